@@ -1,0 +1,203 @@
+// The engine instance: owns the scene objects, runs the frame loop and holds
+// the platform services (profile and paths, settings store, screen, quit and
+// URL requests). One is current at a time; tests make a fresh one per case.
+//
+// A frame: main-thread dispatch, Start for new behaviours, Update, delayed
+// calls, frame tasks, LateUpdate, OnPostRender, end-of-frame tasks, pending
+// destruction, scene loads requested during the frame.
+#pragma once
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/FrameClock.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/tasks/TaskScheduler.h"
+
+namespace engine {
+
+class Behaviour;
+
+struct EngineOptions {
+    PlatformProfile profile = PlatformProfile::of(RuntimePlatform::LinuxPlayer);
+    std::string appDataPath = ".";          // the installed application's own data
+    std::string persistentDataPath = ".";   // writable per-application folder
+    std::string scenesDir = "app/scenes";   // scene data, <name>.json
+    std::string settingsFile;               // settings store file ("" = in memory only)
+    std::optional<NetworkReachability> reachability;  // forced; detected when absent
+    std::unique_ptr<FrameClock> clock;      // default: fixed steps of 1/60 s
+};
+
+enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+
+struct ScreenState {
+    int width = 1080;
+    int height = 1920;
+    bool fullScreen = true;
+    ScreenOrientation orientation = ScreenOrientation::Portrait;
+    int sleepTimeout = -2;  // -1 never sleep, -2 system setting
+};
+
+// Background scene load: done once the scene has replaced the loaded ones.
+class AsyncOperation {
+public:
+    bool isDone() const { return done_; }
+    float progress() const { return done_ ? 1.0f : 0.0f; }
+
+private:
+    friend class Engine;
+    bool done_ = false;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static Engine* currentOrNull();
+
+    // Runs one frame.
+    void step();
+    // Runs frames until stop() returns true after a frame, or a quit was requested.
+    void run(const std::function<bool()>& stop = {});
+
+    const TimeState& time() const { return time_; }
+    void setTimeScale(float scale) { time_.timeScale = scale; }
+    double realtimeSinceStartup() const;
+    FrameClock& clock() { return *clock_; }
+    void setClock(std::unique_ptr<FrameClock> clock) { clock_ = std::move(clock); }
+
+    // Scene objects.
+    GameObject* createObject(const std::string& name);
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    std::vector<GameObject*> rootObjects() const;
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& go : objects_) {
+            if (go->destroying_ || (!includeInactive && !go->activeInHierarchy())) continue;
+            for (T* t : go->GetComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (auto& go : objects_) {
+            if (go->destroying_ || (!includeInactive && !go->activeInHierarchy())) continue;
+            if (T* t = go->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    void destroy(Object* object, float delaySeconds);
+    void destroyImmediate(Object* object);
+    void dontDestroyOnLoad(Object* object);
+
+    // Scenes: load scene data (<scenesDir>/<name>.json) replacing the loaded
+    // scenes; objects that survive scene loads stay. Inside a frame the
+    // blocking form takes effect at the end of that frame.
+    bool loadScene(const std::string& name);
+    std::shared_ptr<AsyncOperation> loadSceneAsync(const std::string& name);
+    const std::string& activeSceneName() const { return activeScene_; }
+    // Builds objects from scene data (the "objects" array form) into the active scene.
+    std::vector<GameObject*> instantiateSceneData(const nlohmann::json& data, Transform* parent = nullptr);
+
+    TaskScheduler& tasks() { return tasks_; }
+
+    // Delayed calls of a behaviour's registered method by name.
+    void invoke(Behaviour* target, const std::string& method, float delay, float repeat);
+    bool isInvoking(const Behaviour* target, const std::string& method) const;
+    void cancelInvoke(const Behaviour* target, const std::string& method);
+
+    // Platform services.
+    const EngineOptions& options() const { return options_; }
+    const PlatformProfile& profile() const { return options_.profile; }
+    SettingsStore& settings() { return settings_; }
+    NetworkReachability reachability() const;
+    void setReachability(std::optional<NetworkReachability> forced) { options_.reachability = forced; }
+    ScreenState& screen() { return screen_; }
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    bool multiTouchEnabled() const { return multiTouch_; }
+    void setMultiTouchEnabled(bool on) { multiTouch_ = on; }
+    void requestQuit(int exitCode);
+    bool quitRequested() const { return quitRequested_; }
+    int exitCode() const { return exitCode_; }
+    void openUrl(const std::string& url);
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+
+    // Hooks run when this engine is torn down (per-run statics reset themselves here).
+    static void addRunResetHook(std::function<void()> hook);
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    friend class Transform;
+    void registerComponent(Component* c);
+    void unregisterComponent(Component* c);
+    void awakeAndEnable(Component* c);
+    void activationChanged(GameObject* go, bool nowActive);
+    void destroyObjectNow(GameObject* go);
+    void destroyComponentNow(Component* c);
+    void processPendingDestroys();
+    void runDelayedCalls();
+    void performSceneLoad(const std::string& name, const nlohmann::json& data);
+    std::optional<nlohmann::json> readSceneData(const std::string& name) const;
+    void compactSlots();
+
+    EngineOptions options_;
+    std::unique_ptr<FrameClock> clock_;
+    TimeState time_;
+    SettingsStore settings_;
+    ScreenState screen_;
+    int targetFrameRate_ = -1;
+    bool multiTouch_ = false;
+    bool quitRequested_ = false;
+    int exitCode_ = 0;
+    std::vector<std::string> openedUrls_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed this frame; freed at its end
+    std::vector<Component*> slots_;                   // behaviours, in creation order; nullptr = gone
+    size_t freeSlots_ = 0;
+    struct PendingDestroy {
+        Handle<Object> object;
+        double due;
+    };
+    std::vector<PendingDestroy> pendingDestroys_;
+    struct DelayedCall {
+        Handle<Behaviour> target;
+        std::string method;
+        double due;
+        float repeat;  // <= 0: once
+        bool cancelled = false;
+    };
+    std::vector<DelayedCall> delayedCalls_;
+    TaskScheduler tasks_;
+    bool inFrame_ = false;
+
+    std::string activeScene_;
+    int nextSceneHandle_ = 1;
+    int activeSceneHandle_ = 1;
+    std::optional<std::string> pendingSceneLoad_;
+    struct AsyncLoad {
+        std::string name;
+        std::future<std::optional<nlohmann::json>> data;
+        std::shared_ptr<AsyncOperation> operation;
+    };
+    std::vector<AsyncLoad> asyncLoads_;
+    std::chrono::steady_clock::time_point startedAt_;
+};
+
+}  // namespace engine

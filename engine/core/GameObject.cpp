@@ -1,0 +1,104 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Log.h"
+#include "engine/reflect/ClassDB.h"
+#include "engine/tasks/MainThread.h"
+
+namespace engine {
+
+GameObject::GameObject() = default;
+
+GameObject* GameObject::Create(const std::string& name) { return Engine::current().createObject(name); }
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* g = this; g; g = g->transform_ && g->transform_->parent() ? g->transform_->parent()->gameObject() : nullptr)
+        if (!g->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool value) {
+    MainThread::check("GameObject::SetActive");
+    if (activeSelf_ == value || isDestroyed()) return;
+    const bool before = activeInHierarchy();
+    activeSelf_ = value;
+    const bool after = activeInHierarchy();
+    if (before != after) Engine::current().activationChanged(this, after);
+}
+
+bool GameObject::isGone(const Component* c) { return c->isDestroyed(); }
+
+void GameObject::attach(std::unique_ptr<Component> component) {
+    MainThread::check("GameObject::AddComponent");
+    Component* c = component.get();
+    c->gameObject_ = this;
+    c->setName(name());
+    if (!transform_) transform_ = dynamic_cast<Transform*>(c);
+    components_.push_back(std::move(component));
+    Engine& engine = Engine::current();
+    engine.registerComponent(c);
+    engine.awakeAndEnable(c);
+}
+
+Component* GameObject::AddComponent(const ClassInfo* info) {
+    if (!info || !info->create) return nullptr;
+    std::unique_ptr<Component> component = info->create();
+    Component* raw = component.get();
+    attach(std::move(component));
+    return raw;
+}
+
+std::vector<Component*> GameObject::components() const {
+    std::vector<Component*> out;
+    out.reserve(components_.size());
+    for (auto& c : components_)
+        if (!c->isDestroyed()) out.push_back(c.get());
+    return out;
+}
+
+bool GameObject::survivesSceneLoad() const {
+    const Transform* root = transform_->root();
+    return root->gameObject()->survivesSceneLoad_;
+}
+
+GameObject* GameObject::Find(const std::string& nameOrPath) {
+    Engine& engine = Engine::current();
+    if (nameOrPath.find('/') == std::string::npos) {
+        for (auto& go : engine.objects())
+            if (!go->destroying_ && go->name() == nameOrPath && go->activeInHierarchy()) return go.get();
+        return nullptr;
+    }
+    std::string path = nameOrPath;
+    const bool absolute = path.front() == '/';
+    if (absolute) path.erase(0, 1);
+    const auto slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    const std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+    for (auto& go : engine.objects()) {
+        if (go->destroying_ || go->name() != first) continue;
+        if (absolute && go->transform()->parent()) continue;
+        Transform* t = rest.empty() ? go->transform() : go->transform()->Find(rest);
+        if (t && t->gameObject()->activeInHierarchy()) return t->gameObject();
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::FindWithTag(const std::string& tag) {
+    for (auto& go : Engine::current().objects())
+        if (!go->destroying_ && go->tag_ == tag && go->activeInHierarchy()) return go.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
+    std::vector<GameObject*> out;
+    for (auto& go : Engine::current().objects())
+        if (!go->destroying_ && go->tag_ == tag && go->activeInHierarchy()) out.push_back(go.get());
+    return out;
+}
+
+void Destroy(Object* object, float delaySeconds) { Engine::current().destroy(object, delaySeconds); }
+void DestroyImmediate(Object* object) { Engine::current().destroyImmediate(object); }
+void DontDestroyOnLoad(Object* object) { Engine::current().dontDestroyOnLoad(object); }
+
+}  // namespace engine

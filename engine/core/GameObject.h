@@ -1,0 +1,96 @@
+// Scene objects: a name, a tag, activation, a Transform and components.
+// Objects are owned by the engine; hold them across frames through Handle<T>.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Component;
+class Transform;
+struct ClassInfo;
+
+class GameObject : public Object {
+public:
+    // Creates an active object at the root of the active scene.
+    static GameObject* Create(const std::string& name = "New Game Object");
+
+    Transform* transform() const { return transform_; }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool value);
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        attach(std::move(component));
+        return raw;
+    }
+    // Adds a component of a registered class; nullptr if it cannot be created.
+    Component* AddComponent(const ClassInfo* info);
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !isGone(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !isGone(c.get())) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    std::vector<Component*> components() const;
+
+    // Survives scene loads (applies to the object's root).
+    bool survivesSceneLoad() const;
+    int sceneHandle() const { return scene_; }
+
+    // Lookups over the loaded scenes. Find takes a name or a slash path
+    // ("Root/Child"); like the engine it stands in for, only active objects match.
+    static GameObject* Find(const std::string& nameOrPath);
+    static GameObject* FindWithTag(const std::string& tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
+
+private:
+    friend class Engine;
+    friend class Transform;
+    GameObject();
+    void attach(std::unique_ptr<Component> component);
+    static bool isGone(const Component* c);
+
+    std::vector<std::unique_ptr<Component>> components_;
+    Transform* transform_ = nullptr;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool destroying_ = false;
+    bool survivesSceneLoad_ = false;
+    int scene_ = 0;
+    size_t index_ = 0;  // position in the engine's object list
+};
+
+// Destruction: Destroy takes effect at the end of the frame (after an
+// optional delay); DestroyImmediate at once. Both are safe to call twice.
+void Destroy(Object* object, float delaySeconds = 0);
+void DestroyImmediate(Object* object);
+// Marks the object's root to survive scene loads.
+void DontDestroyOnLoad(Object* object);
+
+}  // namespace engine
+
+#include "engine/core/Transform.h"

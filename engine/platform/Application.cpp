@@ -1,0 +1,57 @@
+#include "engine/platform/Application.h"
+
+#include <algorithm>
+
+namespace engine {
+
+RuntimePlatform Application::platform() { return Engine::current().profile().platform; }
+bool Application::isMobilePlatform() { return Engine::current().profile().isMobile; }
+bool Application::isEditor() { return Engine::current().profile().isEditor; }
+std::string Application::dataPath() { return Engine::current().options().appDataPath; }
+std::string Application::persistentDataPath() { return Engine::current().options().persistentDataPath; }
+
+std::string Application::streamingAssetsPath() {
+    const std::string dir = dataPath();
+    switch (platform()) {
+        case RuntimePlatform::Android: return "jar:file://" + dir + "!/assets";
+        case RuntimePlatform::IPhonePlayer: return dir + "/Raw";
+        default: return dir + "/StreamingAssets";
+    }
+}
+
+int Application::targetFrameRate() { return Engine::current().targetFrameRate(); }
+void Application::setTargetFrameRate(int fps) { Engine::current().setTargetFrameRate(fps); }
+NetworkReachability Application::internetReachability() { return Engine::current().reachability(); }
+void Application::Quit(int exitCode) { Engine::current().requestQuit(exitCode); }
+void Application::OpenURL(const std::string& url) { Engine::current().openUrl(url); }
+
+int Screen::width() { return Engine::current().screen().width; }
+int Screen::height() { return Engine::current().screen().height; }
+bool Screen::fullScreen() { return Engine::current().screen().fullScreen; }
+
+void Screen::SetResolution(int width, int height, bool fullScreen) {
+    ScreenState& s = Engine::current().screen();
+    s.width = width;
+    s.height = height;
+    s.fullScreen = fullScreen;
+}
+
+ScreenOrientation Screen::orientation() { return Engine::current().screen().orientation; }
+
+void Screen::setOrientation(ScreenOrientation orientation) {
+    ScreenState& s = Engine::current().screen();
+    s.orientation = orientation;
+    // A headless screen turns with the device.
+    const bool portrait = orientation == ScreenOrientation::Portrait || orientation == ScreenOrientation::PortraitUpsideDown;
+    const int longSide = std::max(s.width, s.height), shortSide = std::min(s.width, s.height);
+    s.width = portrait ? shortSide : longSide;
+    s.height = portrait ? longSide : shortSide;
+}
+
+int Screen::sleepTimeout() { return Engine::current().screen().sleepTimeout; }
+void Screen::setSleepTimeout(int timeout) { Engine::current().screen().sleepTimeout = timeout; }
+
+bool Input::multiTouchEnabled() { return Engine::current().multiTouchEnabled(); }
+void Input::setMultiTouchEnabled(bool enabled) { Engine::current().setMultiTouchEnabled(enabled); }
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+// The value that crosses the reflection boundary: scene data, delayed calls
+// by name and the script domain's reflection path all speak it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+using StringList = std::vector<std::string>;
+using Bytes = std::vector<uint8_t>;
+using Variant = std::variant<std::monostate, bool, int64_t, double, std::string, Object*, StringList, Bytes>;
+
+template <class T>
+struct IsHandle : std::false_type {};
+template <class T>
+struct IsHandle<Handle<T>> : std::true_type {
+    using Target = T;
+};
+
+// Converts a value to a Variant; unsupported types do not compile.
+template <class T>
+Variant toVariant(const T& value) {
+    using D = std::decay_t<T>;
+    if constexpr (std::is_same_v<D, bool>) return value;
+    else if constexpr (std::is_enum_v<D>) return static_cast<int64_t>(value);
+    else if constexpr (std::is_integral_v<D>) return static_cast<int64_t>(value);
+    else if constexpr (std::is_floating_point_v<D>) return static_cast<double>(value);
+    else if constexpr (std::is_convertible_v<D, std::string>) return std::string(value);
+    else if constexpr (std::is_same_v<D, StringList> || std::is_same_v<D, Bytes>) return value;
+    else if constexpr (IsHandle<D>::value) return static_cast<Object*>(value.get());
+    else if constexpr (std::is_pointer_v<D> && std::is_base_of_v<Object, std::remove_pointer_t<D>>)
+        return static_cast<Object*>(value);
+    else static_assert(sizeof(T) == 0, "type cannot cross the reflection boundary");
+}
+
+Object* resolveObjectAs(Object* object, const std::type_info& wanted, void* (*cast)(Object*));
+
+// Converts a Variant to T; std::nullopt when the value does not fit.
+template <class T>
+std::optional<T> fromVariant(const Variant& v) {
+    using D = std::decay_t<T>;
+    if constexpr (std::is_same_v<D, bool>) {
+        if (auto* b = std::get_if<bool>(&v)) return *b;
+        if (auto* i = std::get_if<int64_t>(&v)) return *i != 0;
+        return std::nullopt;
+    } else if constexpr (std::is_enum_v<D> || std::is_integral_v<D>) {
+        if (auto* i = std::get_if<int64_t>(&v)) return static_cast<D>(*i);
+        if (auto* d = std::get_if<double>(&v)) return static_cast<D>(*d);
+        if (auto* b = std::get_if<bool>(&v)) return static_cast<D>(*b);
+        return std::nullopt;
+    } else if constexpr (std::is_floating_point_v<D>) {
+        if (auto* d = std::get_if<double>(&v)) return static_cast<D>(*d);
+        if (auto* i = std::get_if<int64_t>(&v)) return static_cast<D>(*i);
+        return std::nullopt;
+    } else if constexpr (std::is_same_v<D, std::string>) {
+        if (auto* s = std::get_if<std::string>(&v)) return *s;
+        return std::nullopt;
+    } else if constexpr (std::is_same_v<D, StringList> || std::is_same_v<D, Bytes>) {
+        if (auto* s = std::get_if<D>(&v)) return *s;
+        if (std::holds_alternative<std::monostate>(v)) return D{};
+        return std::nullopt;
+    } else if constexpr (IsHandle<D>::value || std::is_pointer_v<D>) {
+        using Target = std::conditional_t<IsHandle<D>::value, typename IsHandle<D>::Target,
+                                          std::remove_pointer_t<D>>;
+        if (std::holds_alternative<std::monostate>(v)) return D{};
+        auto* o = std::get_if<Object*>(&v);
+        if (!o) return std::nullopt;
+        if (*o == nullptr) return D{};
+        auto cast = [](Object* obj) -> void* { return dynamic_cast<Target*>(obj); };
+        Object* resolved = resolveObjectAs(*o, typeid(Target), cast);
+        if (!resolved) return std::nullopt;
+        return D(static_cast<Target*>(cast(resolved)));
+    } else {
+        static_assert(sizeof(T) == 0, "type cannot cross the reflection boundary");
+    }
+}
+
+std::string describe(const Variant& v);
+
+}  // namespace engine

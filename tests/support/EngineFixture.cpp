@@ -1,0 +1,56 @@
+#include "tests/support/EngineFixture.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::random_device rd;
+    const auto base = fs::temp_directory_path();
+    for (;;) {
+        path_ = base / ("nh-test-" + std::to_string(rd()));
+        if (fs::create_directory(path_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string sourceDir() { return NH_SOURCE_DIR; }
+std::string binaryDir() { return NH_BINARY_DIR; }
+
+void EngineTest::startEngine(EngineConfig config) {
+    engine_.reset();
+    engine::EngineOptions options;
+    options.profile = engine::PlatformProfile::of(config.platform);
+    options.appDataPath = (dir_ / "app").string();
+    options.persistentDataPath = (dir_ / "data").string();
+    fs::create_directories(options.appDataPath);
+    fs::create_directories(options.persistentDataPath);
+    options.scenesDir = config.scenesDir.empty() ? sourceDir() + "/app/scenes" : config.scenesDir;
+    options.settingsFile = (dir_ / "settings.json").string();
+    options.reachability = config.reachability;
+    options.clock = std::make_unique<engine::FixedStepClock>(config.step);
+    engine_ = std::make_unique<engine::Engine>(std::move(options));
+}
+
+}  // namespace testsupport
