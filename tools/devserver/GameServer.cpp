@@ -1,10 +1,350 @@
+// The game mode of norhaven-devserver: a game server on 127.0.0.1 that speaks
+// the shell's packet format. Per connection it plays an optional script of
+// packets, then pushes, echoes or misbehaves as its options say. Plain
+// blocking sockets, one thread per connection.
 #include "tools/devserver/GameServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace devserver {
-int runGameServer(int, char**) {
-    std::fprintf(stderr, "norhaven-devserver: the game mode is not built yet\n");
-    return 2;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Options {
+    int port = 0;
+    bool echo = true;
+    bool split = false;
+    unsigned seed = 1;
+    size_t garbage = 0;
+    long closeAfter = -1;  // messages received before an abrupt close
+    long push = 0;
+    size_t pushBody = 16;
+    std::string recordFile;
+    nlohmann::json script = nlohmann::json::array();
+};
+
+const char* kUsage =
+    "usage: norhaven-devserver game --port P [options]\n"
+    "  --port P          listen on 127.0.0.1:P (0: any free port); prints \"listening 127.0.0.1:PORT\"\n"
+    "  --script FILE     JSON steps played on every connection before anything else:\n"
+    "                      {\"send\": [PACKET...], \"pause_ms\": N}  the packets go out in one write\n"
+    "                      {\"wait_messages\": N}                   wait until N messages have come in\n"
+    "                      {\"close\": \"reset\"|\"graceful\"}\n"
+    "                    PACKET: {\"id\": N, \"code\": C, \"text\": \"...\" | \"hex\": \"...\",\n"
+    "                             \"seq\", \"tos\", \"hlen\", \"tlen\" to override the header}\n"
+    "                            or {\"raw\": \"hex bytes\"}\n"
+    "  --no-echo         do not echo messages (default: echo each message, code 0, same id and data)\n"
+    "  --push N          push N packets (id 1, code 0, data = 4-byte index then filler) at full speed\n"
+    "  --body B          data bytes of each pushed packet (default 16, at least 4)\n"
+    "  --split           split every write at random byte boundaries (see --seed)\n"
+    "  --garbage N       send N random bytes after the script\n"
+    "  --close-after N   reset the connection abruptly after N received messages (0: at once)\n"
+    "  --record FILE     append every received byte to FILE\n"
+    "  --seed S          random seed for --split and --garbage\n";
+
+void put16(Bytes& b, uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
 }
+void put32(Bytes& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+Bytes fromHex(const std::string& hex) {
+    Bytes out;
+    std::string digits;
+    for (char c : hex)
+        if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+    for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+// One packet in the format the client reads: 8-byte header, message id,
+// error code and, when the code is 0, the data with its 2-byte length.
+Bytes incomingPacket(uint16_t id, int32_t code, const Bytes& data, int32_t seq) {
+    Bytes p;
+    const size_t total = 8 + 2 + 4 + (code == 0 ? 2 + data.size() : 0);
+    p.push_back(8);
+    p.push_back(1);
+    put16(p, static_cast<uint16_t>(total));
+    put32(p, static_cast<uint32_t>(seq));
+    put16(p, id);
+    put32(p, static_cast<uint32_t>(code));
+    if (code == 0) {
+        put16(p, static_cast<uint16_t>(data.size()));
+        p.insert(p.end(), data.begin(), data.end());
+    }
+    return p;
+}
+
+Bytes scriptedPacket(const nlohmann::json& j) {
+    if (j.contains("raw")) return fromHex(j["raw"].get<std::string>());
+    Bytes data;
+    if (j.contains("text")) {
+        auto t = j["text"].get<std::string>();
+        data.assign(t.begin(), t.end());
+    } else if (j.contains("hex")) {
+        data = fromHex(j["hex"].get<std::string>());
+    }
+    Bytes p = incomingPacket(j.value("id", 1), j.value("code", 0), data, j.value("seq", 0));
+    if (j.contains("hlen")) p[0] = static_cast<uint8_t>(j["hlen"].get<int>());
+    if (j.contains("tos")) p[1] = static_cast<uint8_t>(j["tos"].get<int>());
+    if (j.contains("tlen")) {
+        const auto tlen = static_cast<uint16_t>(j["tlen"].get<int>());
+        p[2] = static_cast<uint8_t>(tlen);
+        p[3] = static_cast<uint8_t>(tlen >> 8);
+    }
+    return p;
+}
+
+class Connection {
+public:
+    Connection(int fd, const Options& o, unsigned seed) : fd_(fd), o_(o), rng_(seed) {}
+    ~Connection() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    void run() {
+        reader_ = std::thread([this] { readLoop(); });
+        bool open = playScript();
+        if (open && o_.garbage > 0) {
+            Bytes junk(o_.garbage);
+            for (auto& b : junk) b = static_cast<uint8_t>(rng_());
+            open = send(junk);
+        }
+        if (open && o_.push > 0) open = pushPackets();
+        if (open && o_.closeAfter == 0) reset();
+        reader_.join();
+    }
+
+private:
+    bool playScript() {
+        for (const auto& step : o_.script) {
+            if (step.contains("send")) {
+                Bytes out;
+                for (const auto& p : step["send"]) {
+                    Bytes b = scriptedPacket(p);
+                    out.insert(out.end(), b.begin(), b.end());
+                }
+                if (!send(out)) return false;
+            }
+            if (step.contains("wait_messages")) {
+                const long n = step["wait_messages"].get<long>();
+                while (messages_ < n && !closed_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (step.contains("pause_ms"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(step["pause_ms"].get<int>()));
+            if (step.contains("close")) {
+                if (step["close"] == "reset") {
+                    reset();
+                } else {
+                    ::shutdown(fd_, SHUT_RDWR);
+                }
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool pushPackets() {
+        const size_t body = std::max<size_t>(o_.pushBody, 4);
+        Bytes data(body, 0x5A);
+        Bytes chunk;
+        chunk.reserve(1 << 18);
+        for (long i = 0; i < o_.push; ++i) {
+            std::memcpy(data.data(), &i, 4);
+            Bytes p = incomingPacket(1, 0, data, static_cast<int32_t>(i));
+            chunk.insert(chunk.end(), p.begin(), p.end());
+            if (chunk.size() >= (1 << 18) || i + 1 == o_.push) {
+                if (!send(chunk)) return false;
+                chunk.clear();
+            }
+        }
+        return true;
+    }
+
+    bool send(const Bytes& bytes) {
+        std::lock_guard lock(writeLock_);
+        if (!o_.split) return writeAll(bytes.data(), bytes.size());
+        size_t at = 0;
+        while (at < bytes.size()) {
+            const size_t n = std::min<size_t>(bytes.size() - at, 1 + rng_() % 13);
+            if (!writeAll(bytes.data() + at, n)) return false;
+            at += n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    bool writeAll(const uint8_t* p, size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::send(fd_, p, n, MSG_NOSIGNAL);
+            if (w <= 0) return false;
+            p += w;
+            n -= static_cast<size_t>(w);
+        }
+        return true;
+    }
+
+    // Closes with a reset instead of the orderly end of stream.
+    void reset() {
+        linger l{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        ::shutdown(fd_, SHUT_RDWR);
+        closed_ = true;
+    }
+
+    void readLoop() {
+        Bytes pending;
+        uint8_t buf[65536];
+        std::ofstream record;
+        if (!o_.recordFile.empty()) record.open(o_.recordFile, std::ios::binary | std::ios::app);
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            if (record.is_open()) {
+                record.write(reinterpret_cast<const char*>(buf), n);
+                record.flush();
+            }
+            pending.insert(pending.end(), buf, buf + n);
+            // Outgoing packets: header, message id, and data with its length when tlen > 10.
+            while (pending.size() >= 8) {
+                const size_t tlen = pending[2] | (pending[3] << 8);
+                if (tlen < 10) {
+                    std::fprintf(stderr, "devserver game: bad packet length %zu, closing\n", tlen);
+                    reset();
+                    closed_ = true;
+                    return;
+                }
+                if (pending.size() < tlen) break;
+                const int32_t seq = static_cast<int32_t>(pending[4] | pending[5] << 8 | pending[6] << 16 |
+                                                         static_cast<uint32_t>(pending[7]) << 24);
+                const uint16_t id = static_cast<uint16_t>(pending[8] | pending[9] << 8);
+                Bytes data;
+                if (tlen >= 12) {
+                    const size_t len = pending[10] | (pending[11] << 8);
+                    data.assign(pending.begin() + 12, pending.begin() + 12 + std::min(len, tlen - 12));
+                }
+                pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(tlen));
+                ++messages_;
+                if (o_.echo) {
+                    if (data.size() + 16 > 32767) {
+                        std::fprintf(stderr, "devserver game: %zu data bytes are too long to echo\n", data.size());
+                    } else if (!send(incomingPacket(id, 0, data, seq))) {
+                        break;
+                    }
+                }
+                if (o_.closeAfter > 0 && messages_ >= o_.closeAfter) {
+                    reset();
+                    return;
+                }
+            }
+        }
+        closed_ = true;
+    }
+
+    int fd_;
+    const Options& o_;
+    std::mt19937 rng_;
+    std::mutex writeLock_;
+    std::thread reader_;
+    std::atomic<long> messages_{0};
+    std::atomic<bool> closed_{false};
+};
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--port") o.port = std::stoi(next());
+        else if (a == "--no-echo") o.echo = false;
+        else if (a == "--split") o.split = true;
+        else if (a == "--seed") o.seed = static_cast<unsigned>(std::stoul(next()));
+        else if (a == "--garbage") o.garbage = std::stoul(next());
+        else if (a == "--close-after") o.closeAfter = std::stol(next());
+        else if (a == "--push") o.push = std::stol(next());
+        else if (a == "--body") o.pushBody = std::stoul(next());
+        else if (a == "--record") o.recordFile = next();
+        else if (a == "--script") {
+            std::ifstream in(next());
+            if (!in) throw std::runtime_error("cannot read the script file");
+            o.script = nlohmann::json::parse(in);
+            if (!o.script.is_array()) throw std::runtime_error("the script must be a JSON array of steps");
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else {
+            throw std::runtime_error("unknown option " + a);
+        }
+    }
+    if (o.pushBody + 16 > 32767) throw std::runtime_error("--body is too long for a packet");
+    return true;
+}
+
+}  // namespace
+
+int runGameServer(int argc, char** argv) {
+    Options o;
+    try {
+        parse(argc, argv, o);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "norhaven-devserver game: %s\n%s", e.what(), kUsage);
+        return 2;
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(o.port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 16) != 0) {
+        std::fprintf(stderr, "norhaven-devserver game: cannot listen on 127.0.0.1:%d: %s\n", o.port, std::strerror(errno));
+        return 1;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::printf("listening 127.0.0.1:%d\n", ntohs(addr.sin_port));
+    std::fflush(stdout);
+
+    unsigned connections = 0;
+    for (;;) {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        const unsigned seed = o.seed + connections++;
+        std::thread([fd, &o, seed] { Connection(fd, o, seed).run(); }).detach();
+    }
+    ::close(listener);
+    return 0;
+}
+
 }  // namespace devserver

@@ -1,0 +1,16 @@
+// The process-wide asio I/O service behind engine TCP connections: one
+// io_context served by a small pool of I/O threads, started on first use.
+// Only engine/net sources include this header.
+#pragma once
+
+#define ASIO_STANDALONE 1
+#include <asio.hpp>
+
+namespace engine {
+
+class IoService {
+public:
+    static asio::io_context& context();
+};
+
+}  // namespace engine
