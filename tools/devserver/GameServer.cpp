@@ -186,6 +186,7 @@ private:
 
     bool send(const Bytes& bytes) {
         std::lock_guard lock(writeLock_);
+        if (closed_) return false;
         if (!o_.split) return writeAll(bytes.data(), bytes.size());
         size_t at = 0;
         while (at < bytes.size()) {
@@ -200,19 +201,21 @@ private:
     bool writeAll(const uint8_t* p, size_t n) {
         while (n > 0) {
             const ssize_t w = ::send(fd_, p, n, MSG_NOSIGNAL);
-            if (w <= 0) return false;
+            if (w <= 0 || closed_) return false;
             p += w;
             n -= static_cast<size_t>(w);
         }
         return true;
     }
 
-    // Closes with a reset instead of the orderly end of stream.
+    // Ends the connection with a reset instead of the orderly end of stream:
+    // reading stops at once, and the socket is closed with no linger (which
+    // sends the reset) as soon as the reader has let go of it.
     void reset() {
         linger l{1, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-        ::shutdown(fd_, SHUT_RDWR);
         closed_ = true;
+        ::shutdown(fd_, SHUT_RD);
     }
 
     void readLoop() {

@@ -1,0 +1,104 @@
+// Shared pieces of the socket tests: packets in the server's format, and a
+// fixture that runs a NetworkManager whose events are collected in order.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/NetworkManager.h"
+#include "startup/AppConst.h"
+#include "tests/support/EngineFixture.h"
+
+namespace testsupport {
+
+using Bytes = std::vector<uint8_t>;
+
+// A packet as the game server sends it.
+inline Bytes serverPacket(uint16_t id, int32_t code, const std::string& data, int32_t seq = 0) {
+    Bytes p;
+    auto put = [&p](uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) p.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    const size_t total = 14 + (code == 0 ? 2 + data.size() : 0);
+    put(8, 1), put(1, 1), put(total, 2), put(static_cast<uint32_t>(seq), 4), put(id, 2), put(static_cast<uint32_t>(code), 4);
+    if (code == 0) {
+        put(data.size(), 2);
+        p.insert(p.end(), data.begin(), data.end());
+    }
+    return p;
+}
+
+inline std::string hex(const Bytes& b) {
+    static const char* d = "0123456789abcdef";
+    std::string s;
+    for (uint8_t c : b) s += {d[c >> 4], d[c & 15]};
+    return s;
+}
+
+struct Received {
+    GameWork::NetArgs args;
+    double time;  // engine time of delivery
+};
+
+class NetworkTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        GameWork::NetworkManager::SetDeliveryHook(
+            [this](const GameWork::NetArgs& a) { events_.push_back({a, engine().time().time}); });
+        net_ = GameWork::NetworkManager::Instance();
+        GameWork::AppConst::SocketAddress = "127.0.0.1";
+    }
+    void TearDown() override {
+        if (net_) {
+            net_->Close();
+            // Outstanding completions end quickly once closed; their events
+            // must not leak into the next test.
+            waitFor([this] { return net_->SocketClient()->weak_from_this().use_count() == 1; });
+        }
+        GameWork::NetworkManager::SetDeliveryHook({});
+        EngineTest::TearDown();
+    }
+
+    void connectTo(int port) {
+        GameWork::AppConst::SocketPort = port;
+        net_->SendConnect();
+    }
+
+    // Runs frames (sleeping a little between them) until done() or the time-out.
+    bool waitFor(const std::function<bool()>& done, double seconds = 10) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    bool waitForEvents(size_t n, double seconds = 10) {
+        return waitFor([&] { return events_.size() >= n; }, seconds);
+    }
+    // Frames for a while, for checks that something does not happen.
+    void idle(double seconds) {
+        waitFor([] { return false; }, seconds);
+    }
+
+    std::vector<int> protos() const {
+        std::vector<int> out;
+        for (auto& e : events_) out.push_back(e.args.proto);
+        return out;
+    }
+    static std::string text(const GameWork::NetArgs& a) {
+        return a.data ? std::string(a.data->begin(), a.data->end()) : std::string("<none>");
+    }
+
+    GameWork::NetworkManager* net_ = nullptr;
+    std::vector<Received> events_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "net/PacketFramer.h"
+#include "tests/net/NetTestSupport.h"
+
+using namespace GameWork;
+using testsupport::Bytes;
+using testsupport::serverPacket;
+
+namespace {
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Feeds chunks one after another, as reads would, and records the decoded
+// events as "id:code:data" (data "-" when absent), and what is left over.
+struct Feed {
+    MemoryStream acc;
+    BinaryReader reader{&acc};
+    std::vector<std::string> events;
+
+    void push(const Bytes& chunk) {
+        PacketFramer::Cut(acc, reader, chunk.data(), chunk.size(), [this](MemoryStream& body, const Packet& p) {
+            if (auto e = PacketFramer::Decode(body, p)) {
+                std::string d = e->data ? std::string(e->data->begin(), e->data->end()) : "-";
+                events.push_back(std::to_string(e->proto) + ":" + std::to_string(e->errocode) + ":" + d);
+            }
+        });
+    }
+    size_t waiting() const { return acc.Length(); }
+};
+
+}  // namespace
+
+TEST(PacketFramer, CutsTheStreamAtEachPacket) {
+    const Bytes a = serverPacket(1, 0, "alpha"), b = serverPacket(2, 0, "beta");
+    const Bytes empty = {8, 1, 8, 0, 0, 0, 0, 0};
+    const Bytes nineByte = {8, 1, 9, 0, 0, 0, 0, 0, 0x41};
+    struct Case {
+        const char* name;
+        std::vector<Bytes> chunks;
+        std::vector<std::string> events;
+        size_t waiting;  // bytes left in the accumulator
+    };
+    const std::vector<Case> cases = {
+        {"two packets in one read", {cat({a, b})}, {"1:0:alpha", "2:0:beta"}, 0},
+        {"split over two reads", {Bytes(a.begin(), a.begin() + 5), Bytes(a.begin() + 5, a.end())}, {"1:0:alpha"}, 0},
+        {"split inside the body", {Bytes(a.begin(), a.begin() + 12)}, {}, 12},
+        {"one byte at a time", [&] {
+             std::vector<Bytes> c;
+             for (uint8_t x : cat({a, b})) c.push_back({x});
+             return c;
+         }(), {"1:0:alpha", "2:0:beta"}, 0},
+        {"8-byte packet is consumed silently", {cat({empty, b})}, {"2:0:beta"}, 0},
+        {"lone 8-byte packet waits", {empty}, {}, 8},
+        {"lone 9-byte packet waits", {nineByte}, {}, 9},
+        {"error code drops the data", {serverPacket(5, 7, "")}, {"5:7:-"}, 0},
+        {"trailing body bytes are ignored", {cat({Bytes{8, 1, 21, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 1, 0, 'x', 'y', 'z', 'z', 'z'}})},
+         {"3:0:x"}, 0},
+        {"a partial second packet waits", {cat({a, Bytes(b.begin(), b.begin() + 3)})}, {"1:0:alpha"}, 3},
+    };
+    for (const auto& c : cases) {
+        Feed f;
+        for (const auto& chunk : c.chunks) f.push(chunk);
+        EXPECT_EQ(f.events, c.events) << c.name;
+        EXPECT_EQ(f.waiting(), c.waiting) << c.name;
+        EXPECT_EQ(f.acc.Position(), f.acc.Length()) << c.name << ": the accumulator is positioned at its end";
+    }
+}
+
+TEST(PacketFramer, WaitingPacketIsCutWhenMoreBytesArrive) {
+    engine::LogCapture log;
+    Feed f;
+    f.push({8, 1, 9, 0, 0, 0, 0, 0, 0x41});
+    EXPECT_EQ(f.waiting(), 9u);
+    f.push(serverPacket(6, 0, "next"));
+    // The 1-byte body is shorter than its fields: logged and dropped, the next one still comes.
+    EXPECT_EQ(f.events, std::vector<std::string>{"6:0:next"});
+    EXPECT_EQ(log.count(engine::LogLevel::Error, "消息错误"), 1u);
+    EXPECT_EQ(f.waiting(), 0u);
+}
+
+TEST(PacketFramer, NegativeBodyLengthFailsWithoutLosingTheRest) {
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"tlen below hlen", {8, 1, 2, 0, 0, 0, 0, 0, 0, 0}},
+        {"tlen above 32767", {8, 1, 0x00, 0x80, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& [name, bytes] : cases) {
+        Feed f;
+        f.push(serverPacket(1, 0, "ok"));
+        EXPECT_THROW(f.push(bytes), StreamError) << name;
+        EXPECT_EQ(f.events, std::vector<std::string>{"1:0:ok"}) << name;
+        EXPECT_LE(f.waiting(), bytes.size()) << name;
+    }
+}
