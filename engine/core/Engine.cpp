@@ -226,7 +226,7 @@ void Engine::processPendingDestroys() {
         for (auto it = pendingDestroys_.begin(); it != pendingDestroys_.end();) {
             if (!it->object) {
                 it = pendingDestroys_.erase(it);
-            } else if (it->due <= time_.time) {
+            } else if (timeReached(time_.time, it->due)) {
                 due.push_back(it->object.get());
                 it = pendingDestroys_.erase(it);
             } else {
@@ -329,7 +329,7 @@ void Engine::runDelayedCalls() {
             d.cancelled = true;
             continue;
         }
-        if (d.due > time_.time || !d.target->gameObject()->activeInHierarchy()) continue;
+        if (!timeReached(time_.time, d.due) || !d.target->gameObject()->activeInHierarchy()) continue;
         Behaviour* target = d.target.get();
         const std::string method = d.method;
         if (d.repeat > 0) d.due += d.repeat;
