@@ -1,0 +1,48 @@
+// Conversions for internal calls (the generated call bindings and the few
+// hand-written ones in the shell). Managed values arrive as opaque runtime
+// pointers; nothing here exposes the runtime's headers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/reflect/Variant.h"
+#include "script/ScriptObject.h"
+#include "script/ScriptValue.h"
+
+struct _MonoString;
+struct _MonoObject;
+struct _MonoArray;
+
+namespace script::marshal {
+
+using MString = _MonoString*;
+using MObject = _MonoObject*;
+using MArray = _MonoArray*;
+
+std::string str(MString s);
+MString str(const std::string& s);
+Bytes bytes(MArray a);
+MArray bytes(const Bytes& b);
+
+// The shell object behind a managed wrapper's id (nullptr when gone).
+engine::Object* native(int64_t id);
+template <class T>
+T* native(int64_t id) {
+    return dynamic_cast<T*>(native(id));
+}
+// The managed wrapper of a shell object (null for nullptr or destroyed).
+MObject wrap(engine::Object* object);
+ScriptObject object(MObject o);
+MObject object(const ScriptObject& o);
+MObject value(const Value& v);
+Value value(MObject o);
+engine::Variant variant(MObject o);
+MObject variant(const engine::Variant& v);
+
+// Sets a pending managed exception; it is thrown when the internal call
+// returns. C++ exceptions must not cross into managed frames.
+void raise(const char* managedType, const std::string& message);
+void raiseNull(const char* member);
+
+}  // namespace script::marshal

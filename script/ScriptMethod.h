@@ -1,0 +1,37 @@
+// Handle of a managed method, looked up once and invoked many times.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace script {
+
+struct DomainState;
+
+class ScriptMethod {
+public:
+    ScriptMethod(std::shared_ptr<DomainState> domain, void* method);
+    const std::string& Name() const { return name_; }
+    int ParameterCount() const { return paramCount_; }
+    bool IsStatic() const { return isStatic_; }
+    // Full name of the declaring type.
+    std::string DeclaringType() const;
+    // Declared by a gameplay assembly (not by the runtime library or the
+    // managed API assembly of the shell).
+    bool IsScriptMethod() const { return isScript_; }
+
+    void* raw() const { return method_; }
+    const std::shared_ptr<DomainState>& domainState() const { return domain_; }
+
+private:
+    std::shared_ptr<DomainState> domain_;
+    void* method_;
+    std::string name_;
+    int paramCount_ = 0;
+    bool isStatic_ = false;
+    bool isScript_ = false;
+};
+
+using MethodHandle = std::shared_ptr<ScriptMethod>;
+
+}  // namespace script

@@ -1,0 +1,102 @@
+#include "script/ScriptRuntime.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "engine/platform/Log.h"
+#include "script/detail/MonoState.h"
+
+namespace script {
+
+namespace {
+
+struct RuntimeGlobals {
+    MonoDomain* root = nullptr;
+    int debugPort = 0;
+    bool debugListening = false;
+    std::string suspend;
+    std::vector<std::pair<std::string, const void*>> pendingCalls;
+    std::map<MonoDomain*, std::weak_ptr<DomainState>> domains;
+};
+
+RuntimeGlobals& globals() {
+    static RuntimeGlobals g;
+    return g;
+}
+
+}  // namespace
+
+void ScriptRuntime::addInternalCall(const char* name, const void* function) {
+    auto& g = globals();
+    if (g.root)
+        mono_add_internal_call(name, function);
+    else
+        g.pendingCalls.emplace_back(name, function);
+}
+
+bool ScriptRuntime::started() { return globals().root != nullptr; }
+
+bool ScriptRuntime::requestDebugger(int port) {
+    auto& g = globals();
+    if (g.root) return false;
+    g.debugPort = port;
+    return true;
+}
+
+bool ScriptRuntime::debuggerListening() { return globals().debugListening; }
+int ScriptRuntime::debuggerPort() { return globals().debugListening ? globals().debugPort : 0; }
+std::string ScriptRuntime::suspendMode() { return globals().suspend; }
+
+void ScriptRuntime::collectGarbage() {
+    if (!started()) return;
+    mono_gc_collect(mono_gc_max_generation());
+}
+
+namespace runtime {
+
+MonoDomain* ensure() {
+    auto& g = globals();
+    if (g.root) return g.root;
+    // Preemptive suspend: see ScriptRuntime.h. An explicit setting wins.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
+    g.suspend = getenv("MONO_THREADS_SUSPEND");
+    if (g.debugPort > 0) {
+        // Loopback only: a debugger reachable from the network could run any code.
+        std::string agent = "--debugger-agent=transport=dt_socket,server=y,suspend=n,address=127.0.0.1:" +
+                            std::to_string(g.debugPort);
+        std::vector<char> arg(agent.begin(), agent.end());
+        arg.push_back('\0');
+        char* argv[] = {arg.data()};
+        mono_jit_parse_options(1, argv);
+        mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+    }
+    mono_config_parse(nullptr);
+    g.root = mono_jit_init_version("norhaven", "v4.0.30319");
+    if (!g.root) {
+        engine::Log::error("script runtime: the CLI runtime did not start");
+        std::abort();
+    }
+    g.debugListening = g.debugPort > 0;
+    for (auto& [name, fn] : g.pendingCalls) mono_add_internal_call(name.c_str(), fn);
+    g.pendingCalls.clear();
+    return g.root;
+}
+
+bool started() { return globals().root != nullptr; }
+
+MonoImage* corlib() { return mono_get_corlib(); }
+
+std::shared_ptr<DomainState> current() {
+    auto& g = globals();
+    if (!g.root) return nullptr;
+    auto it = g.domains.find(mono_domain_get());
+    return it == g.domains.end() ? nullptr : it->second.lock();
+}
+
+void track(const std::shared_ptr<DomainState>& state) { globals().domains[state->domain] = state; }
+void untrack(MonoDomain* domain) { globals().domains.erase(domain); }
+
+}  // namespace runtime
+
+}  // namespace script

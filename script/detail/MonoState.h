@@ -1,0 +1,76 @@
+// Runtime-side state of a script domain. Included only by script/ sources.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/exception.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
+#include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/reflection.h>
+#include <mono/metadata/threads.h>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Object.h"
+#include "script/ScriptValue.h"
+
+namespace script {
+
+class ScriptDomain;
+
+struct DomainState {
+    MonoDomain* domain = nullptr;
+    MonoImage* apiImage = nullptr;  // GameWork.dll
+    std::vector<MonoAssembly*> assemblies;
+    std::vector<MonoImage*> images;         // loaded from bytes, closed on unload
+    std::vector<std::vector<char>> buffers;  // images and symbols stay in memory for the run
+    std::map<std::string, MonoClass*> types;
+    ScriptDomain* owner = nullptr;  // cleared when the ScriptDomain goes
+    std::weak_ptr<ScriptDomain> ownerRef;
+
+    struct Wrapper {
+        engine::Handle<engine::Object> object;
+        uint32_t weak = 0;  // weak GC handle of the managed wrapper
+    };
+    std::unordered_map<int64_t, Wrapper> wrappers;
+
+    ~DomainState();
+    // Makes this the runtime's current domain (calls run in it).
+    void enter() const {
+        if (mono_domain_get() != domain) mono_domain_set(domain, false);
+    }
+    MonoClass* findClass(const std::string& fullName);
+};
+
+namespace runtime {
+// Starts the runtime once per process; the root domain.
+MonoDomain* ensure();
+bool started();
+MonoImage* corlib();
+// The state of the domain calls are running in (nullptr outside any).
+std::shared_ptr<DomainState> current();
+void track(const std::shared_ptr<DomainState>& state);
+void untrack(MonoDomain* domain);
+// Converts a Value for a managed parameter of type t; storage is 16 bytes.
+void* toArgument(DomainState& state, const Value& value, MonoType* t, void* storage);
+MonoObject* box(DomainState& state, const Value& value);
+Value fromResult(const std::shared_ptr<DomainState>& state, MonoObject* result, MonoType* declared);
+// Throws ScriptException for a managed exception.
+[[noreturn]] void rethrow(MonoObject* exception);
+std::string text(MonoString* s);
+MonoMethod* findMethod(MonoClass* klass, const std::string& name, int paramCount);
+}  // namespace runtime
+
+}  // namespace script
