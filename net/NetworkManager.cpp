@@ -4,12 +4,54 @@
 
 #include "engine/platform/Log.h"
 #include "net/ByteBuffer.h"
+#include "script/Marshal.h"
+#include "script/ScriptDomain.h"
+#include "script/ScriptRuntime.h"
+#include "startup/GameManager.h"
 
 namespace GameWork {
 
 namespace {
 std::mutex hookLock;
 NetworkManager::Delivery deliveryHook;
+
+// The receiver is looked up once per script domain.
+struct Receiver {
+    std::weak_ptr<script::ScriptDomain> domain;
+    script::MethodHandle onSocket;
+};
+Receiver receiver;
+
+script::Value managedEvent(script::ScriptDomain& domain, const NetArgs& args) {
+    script::Value packet;
+    if (args.ket)
+        packet = domain.New("GameWork.Packet", {script::Value(int32_t{args.ket->hlen}), script::Value(int32_t{args.ket->tos}),
+                                                script::Value(int32_t{args.ket->tlen}), script::Value(args.ket->seq)});
+    script::Value data;
+    if (args.data) data = *args.data;
+    return domain.New("GameWork.NetArgs", {script::Value(args.proto), data, script::Value(args.errocode), packet});
+}
+
+// Gameplay's SendMessage(ushort, byte[]); a null array sends no data.
+void sendMessageCall(int64_t self, int32_t proto, script::marshal::MArray data) {
+    auto* manager = script::marshal::native<NetworkManager>(self);
+    if (!manager) return script::marshal::raiseNull("GameWork.NetworkManager.SendMessage");
+    try {
+        std::optional<std::vector<uint8_t>> bytes;
+        if (data) bytes = script::marshal::bytes(data);
+        manager->SendMessage(static_cast<uint16_t>(proto), bytes);
+    } catch (const std::overflow_error& e) {
+        script::marshal::raise("System.OverflowException", e.what());
+    } catch (const std::exception& e) {
+        script::marshal::raise("System.Exception", e.what());
+    }
+}
+
+[[maybe_unused]] const bool sendRegistered = [] {
+    script::ScriptRuntime::addInternalCall("GameWork.NetworkManager::__SendMessage2",
+                                           reinterpret_cast<const void*>(&sendMessageCall));
+    return true;
+}();
 }  // namespace
 
 GameWork::SocketClient* NetworkManager::SocketClient() {
@@ -77,15 +119,22 @@ void NetworkManager::Awake() {
 }
 
 void NetworkManager::Update() {
-    for (;;) {
-        std::pair<int, NetArgs> next;
-        {
-            std::lock_guard lock(m_lockObject);
-            if (mEvents.empty()) break;
-            next = std::move(mEvents.front());
-            mEvents.pop_front();
+    // An exception from the gameplay code ends this frame's delivery, as an
+    // exception ends any per-frame call: it is logged and the events behind
+    // it go out next frame.
+    try {
+        for (;;) {
+            std::pair<int, NetArgs> next;
+            {
+                std::lock_guard lock(m_lockObject);
+                if (mEvents.empty()) break;
+                next = std::move(mEvents.front());
+                mEvents.pop_front();
+            }
+            Deliver(next.second);
         }
-        Deliver(next.second);
+    } catch (const std::exception& e) {
+        engine::Log::error(e.what());
     }
 }
 
@@ -96,7 +145,21 @@ void NetworkManager::Deliver(const NetArgs& args) {
         hook = deliveryHook;
     }
     if (hook) return hook(args);
-    engine::Log::warning("socket event " + std::to_string(args.proto) + " has no receiver yet");
+
+    // Only gameplay code opens connections, so its domain exists by now.
+    GameManager* game = GameManager::Instance();
+    if (!game || !game->appdomain) {
+        engine::Log::error("socket event " + std::to_string(args.proto) + " dropped: no script domain");
+        return;
+    }
+    script::ScriptDomain& domain = *game->appdomain;
+    if (receiver.domain.lock() != game->appdomain) {
+        receiver.domain = game->appdomain;
+        script::ScriptType type = domain.FindType("HotFix_Project._NetWork");
+        receiver.onSocket = type ? type.GetMethod("OnSocket", 1) : nullptr;
+    }
+    if (!receiver.onSocket) return;  // like a call by name of a missing method
+    domain.Invoke(receiver.onSocket, script::ScriptObject{}, {managedEvent(domain, args)});
 }
 
 void NetworkManager::OnDestroy() {

@@ -1,0 +1,53 @@
+// Socket event records as the gameplay code receives them in "OnSocket".
+using System.Text;
+
+namespace GameWork {
+
+public class Packet {
+    public byte hlen;
+    public byte tos;
+    public short tlen;
+    public int seq;
+
+    public Packet() {}
+    public Packet(byte _hlen, byte _tos, short _tlen, int _seq) { hlen = _hlen; tos = _tos; tlen = _tlen; seq = _seq; }
+}
+
+public class NetArgs {
+    public int proto;
+    public byte[] data;
+    public int errocode;
+    public Packet ket;
+
+    public NetArgs(int _porto, byte[] _data, int _code, Packet _ket) {
+        proto = _porto;
+        data = _data;
+        errocode = _code;
+        ket = _ket;
+    }
+
+    public override string ToString() {
+        var s = new StringBuilder();
+        s.Append("proto:").Append(proto).Append(" errorcode:").Append(errocode).Append("\r\n");
+        if (ket != null)
+            s.Append("Packet{ hlen:").Append(ket.hlen).Append(" tos:").Append(ket.tos).Append(" tlen:").Append(ket.tlen)
+             .Append(" seq:").Append(ket.seq).Append("}\r\n");
+        else
+            s.Append("Packet:null\r\n");
+        s.Append("data:").Append(data != null ? Encoding.UTF8.GetString(data) : "null");
+        return s.ToString();
+    }
+}
+
+public class Protocal {
+    public const int Connect = 10001;
+    public const int Disconnect = 10002;
+    public const int Exception = 10003;
+}
+
+public enum DisType {
+    Exception = 102,
+    Disconnect = 103,
+}
+
+}
