@@ -15,13 +15,6 @@ namespace {
 std::mutex hookLock;
 NetworkManager::Delivery deliveryHook;
 
-// The receiver is looked up once per script domain.
-struct Receiver {
-    std::weak_ptr<script::ScriptDomain> domain;
-    script::MethodHandle onSocket;
-};
-Receiver receiver;
-
 script::Value managedEvent(script::ScriptDomain& domain, const NetArgs& args) {
     script::Value packet;
     if (args.ket)
@@ -153,16 +146,18 @@ void NetworkManager::Deliver(const NetArgs& args) {
         return;
     }
     script::ScriptDomain& domain = *game->appdomain;
-    if (receiver.domain.lock() != game->appdomain) {
-        receiver.domain = game->appdomain;
+    // The receiver is looked up once per script domain.
+    if (receiverDomain_.lock() != game->appdomain) {
+        receiverDomain_ = game->appdomain;
         script::ScriptType type = domain.FindType("HotFix_Project._NetWork");
-        receiver.onSocket = type ? type.GetMethod("OnSocket", 1) : nullptr;
+        onSocket_ = type ? type.GetMethod("OnSocket", 1) : nullptr;
     }
-    if (!receiver.onSocket) return;  // like a call by name of a missing method
-    domain.Invoke(receiver.onSocket, script::ScriptObject{}, {managedEvent(domain, args)});
+    if (!onSocket_) return;  // like a call by name of a missing method
+    domain.Invoke(onSocket_, script::ScriptObject{}, {managedEvent(domain, args)});
 }
 
 void NetworkManager::OnDestroy() {
+    onSocket_.reset();
     if (socket) socket->OnRemove();
     engine::Log::info("~NetworkManager was destroy");
     BaseManager<NetworkManager>::OnDestroy();

@@ -18,6 +18,11 @@
 #include "net/SocketClient.h"
 #include "startup/BaseManager.h"
 
+namespace script {
+class ScriptDomain;
+class ScriptMethod;
+}  // namespace script
+
 namespace GameWork {
 
 class NetworkManager : public BaseManager<NetworkManager> {
@@ -49,9 +54,11 @@ protected:
 
 private:
     void ConnectToServer();
-    static void Deliver(const NetArgs& args);
+    void Deliver(const NetArgs& args);
 
     std::shared_ptr<GameWork::SocketClient> socket;
+    std::weak_ptr<script::ScriptDomain> receiverDomain_;
+    std::shared_ptr<script::ScriptMethod> onSocket_;
     static inline std::mutex m_lockObject;
     static inline std::deque<std::pair<int, NetArgs>> mEvents;
 };
