@@ -36,6 +36,12 @@ std::vector<uint8_t> MemoryStream::ReadToEnd() {
     return out;
 }
 
+std::vector<uint8_t> MemoryStream::TakeBytes() {
+    std::vector<uint8_t> out = std::move(bytes_);
+    Clear();
+    return out;
+}
+
 void MemoryStream::Clear() {
     bytes_.clear();
     position_ = 0;

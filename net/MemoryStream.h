@@ -33,6 +33,8 @@ public:
     // Reads exactly count bytes or throws StreamError without moving.
     void Read(uint8_t* out, size_t count);
     std::vector<uint8_t> ReadToEnd();
+    // Hands over the whole contents and leaves the stream empty.
+    std::vector<uint8_t> TakeBytes();
     // Empties the stream.
     void Clear();
     // Drops everything before the position (the position becomes 0).

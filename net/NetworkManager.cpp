@@ -112,33 +112,46 @@ void NetworkManager::Awake() {
 }
 
 void NetworkManager::Update() {
-    // An exception from the gameplay code ends this frame's delivery, as an
-    // exception ends any per-frame call: it is logged and the events behind
-    // it go out next frame.
-    try {
-        for (;;) {
-            std::pair<int, NetArgs> next;
-            {
-                std::lock_guard lock(m_lockObject);
-                if (mEvents.empty()) break;
-                next = std::move(mEvents.front());
-                mEvents.pop_front();
-            }
-            Deliver(next.second);
-        }
-    } catch (const std::exception& e) {
-        engine::Log::error(e.what());
-    }
-}
-
-void NetworkManager::Deliver(const NetArgs& args) {
     Delivery hook;
     {
         std::lock_guard lock(hookLock);
         hook = deliveryHook;
     }
-    if (hook) return hook(args);
+    // Everything queued so far is taken out under the lock in one go and
+    // delivered outside it; events queued meanwhile go out in the same frame.
+    // An exception from the gameplay code ends this frame's delivery, as an
+    // exception ends any per-frame call: it is logged and the events behind
+    // it go out next frame.
+    std::deque<std::pair<int, NetArgs>> batch;
+    try {
+        for (;;) {
+            {
+                std::lock_guard lock(m_lockObject);
+                if (mEvents.empty()) break;
+                batch.swap(mEvents);
+            }
+            while (!batch.empty()) {
+                std::pair<int, NetArgs> next = std::move(batch.front());
+                batch.pop_front();
+                if (hook) {
+                    hook(next.second);
+                } else {
+                    Deliver(next.second);
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        engine::Log::error(e.what());
+        // Not yet delivered: back to the front of the queue, in order.
+        std::lock_guard lock(m_lockObject);
+        while (!batch.empty()) {
+            mEvents.push_front(std::move(batch.back()));
+            batch.pop_back();
+        }
+    }
+}
 
+void NetworkManager::Deliver(const NetArgs& args) {
     // Only gameplay code opens connections, so its domain exists by now.
     GameManager* game = GameManager::Instance();
     if (!game || !game->appdomain) {

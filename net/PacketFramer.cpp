@@ -49,7 +49,7 @@ void PacketFramer::Cut(MemoryStream& acc, BinaryReader& reader, const uint8_t* b
 
 std::optional<NetArgs> PacketFramer::Decode(MemoryStream& body, const Packet& packet) {
     body.SetPosition(0);
-    ByteBuffer buffer(body.ReadToEnd());
+    ByteBuffer buffer(body.TakeBytes());
     std::optional<NetArgs> event;
     try {
         const uint16_t id = buffer.ReadShort();

@@ -1,0 +1,145 @@
+// Receive throughput from the dev game server: packets/s and MB/s through
+// SocketClient and NetworkManager delivery (frames run back to back, events
+// counted by a delivery hook), beside a baseline that reads the same stream
+// with a plain asio loop and only counts packets.
+#define ASIO_STANDALONE 1
+#include <asio.hpp>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Log.h"
+#include "net/NetworkManager.h"
+#include "startup/AppConst.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Server {
+public:
+    Server(long packets, size_t body) {
+        const std::string exe = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "norhaven-devserver").string();
+        std::vector<std::string> args{exe, "game", "--port", "0", "--no-echo", "--push", std::to_string(packets),
+                                      "--body", std::to_string(body)};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (::pipe(out) != 0) std::exit(1);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
+        if (posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv.data(), environ) != 0) {
+            std::fprintf(stderr, "cannot start %s\n", exe.c_str());
+            std::exit(1);
+        }
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(out[1]);
+        std::string line;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(out[0]);
+        port_ = std::stoi(line.substr(line.rfind(':') + 1));
+    }
+    ~Server() {
+        ::kill(pid_, SIGTERM);
+        int status;
+        ::waitpid(pid_, &status, 0);
+    }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// Reads the stream and counts whole packets by their length field.
+double baseline(long packets, size_t body) {
+    Server server(packets, body);
+    asio::io_context io;
+    asio::ip::tcp::socket socket(io);
+    socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(server.port())});
+    std::vector<uint8_t> buffer(327680);
+    std::vector<uint8_t> pending;
+    long count = 0;
+    const auto start = Clock::now();
+    std::function<void(const asio::error_code&, size_t)> onRead = [&](const asio::error_code& ec, size_t n) {
+        if (ec) return;
+        pending.insert(pending.end(), buffer.begin(), buffer.begin() + n);
+        size_t at = 0;
+        while (pending.size() - at >= 8) {
+            const size_t tlen = pending[at + 2] | (pending[at + 3] << 8);
+            if (pending.size() - at < tlen) break;
+            at += tlen;
+            ++count;
+        }
+        pending.erase(pending.begin(), pending.begin() + at);
+        if (count < packets) socket.async_read_some(asio::buffer(buffer), onRead);
+    };
+    socket.async_read_some(asio::buffer(buffer), onRead);
+    io.run();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double shell(long packets, size_t body) {
+    Server server(packets, body);
+    engine::EngineOptions options;
+    options.persistentDataPath = options.appDataPath = std::filesystem::temp_directory_path().string();
+    engine::Engine eng(std::move(options));
+    long count = 0;
+    GameWork::NetworkManager::SetDeliveryHook([&](const GameWork::NetArgs& a) {
+        if (a.proto == 1) ++count;
+    });
+    GameWork::NetworkManager* net = GameWork::NetworkManager::Instance();
+    GameWork::AppConst::SocketAddress = "127.0.0.1";
+    GameWork::AppConst::SocketPort = server.port();
+    const auto start = Clock::now();
+    net->SendConnect();
+    while (count < packets) eng.step();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    net->Close();
+    for (int i = 0; i < 100 && net->SocketClient()->weak_from_this().use_count() > 1; ++i) {
+        eng.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    GameWork::NetworkManager::SetDeliveryHook({});
+    return seconds;
+}
+
+void row(const char* name, long packets, size_t body, double seconds) {
+    const double bytes = static_cast<double>(packets) * (body + 16);
+    std::printf("%-34s %9ld pkts %8.3f s %12.0f pkts/s %9.1f MB/s\n", name, packets, seconds, packets / seconds,
+                bytes / seconds / 1e6);
+}
+
+}  // namespace
+
+int main() {
+    engine::Log::setConsole(false);
+    struct Case {
+        size_t body;
+        long packets;
+    };
+    std::printf("receive throughput, dev game server on loopback (packet = 16-byte header and fields + body data)\n");
+    for (const Case c : {Case{16, 2'000'000}, Case{4096, 100'000}}) {
+        const double base = baseline(c.packets, c.body);
+        const double ours = shell(c.packets, c.body);
+        const std::string label = std::to_string(c.body) + "-byte data";
+        row(("baseline asio reader, " + label).c_str(), c.packets, c.body, base);
+        row(("SocketClient+NetworkManager, " + label).c_str(), c.packets, c.body, ours);
+        std::printf("%-34s %.2fx the baseline's packet rate\n", "ratio", base / ours);
+    }
+    return 0;
+}
