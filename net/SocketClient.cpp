@@ -72,7 +72,9 @@ void SocketClient::ConnectServer(const std::string& host, int port) {
     }
 }
 
-void SocketClient::OnConnect(uint64_t generation, const std::string& error) {
+void SocketClient::OnConnect(uint64_t generation, const std::string& result) {
+    // An attempt replaced by a newer one while it completed counts as failed.
+    const std::string error = result.empty() && !isCurrent(generation) ? "Operation canceled" : result;
     if (!error.empty()) {
         // The game learns of a failed attempt the way it learns of a lost connection.
         if (isCurrent(generation)) Close();
