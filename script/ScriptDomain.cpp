@@ -155,12 +155,12 @@ std::shared_ptr<ScriptDomain> ScriptDomain::of(const std::shared_ptr<DomainState
 void ScriptDomain::LoadAssembly(const Bytes& image, const Bytes* symbols) {
     auto& st = state();
     if (image.empty()) throw ScriptError("script domain: the assembly image is empty");
-    st->buffers.emplace_back(image.begin(), image.end());
-    auto& data = st->buffers.back();
     // Image names are cache keys in the runtime: keep them unique per load.
     std::string imageName = name_ + "-image-" + std::to_string(++imageCounter) + ".dll";
     MonoImageOpenStatus status = MONO_IMAGE_OK;
-    MonoImage* img = mono_image_open_from_data_with_name(data.data(), static_cast<uint32_t>(data.size()), false,
+    // The runtime keeps its own copy: the image outlives nothing of ours.
+    std::vector<char> data(image.begin(), image.end());
+    MonoImage* img = mono_image_open_from_data_with_name(data.data(), static_cast<uint32_t>(data.size()), true,
                                                          &status, false, imageName.c_str());
     if (!img || status != MONO_IMAGE_OK)
         throw ScriptError("script domain: not a loadable assembly image (" +
@@ -179,6 +179,8 @@ void ScriptDomain::LoadAssembly(const Bytes& image, const Bytes* symbols) {
     }
     st->assemblies.push_back(assembly);
     st->images.push_back(img);
+    // The assembly holds the image now; unloading the domain closes it.
+    mono_image_close(img);
     st->types.clear();
 }
 

@@ -34,8 +34,8 @@ struct DomainState {
     MonoDomain* domain = nullptr;
     MonoImage* apiImage = nullptr;  // GameWork.dll
     std::vector<MonoAssembly*> assemblies;
-    std::vector<MonoImage*> images;         // loaded from bytes, closed on unload
-    std::vector<std::vector<char>> buffers;  // images and symbols stay in memory for the run
+    std::vector<MonoImage*> images;  // loaded from bytes, owned by their assemblies
+    std::vector<std::vector<char>> buffers;  // symbols, read by the runtime until the domain goes
     std::map<std::string, MonoClass*> types;
     ScriptDomain* owner = nullptr;  // cleared when the ScriptDomain goes
     std::weak_ptr<ScriptDomain> ownerRef;
