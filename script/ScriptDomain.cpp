@@ -42,8 +42,8 @@ std::string apiAssemblyPath() {
 // Argument block for mono_runtime_invoke. It lives on the native stack, so
 // the collector's conservative stack scan keeps the converted arguments alive.
 struct ArgBlock {
-    std::array<void*, kMaxArgs> ptrs{};
-    std::array<std::array<uint64_t, 2>, kMaxArgs> storage{};
+    std::array<void*, kMaxArgs> ptrs;
+    std::array<std::array<uint64_t, 2>, kMaxArgs> storage;
 };
 
 Value invokeRaw(const std::shared_ptr<DomainState>& state, MonoMethod* method, MonoObject* self,
@@ -70,6 +70,19 @@ Value invokeRaw(const std::shared_ptr<DomainState>& state, MonoMethod* method, M
 }
 
 std::atomic<int> imageCounter{0};
+
+enum ThunkKind { kNoThunk = 0, kStaticVoid, kInstanceVoid, kInstanceBool };
+
+int thunkKindOf(MonoMethod* m) {
+    MonoMethodSignature* sig = mono_method_signature(m);
+    if (mono_signature_get_param_count(sig) != 0) return kNoThunk;
+    const int ret = mono_type_get_type(mono_signature_get_return_type(sig));
+    const bool instance = mono_signature_is_instance(sig);
+    if (instance && mono_class_is_valuetype(mono_method_get_class(m))) return kNoThunk;
+    if (ret == MONO_TYPE_VOID) return instance ? kInstanceVoid : kStaticVoid;
+    if (ret == MONO_TYPE_BOOLEAN && instance) return kInstanceBool;
+    return kNoThunk;
+}
 
 }  // namespace
 
@@ -283,6 +296,36 @@ Value ScriptDomain::Invoke(const MethodHandle& method, const ScriptObject& insta
     if (!method) return {};
     auto& st = state();
     auto* self = static_cast<MonoObject*>(instance.raw());
+    if (args.empty()) {
+        auto* m = static_cast<MonoMethod*>(method->method_);
+        if (method->thunkKind_ < 0) {
+            method->thunkKind_ = thunkKindOf(m);
+            if (method->thunkKind_ != kNoThunk) method->thunk_ = mono_method_get_unmanaged_thunk(m);
+        }
+        // The thunk calls exactly this method: an instance whose class
+        // overrides it takes the general path below.
+        const bool direct = method->thunkKind_ == kStaticVoid ||
+                            (self && method->thunkKind_ != kNoThunk && mono_object_get_virtual_method(self, m) == m);
+        if (direct) {
+            MonoException* exc = nullptr;
+            switch (method->thunkKind_) {
+                case kStaticVoid:
+                    reinterpret_cast<void (*)(MonoException**)>(method->thunk_)(&exc);
+                    if (exc) runtime::rethrow(reinterpret_cast<MonoObject*>(exc));
+                    return {};
+                case kInstanceVoid:
+                    reinterpret_cast<void (*)(MonoObject*, MonoException**)>(method->thunk_)(self, &exc);
+                    if (exc) runtime::rethrow(reinterpret_cast<MonoObject*>(exc));
+                    return {};
+                case kInstanceBool: {
+                    MonoBoolean r = reinterpret_cast<MonoBoolean (*)(MonoObject*, MonoException**)>(method->thunk_)(self, &exc);
+                    if (exc) runtime::rethrow(reinterpret_cast<MonoObject*>(exc));
+                    return static_cast<bool>(r);
+                }
+                default: break;
+            }
+        }
+    }
     if (!method->IsStatic() && !self) throw ScriptError("script call: instance method " + method->Name() + " without an instance");
     return invokeRaw(st, static_cast<MonoMethod*>(method->raw()), method->IsStatic() ? nullptr : self, args);
 }

@@ -24,7 +24,12 @@ public:
     const std::shared_ptr<DomainState>& domainState() const { return domain_; }
 
 private:
+    friend class ScriptDomain;
     std::shared_ptr<DomainState> domain_;
+    // Unmanaged thunk for the frequent shapes (no arguments): far cheaper than
+    // a reflective invocation. Kind: -1 not looked at, 0 none, else a shape.
+    void* thunk_ = nullptr;
+    int thunkKind_ = -1;
     void* method_;
     std::string name_;
     int paramCount_ = 0;
