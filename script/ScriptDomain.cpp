@@ -205,6 +205,7 @@ void ScriptDomain::LoadAssemblyFile(const std::string& path) {
 }
 
 bool ScriptDomain::StartDebugService(int port) {
+    debugRequested_ = true;
     if (ScriptRuntime::started()) {
         if (ScriptRuntime::debuggerListening() && ScriptRuntime::debuggerPort() == port) return true;
         engine::Log::warning("script domain: remote debugging must be requested before the runtime starts");

@@ -51,6 +51,7 @@ public:
     // options when it starts, so this works only before the first domain is
     // used in the process; false (and a warning) otherwise.
     bool StartDebugService(int port);
+    bool debugServiceRequested() const { return debugRequested_; }
     static bool debugServiceListening();
     static int debugServicePort();
 
@@ -120,6 +121,7 @@ public:
 private:
     explicit ScriptDomain(std::string name);
     std::string name_;
+    bool debugRequested_ = false;
     std::shared_ptr<DomainState> state_;
     std::vector<std::shared_ptr<CrossBindingAdaptor>> adaptors_;
     std::vector<DelegateShape> shapes_;
