@@ -68,7 +68,7 @@ void GameManager::OnHotFixLoaded() {
 void GameManager::Update() {
     if (!initHotFix) return;
     try {
-        appdomain->Invoke(mUpdate, {}, {});
+        appdomain->Call(mUpdate);
     } catch (const std::exception& e) {
         Util::LogError(e.what());
     }
@@ -77,7 +77,7 @@ void GameManager::Update() {
 void GameManager::LateUpdate() {
     if (!initHotFix) return;
     try {
-        appdomain->Invoke(mLateUpdate, {}, {});
+        appdomain->Call(mLateUpdate);
     } catch (const std::exception& e) {
         Util::LogError(e.what());
     }

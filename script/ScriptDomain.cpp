@@ -88,6 +88,8 @@ int thunkKindOf(MonoMethod* m) {
 
 // --- DomainState -------------------------------------------------------------
 
+void detail::rethrowManaged(void* exception) { runtime::rethrow(static_cast<MonoObject*>(exception)); }
+
 DomainState::~DomainState() {
     if (!domain) return;
     for (auto& [id, w] : wrappers)
@@ -96,7 +98,9 @@ DomainState::~DomainState() {
     runtime::untrack(domain);
     MonoDomain* root = mono_get_root_domain();
     mono_domain_set(root, false);
+    detail::enteredDomain = root;
     mono_domain_unload(domain);
+    mono_domain_set(root, false);
 }
 
 MonoClass* DomainState::findClass(const std::string& fullName) {
@@ -138,7 +142,7 @@ ScriptDomain::~ScriptDomain() {
 void ScriptDomain::setApiAssemblyDir(const std::string& dir) { apiDirOverride() = dir; }
 
 const std::shared_ptr<DomainState>& ScriptDomain::state() {
-    if (state_) {
+    if (state_) [[likely]] {
         state_->enter();
         return state_;
     }
@@ -329,6 +333,15 @@ Value ScriptDomain::Invoke(const MethodHandle& method, const ScriptObject& insta
     }
     if (!method->IsStatic() && !self) throw ScriptError("script call: instance method " + method->Name() + " without an instance");
     return invokeRaw(st, static_cast<MonoMethod*>(method->raw()), method->IsStatic() ? nullptr : self, args);
+}
+
+void ScriptDomain::callSlow(const MethodHandle& method) {
+    if (!method) return;
+    Invoke(method, ScriptObject(), std::span<const Value>());
+    if (method->thunkKind_ == kStaticVoid) {
+        method->fastStatic_ = reinterpret_cast<ScriptMethod::StaticThunk>(method->thunk_);
+        method->fastDomain_ = state_->domain;
+    }
 }
 
 Value ScriptDomain::Invoke(const MethodHandle& method, const ScriptObject& instance, std::initializer_list<Value> args) {

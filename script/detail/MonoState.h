@@ -24,6 +24,7 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Object.h"
+#include "script/ScriptMethod.h"
 #include "script/ScriptValue.h"
 
 namespace script {
@@ -47,9 +48,15 @@ struct DomainState {
     std::unordered_map<int64_t, Wrapper> wrappers;
 
     ~DomainState();
-    // Makes this the runtime's current domain (calls run in it).
+    // Makes this the runtime's current domain (calls run in it). The last
+    // domain entered is remembered here: asking the runtime costs more than
+    // the per-frame call itself.
     void enter() const {
-        if (mono_domain_get() != domain) mono_domain_set(domain, false);
+        // Managed code runs on the main thread only, so one value serves.
+        if (detail::enteredDomain != domain) {
+            mono_domain_set(domain, false);
+            detail::enteredDomain = domain;
+        }
     }
     MonoClass* findClass(const std::string& fullName);
 };
