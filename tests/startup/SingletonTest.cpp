@@ -3,23 +3,18 @@
 #include "startup/AppConst.h"
 #include "startup/GameManager.h"
 #include "startup/ThreadManager.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/ShellTest.h"
 
 using namespace engine;
 using namespace GameWork;
 
 namespace {
 
-class SingletonTest : public testsupport::EngineTest {
+class SingletonTest : public testsupport::ShellTest {
 protected:
     void SetUp() override {
-        AppConst::ResetDefaults();
+        ShellTest::SetUp();
         AppConst::DebugMode = true;  // no network in these cases
-        EngineTest::SetUp();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        AppConst::ResetDefaults();
     }
 };
 

@@ -9,23 +9,15 @@
 #include "startup/ResLoaderManager.h"
 #include "startup/ThreadManager.h"
 #include "startup/UpdatePanel.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/ShellTest.h"
 
 using namespace engine;
 using namespace GameWork;
 
 namespace {
 
-class StartupSequenceTest : public testsupport::EngineTest {
+class StartupSequenceTest : public testsupport::ShellTest {
 protected:
-    void SetUp() override {
-        AppConst::ResetDefaults();
-        EngineTest::SetUp();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        AppConst::ResetDefaults();
-    }
     // The first scene, as the player loads it.
     void loadFirstScene() { ASSERT_TRUE(engine().loadScene("Main")); }
 };

@@ -4,7 +4,7 @@
 #include "engine/platform/Application.h"
 #include "startup/AppConst.h"
 #include "startup/Util.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/ShellTest.h"
 
 using namespace engine;
 using namespace GameWork;
@@ -13,16 +13,8 @@ namespace {
 
 constexpr const char* kEmptyMd5 = "d41d8cd98f00b204e9800998ecf8427e";
 
-class UtilTest : public testsupport::EngineTest {
+class UtilTest : public testsupport::ShellTest {
 protected:
-    void SetUp() override {
-        AppConst::ResetDefaults();
-        EngineTest::SetUp();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        AppConst::ResetDefaults();
-    }
     void on(RuntimePlatform platform, std::optional<NetworkReachability> reach = NetworkReachability::ReachableViaLocalAreaNetwork) {
         testsupport::EngineConfig config;
         config.platform = platform;
