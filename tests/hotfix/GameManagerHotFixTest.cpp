@@ -12,23 +12,18 @@
 #include "startup/AppConst.h"
 #include "startup/GameManager.h"
 #include "startup/Util.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/ShellTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace GameWork;
 
-class GameManagerHotFixTest : public testsupport::EngineTest {
+class GameManagerHotFixTest : public testsupport::ShellTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        AppConst::ResetDefaults();
+        ShellTest::SetUp();
         AppConst::DebugMode = true;
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        AppConst::ResetDefaults();
     }
     // Puts a fixture assembly (and its symbols) into the data folder.
     void install(const std::string& kind, bool symbols = true) {

@@ -4,24 +4,22 @@
 #include "script/ScriptDomain.h"
 #include "startup/AppConst.h"
 #include "startup/Util.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/ShellTest.h"
 
 namespace {
 
 using namespace GameWork;
 
-class ShellApiTest : public testsupport::EngineTest {
+class ShellApiTest : public testsupport::ShellTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        AppConst::ResetDefaults();
+        ShellTest::SetUp();
         domain_ = script::ScriptDomain::Create("shell-api");
         domain_->LoadAssemblyFile(testsupport::binaryDir() + "/fixtures/hotfix/ShellApi.dll");
     }
     void TearDown() override {
         domain_.reset();
-        EngineTest::TearDown();
-        AppConst::ResetDefaults();
+        ShellTest::TearDown();
     }
     std::string call(const char* method, std::initializer_list<script::Value> args = {}) {
         return script::toText(domain_->Invoke("Fixture.ShellApi", method, args));
