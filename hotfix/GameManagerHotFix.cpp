@@ -1,25 +1,97 @@
-// The hot-fix side of the game manager: loading the gameplay assembly,
-// calling its entry and forwarding frames and the quit request to it.
+// The hot-fix side of the game manager: loading the gameplay assembly into
+// the script domain, preparing the domain, calling the entry and forwarding
+// frames and the quit request to it.
 #include "engine/platform/Application.h"
+#include "engine/web/WebRequest.h"
+#include "hotfix/Adapt_IMessage.h"
+#include "hotfix/EnumeratorAdapter.h"
+#include "hotfix/SceneComponentAdapter.h"
+#include "script/ScriptDomain.h"
+#include "startup/AppConst.h"
 #include "startup/GameManager.h"
 #include "startup/Util.h"
 
 namespace GameWork {
 
+namespace {
+constexpr const char* kEntryType = "HotFix_Project.GameEnter";
+constexpr int kDebugPort = 56000;
+}  // namespace
+
 engine::FrameTask GameManager::LoadHotFixAssembly() {
-    // The script domain arrives with its own subsystem; nothing to load yet.
-    Util::LogWarning("hot-fix loading is not available in this build");
-    co_return;
+    appdomain = script::ScriptDomain::Create("HotFix");
+    // The data folder ends in "/": the URL keeps both slashes, as it always has.
+    auto www = engine::WebRequest::Get("file:///" + Util::DataPath() + "/HotFix_Project.dll");
+    co_await www;
+    if (!www->error().empty()) Util::LogError(www->error());
+    fs = std::make_shared<std::vector<uint8_t>>(www->bytes());
+    www->Dispose();
+    www.reset();
+
+    std::shared_ptr<engine::WebRequest> pdb;
+    if (AppConst::DebugMode) {
+        pdb = engine::WebRequest::Get("file:///" + Util::DataPath() + "/HotFix_Project.pdb");
+        co_await pdb;
+        if (!pdb->error().empty()) Util::LogError(pdb->error());
+        p = std::make_shared<std::vector<uint8_t>>(pdb->bytes());
+        appdomain->StartDebugService(kDebugPort);
+    }
+
+    try {
+        appdomain->LoadAssembly(*fs, p.get());
+    } catch (const std::exception& e) {
+        // Nothing is forwarded and the update screen stays where it is.
+        Util::LogError(e.what());
+        co_return;
+    }
+    InitializeScriptDomain();
+    Invoke("OnHotFixLoaded", 0.2f);
 }
 
-void GameManager::InitializeScriptDomain() {}
+void GameManager::InitializeScriptDomain() {
+    appdomain->RegisterCrossBindingAdaptor(std::make_shared<SceneComponentAdapter>());
+    appdomain->RegisterCrossBindingAdaptor(std::make_shared<EnumeratorAdapter>());
+    appdomain->RegisterCrossBindingAdaptor(std::make_shared<Adapt_IMessage>());
+}
 
-void GameManager::OnHotFixLoaded() { initHotFix = false; }
+void GameManager::OnHotFixLoaded() {
+    try {
+        appdomain->Invoke(kEntryType, "Init", {});
+        mUpdate = appdomain->GetType(kEntryType).GetMethod("Update", 0);
+        mLateUpdate = appdomain->GetType(kEntryType).GetMethod("LateUpdate", 0);
+        initHotFix = true;
+    } catch (const std::exception& e) {
+        Util::LogError(e.what());
+    }
+}
 
-void GameManager::Update() {}
+void GameManager::Update() {
+    if (!initHotFix) return;
+    try {
+        appdomain->Call(mUpdate);
+    } catch (const std::exception& e) {
+        Util::LogError(e.what());
+    }
+}
 
-void GameManager::LateUpdate() {}
+void GameManager::LateUpdate() {
+    if (!initHotFix) return;
+    try {
+        appdomain->Call(mLateUpdate);
+    } catch (const std::exception& e) {
+        Util::LogError(e.what());
+    }
+}
 
-void GameManager::ApplicationQuit() { engine::Application::Quit(); }
+void GameManager::ApplicationQuit() {
+    if (appdomain) {
+        try {
+            appdomain->Invoke(kEntryType, "ApplicationQuit", {});
+        } catch (const std::exception& e) {
+            Util::LogError(e.what());
+        }
+    }
+    engine::Application::Quit();
+}
 
 }  // namespace GameWork

@@ -42,8 +42,8 @@ std::string apiAssemblyPath() {
 // Argument block for mono_runtime_invoke. It lives on the native stack, so
 // the collector's conservative stack scan keeps the converted arguments alive.
 struct ArgBlock {
-    std::array<void*, kMaxArgs> ptrs{};
-    std::array<std::array<uint64_t, 2>, kMaxArgs> storage{};
+    std::array<void*, kMaxArgs> ptrs;
+    std::array<std::array<uint64_t, 2>, kMaxArgs> storage;
 };
 
 Value invokeRaw(const std::shared_ptr<DomainState>& state, MonoMethod* method, MonoObject* self,
@@ -71,9 +71,24 @@ Value invokeRaw(const std::shared_ptr<DomainState>& state, MonoMethod* method, M
 
 std::atomic<int> imageCounter{0};
 
+enum ThunkKind { kNoThunk = 0, kStaticVoid, kInstanceVoid, kInstanceBool };
+
+int thunkKindOf(MonoMethod* m) {
+    MonoMethodSignature* sig = mono_method_signature(m);
+    if (mono_signature_get_param_count(sig) != 0) return kNoThunk;
+    const int ret = mono_type_get_type(mono_signature_get_return_type(sig));
+    const bool instance = mono_signature_is_instance(sig);
+    if (instance && mono_class_is_valuetype(mono_method_get_class(m))) return kNoThunk;
+    if (ret == MONO_TYPE_VOID) return instance ? kInstanceVoid : kStaticVoid;
+    if (ret == MONO_TYPE_BOOLEAN && instance) return kInstanceBool;
+    return kNoThunk;
+}
+
 }  // namespace
 
 // --- DomainState -------------------------------------------------------------
+
+void detail::rethrowManaged(void* exception) { runtime::rethrow(static_cast<MonoObject*>(exception)); }
 
 DomainState::~DomainState() {
     if (!domain) return;
@@ -83,7 +98,9 @@ DomainState::~DomainState() {
     runtime::untrack(domain);
     MonoDomain* root = mono_get_root_domain();
     mono_domain_set(root, false);
+    detail::enteredDomain = root;
     mono_domain_unload(domain);
+    mono_domain_set(root, false);
 }
 
 MonoClass* DomainState::findClass(const std::string& fullName) {
@@ -125,7 +142,7 @@ ScriptDomain::~ScriptDomain() {
 void ScriptDomain::setApiAssemblyDir(const std::string& dir) { apiDirOverride() = dir; }
 
 const std::shared_ptr<DomainState>& ScriptDomain::state() {
-    if (state_) {
+    if (state_) [[likely]] {
         state_->enter();
         return state_;
     }
@@ -155,12 +172,12 @@ std::shared_ptr<ScriptDomain> ScriptDomain::of(const std::shared_ptr<DomainState
 void ScriptDomain::LoadAssembly(const Bytes& image, const Bytes* symbols) {
     auto& st = state();
     if (image.empty()) throw ScriptError("script domain: the assembly image is empty");
-    st->buffers.emplace_back(image.begin(), image.end());
-    auto& data = st->buffers.back();
     // Image names are cache keys in the runtime: keep them unique per load.
     std::string imageName = name_ + "-image-" + std::to_string(++imageCounter) + ".dll";
     MonoImageOpenStatus status = MONO_IMAGE_OK;
-    MonoImage* img = mono_image_open_from_data_with_name(data.data(), static_cast<uint32_t>(data.size()), false,
+    // The runtime keeps its own copy: the image outlives nothing of ours.
+    std::vector<char> data(image.begin(), image.end());
+    MonoImage* img = mono_image_open_from_data_with_name(data.data(), static_cast<uint32_t>(data.size()), true,
                                                          &status, false, imageName.c_str());
     if (!img || status != MONO_IMAGE_OK)
         throw ScriptError("script domain: not a loadable assembly image (" +
@@ -179,6 +196,8 @@ void ScriptDomain::LoadAssembly(const Bytes& image, const Bytes* symbols) {
     }
     st->assemblies.push_back(assembly);
     st->images.push_back(img);
+    // The assembly holds the image now; unloading the domain closes it.
+    mono_image_close(img);
     st->types.clear();
 }
 
@@ -190,6 +209,7 @@ void ScriptDomain::LoadAssemblyFile(const std::string& path) {
 }
 
 bool ScriptDomain::StartDebugService(int port) {
+    debugRequested_ = true;
     if (ScriptRuntime::started()) {
         if (ScriptRuntime::debuggerListening() && ScriptRuntime::debuggerPort() == port) return true;
         engine::Log::warning("script domain: remote debugging must be requested before the runtime starts");
@@ -281,8 +301,47 @@ Value ScriptDomain::Invoke(const MethodHandle& method, const ScriptObject& insta
     if (!method) return {};
     auto& st = state();
     auto* self = static_cast<MonoObject*>(instance.raw());
+    if (args.empty()) {
+        auto* m = static_cast<MonoMethod*>(method->method_);
+        if (method->thunkKind_ < 0) {
+            method->thunkKind_ = thunkKindOf(m);
+            if (method->thunkKind_ != kNoThunk) method->thunk_ = mono_method_get_unmanaged_thunk(m);
+        }
+        // The thunk calls exactly this method: an instance whose class
+        // overrides it takes the general path below.
+        const bool direct = method->thunkKind_ == kStaticVoid ||
+                            (self && method->thunkKind_ != kNoThunk && mono_object_get_virtual_method(self, m) == m);
+        if (direct) {
+            MonoException* exc = nullptr;
+            switch (method->thunkKind_) {
+                case kStaticVoid:
+                    reinterpret_cast<void (*)(MonoException**)>(method->thunk_)(&exc);
+                    if (exc) runtime::rethrow(reinterpret_cast<MonoObject*>(exc));
+                    return {};
+                case kInstanceVoid:
+                    reinterpret_cast<void (*)(MonoObject*, MonoException**)>(method->thunk_)(self, &exc);
+                    if (exc) runtime::rethrow(reinterpret_cast<MonoObject*>(exc));
+                    return {};
+                case kInstanceBool: {
+                    MonoBoolean r = reinterpret_cast<MonoBoolean (*)(MonoObject*, MonoException**)>(method->thunk_)(self, &exc);
+                    if (exc) runtime::rethrow(reinterpret_cast<MonoObject*>(exc));
+                    return static_cast<bool>(r);
+                }
+                default: break;
+            }
+        }
+    }
     if (!method->IsStatic() && !self) throw ScriptError("script call: instance method " + method->Name() + " without an instance");
     return invokeRaw(st, static_cast<MonoMethod*>(method->raw()), method->IsStatic() ? nullptr : self, args);
+}
+
+void ScriptDomain::callSlow(const MethodHandle& method) {
+    if (!method) return;
+    Invoke(method, ScriptObject(), std::span<const Value>());
+    if (method->thunkKind_ == kStaticVoid) {
+        method->fastStatic_ = reinterpret_cast<ScriptMethod::StaticThunk>(method->thunk_);
+        method->fastDomain_ = state_->domain;
+    }
 }
 
 Value ScriptDomain::Invoke(const MethodHandle& method, const ScriptObject& instance, std::initializer_list<Value> args) {

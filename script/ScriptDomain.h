@@ -51,6 +51,7 @@ public:
     // options when it starts, so this works only before the first domain is
     // used in the process; false (and a warning) otherwise.
     bool StartDebugService(int port);
+    bool debugServiceRequested() const { return debugRequested_; }
     static bool debugServiceListening();
     static int debugServicePort();
 
@@ -86,6 +87,16 @@ public:
     ScriptType FindType(const std::string& fullName);  // invalid when absent
     Value Invoke(const MethodHandle& method, const ScriptObject& instance, std::span<const Value> args = {});
     Value Invoke(const MethodHandle& method, const ScriptObject& instance, std::initializer_list<Value> args);
+    // The per-frame form: no instance, no arguments, result dropped.
+    void Call(const MethodHandle& method) {
+        if (method && method->fastStatic_ && method->fastDomain_ == detail::enteredDomain) [[likely]] {
+            void* exception = nullptr;
+            method->fastStatic_(&exception);
+            if (exception) detail::rethrowManaged(exception);
+            return;
+        }
+        callSlow(method);
+    }
 
     // Objects: construct a managed object (constructor chosen by argument
     // count; none and a logged error when the type or constructor is
@@ -119,7 +130,9 @@ public:
 
 private:
     explicit ScriptDomain(std::string name);
+    void callSlow(const MethodHandle& method);
     std::string name_;
+    bool debugRequested_ = false;
     std::shared_ptr<DomainState> state_;
     std::vector<std::shared_ptr<CrossBindingAdaptor>> adaptors_;
     std::vector<DelegateShape> shapes_;

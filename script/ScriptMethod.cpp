@@ -15,6 +15,10 @@ ScriptMethod::ScriptMethod(std::shared_ptr<DomainState> domain, void* method)
     isScript_ = img != runtime::corlib() && (!domain_ || img != domain_->apiImage);
 }
 
+void* ScriptMethod::UnmanagedThunk() const {
+    return mono_method_get_unmanaged_thunk(static_cast<MonoMethod*>(method_));
+}
+
 std::string ScriptMethod::DeclaringType() const {
     MonoClass* k = mono_method_get_class(static_cast<MonoMethod*>(method_));
     std::string ns = mono_class_get_namespace(k);

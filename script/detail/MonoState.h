@@ -24,6 +24,7 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Object.h"
+#include "script/ScriptMethod.h"
 #include "script/ScriptValue.h"
 
 namespace script {
@@ -34,8 +35,8 @@ struct DomainState {
     MonoDomain* domain = nullptr;
     MonoImage* apiImage = nullptr;  // GameWork.dll
     std::vector<MonoAssembly*> assemblies;
-    std::vector<MonoImage*> images;         // loaded from bytes, closed on unload
-    std::vector<std::vector<char>> buffers;  // images and symbols stay in memory for the run
+    std::vector<MonoImage*> images;  // loaded from bytes, owned by their assemblies
+    std::vector<std::vector<char>> buffers;  // symbols, read by the runtime until the domain goes
     std::map<std::string, MonoClass*> types;
     ScriptDomain* owner = nullptr;  // cleared when the ScriptDomain goes
     std::weak_ptr<ScriptDomain> ownerRef;
@@ -47,9 +48,15 @@ struct DomainState {
     std::unordered_map<int64_t, Wrapper> wrappers;
 
     ~DomainState();
-    // Makes this the runtime's current domain (calls run in it).
+    // Makes this the runtime's current domain (calls run in it). The last
+    // domain entered is remembered here: asking the runtime costs more than
+    // the per-frame call itself.
     void enter() const {
-        if (mono_domain_get() != domain) mono_domain_set(domain, false);
+        // Managed code runs on the main thread only, so one value serves.
+        if (detail::enteredDomain != domain) {
+            mono_domain_set(domain, false);
+            detail::enteredDomain = domain;
+        }
     }
     MonoClass* findClass(const std::string& fullName);
 };

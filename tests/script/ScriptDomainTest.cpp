@@ -74,6 +74,8 @@ TEST_F(ScriptDomainTest, ManagedExceptionsSurfaceAsScriptException) {
         EXPECT_EQ(e.managedType(), "System.InvalidOperationException");
         EXPECT_NE(std::string(e.what()).find("boom"), std::string::npos);
     }
+    // Null checks in compiled managed code fault and become exceptions inside the runtime.
+    EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "NullDeref", {Value()})), "caught");
 }
 
 TEST_F(ScriptDomainTest, HeldObjectsSurviveCollectionAndAreReleasedWhenDropped) {

@@ -1,0 +1,63 @@
+#include "hotfix/ScriptCoroutine.h"
+
+#include "engine/platform/Log.h"
+#include "script/Marshal.h"
+#include "script/ScriptRuntime.h"
+#include "startup/GameManager.h"
+
+namespace GameWork {
+
+bool ScriptCoroutine::MoveNext() {
+    try {
+        return routine_->MoveNext();
+    } catch (const std::exception& e) {
+        engine::Log::error(e.what());
+        return false;
+    }
+}
+
+engine::WaitCondition ScriptCoroutine::currentWait() {
+    try {
+        return routine_->currentWait();
+    } catch (const std::exception& e) {
+        engine::Log::error(e.what());
+        return engine::WaitCondition::of(engine::WaitCondition::Kind::NextFrame);
+    }
+}
+
+std::unique_ptr<ScriptCoroutine> ScriptCoroutine::adapt(const script::ScriptObject& routine) {
+    auto domain = script::ScriptDomain::of(routine.domainState());
+    if (!domain || !routine) return nullptr;
+    auto adapter = std::dynamic_pointer_cast<EnumeratorAdapter>(domain->FindAdaptor(routine.type()));
+    if (!adapter) {
+        engine::Log::error("no cross-domain adapter registered for " + routine.typeName());
+        return nullptr;
+    }
+    auto adaptor = std::make_unique<EnumeratorAdapter::Adaptor>(domain, routine);
+    return std::make_unique<ScriptCoroutine>(std::move(adaptor));
+}
+
+namespace {
+
+// GameManager.DoCoroutine(IEnumerator) of gameplay code.
+void doCoroutine(int64_t self, script::marshal::MObject routine) {
+    auto* manager = script::marshal::native<GameManager>(self);
+    if (!manager) return script::marshal::raiseNull("GameManager.DoCoroutine");
+    script::ScriptObject r = script::marshal::object(routine);
+    if (!r) return script::marshal::raise("System.ArgumentNullException", "routine");
+    auto task = ScriptCoroutine::adapt(r);
+    if (!task)
+        return script::marshal::raise("System.InvalidOperationException",
+                                      "no cross-domain adapter registered for " + r.typeName());
+    manager->DoCoroutine(std::move(task));
+}
+
+[[maybe_unused]] const bool registered = [] {
+    script::ScriptRuntime::addInternalCall("GameWork.GameManager::__DoCoroutine1",
+                                           reinterpret_cast<const void*>(&doCoroutine));
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace GameWork

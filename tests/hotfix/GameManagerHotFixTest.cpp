@@ -1,0 +1,189 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "script/ScriptDomain.h"
+#include "startup/AppConst.h"
+#include "startup/GameManager.h"
+#include "startup/Util.h"
+#include "tests/support/ShellTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace GameWork;
+
+class GameManagerHotFixTest : public testsupport::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        AppConst::DebugMode = true;
+    }
+    // Puts a fixture assembly (and its symbols) into the data folder.
+    void install(const std::string& kind, bool symbols = true) {
+        const fs::path from = fs::path(testsupport::binaryDir()) / "fixtures/hotfix" / kind;
+        const fs::path to = Util::DataPath();
+        fs::create_directories(to);
+        fs::copy_file(from / "HotFix_Project.dll", to / "HotFix_Project.dll", fs::copy_options::overwrite_existing);
+        if (symbols)
+            fs::copy_file(from / "HotFix_Project.pdb", to / "HotFix_Project.pdb", fs::copy_options::overwrite_existing);
+    }
+    GameManager* start() {
+        GameManager* gm = GameManager::Instance();
+        // The resource pipeline may hold the hand-over back; the load is what is tested here.
+        if (gm && !gm->appdomain) gm->OnResourceInited();
+        return gm;
+    }
+    // Frames until the condition holds: file requests are served off the main
+    // thread, so frames are paced in real time here (up to 10 s).
+    bool runUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            frames(1);
+            usleep(2000);
+        }
+        return done();
+    }
+    void runUntilInit(GameManager*) {
+        runUntil([&] { return log_.contains("GameEnter.Init"); });
+    }
+    // Frames until the load failed (an error is logged), and a second more.
+    void runUntilFailed() {
+        runUntil([&] { return !log_.lines(engine::LogLevel::Error).empty(); });
+        frames(10);
+    }
+    std::string counts(GameManager* gm) {
+        return script::toText(gm->appdomain->Invoke("HotFix_Project.GameEnter", "Counts", {}));
+    }
+};
+
+TEST_F(GameManagerHotFixTest, InitRunsOnceThenEveryFrameIsForwarded) {
+    install("Entry");
+    GameManager* gm = start();
+    ASSERT_NE(gm->appdomain, nullptr);
+    const double loadedBy = engine().time().time;
+    runUntilInit(gm);
+    ASSERT_TRUE(log_.contains(engine::LogLevel::Info, "GameEnter.Init 20200711"));
+    EXPECT_GE(engine().time().time, loadedBy + 0.2 - 1e-9);
+    const int64_t initFrame = engine().time().frameCount;
+    frames(5);
+    // Init ran in a frame's delayed calls: that frame's late call is forwarded, its Update is not.
+    EXPECT_EQ(counts(gm), "inits=1 updates=5 late=6 quits=0 early=0 initFrame=" + std::to_string(initFrame) +
+                              " firstUpdate=" + std::to_string(initFrame + 1) + " steps=6");
+    gm->ApplicationQuit();
+    EXPECT_TRUE(log_.contains("GameEnter.ApplicationQuit"));
+    EXPECT_TRUE(engine().quitRequested());
+}
+
+TEST_F(GameManagerHotFixTest, UnloadableAssemblyStopsBeforeTheEntry) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* error;
+    };
+    const fs::path dll = fs::path(Util::DataPath()) / "HotFix_Project.dll";
+    const std::vector<Case> cases = {
+        // The data folder ends in "/", so the request holds two slashes before the name.
+        {"missing", [] { fs::create_directories(Util::DataPath()); }, "StreamingAssets//HotFix_Project.dll"},
+        {"damaged", [&] { testsupport::writeFile(dll, "MZ this is no assembly"); }, "not a loadable assembly image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startEngine({});
+        log_.clear();
+        AppConst::DebugMode = true;
+        c.prepare();
+        GameManager* gm = start();
+        runUntilFailed();
+        EXPECT_TRUE(log_.contains(engine::LogLevel::Error, c.error));
+        EXPECT_FALSE(log_.contains("GameEnter"));
+        gm->ApplicationQuit();
+        EXPECT_TRUE(engine().quitRequested());
+        fs::remove_all(Util::DataPath());
+    }
+}
+
+TEST_F(GameManagerHotFixTest, MissingEntryTypeLogsKeyNotFoundAndForwardsNothing) {
+    install("NoEntry");
+    GameManager* gm = start();
+    runUntilFailed();
+    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "HotFix_Project.GameEnter"));
+    EXPECT_FALSE(log_.contains("SomethingElse.Init"));
+    gm->ApplicationQuit();
+    EXPECT_TRUE(engine().quitRequested());
+}
+
+TEST_F(GameManagerHotFixTest, EntryWithoutFrameOrQuitMethodsStillRunsAndQuits) {
+    install("InitOnly");
+    GameManager* gm = start();
+    ASSERT_TRUE(runUntil([&] { return log_.contains("InitOnly.Init"); }));
+    frames(3);
+    // Its Update takes a parameter: not the parameterless one, never called.
+    EXPECT_EQ(script::toInt(gm->appdomain->Invoke("HotFix_Project.GameEnter", "Updates", {}), -1), 0);
+    EXPECT_TRUE(log_.lines(engine::LogLevel::Error).empty());
+    gm->ApplicationQuit();
+    EXPECT_TRUE(engine().quitRequested());
+    EXPECT_TRUE(log_.lines(engine::LogLevel::Error).empty());
+}
+
+TEST_F(GameManagerHotFixTest, QuitBeforeAnyDomainStillQuits) {
+    install("Entry");
+    GameManager* gm = start();
+    gm->appdomain.reset();
+    gm->ApplicationQuit();
+    EXPECT_TRUE(engine().quitRequested());
+}
+
+TEST_F(GameManagerHotFixTest, SymbolsAndDebuggingOnlyInDevelopmentMode) {
+    // A folder in place of the symbols makes any attempt to read them fail loudly.
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "development" : "release");
+        startEngine({});
+        log_.clear();
+        AppConst::DebugMode = debug;
+        install("Entry", false);
+        fs::create_directories(fs::path(Util::DataPath()) / "HotFix_Project.pdb");
+        GameManager* gm = start();
+        runUntilInit(gm);
+        EXPECT_TRUE(log_.contains("GameEnter.Init"));  // loading goes on either way
+        EXPECT_EQ(log_.contains(engine::LogLevel::Error, "HotFix_Project.pdb"), debug);
+        EXPECT_EQ(gm->appdomain->debugServiceRequested(), debug);
+        fs::remove_all(Util::DataPath());
+    }
+}
+
+// Runs in a process of its own (see tests/hotfix/CMakeLists.txt).
+TEST_F(GameManagerHotFixTest, HotFixDebuggerListensOnLoopbackOnly) {
+    if (!getenv("NH_DEBUGGER_TEST")) GTEST_SKIP() << "runs as the hotfix_debugger test";
+    install("Entry");
+    GameManager* gm = start();
+    runUntilInit(gm);
+    ASSERT_TRUE(script::ScriptDomain::debugServiceListening());
+    EXPECT_EQ(script::ScriptDomain::debugServicePort(), 56000);
+    // /proc/net/tcp: local address 127.0.0.1:56000 (0100007F:DAC0) listening (0A); nothing on 0.0.0.0.
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    bool loopback = false, any = false;
+    for (int tries = 0; tries < 50 && !loopback; ++tries) {
+        tcp.clear();
+        tcp.seekg(0);
+        while (std::getline(tcp, line)) {
+            if (line.find(" 0A ") == std::string::npos) continue;
+            loopback |= line.find("0100007F:DAC0") != std::string::npos;
+            any |= line.find("00000000:DAC0") != std::string::npos;
+        }
+        if (!loopback) {
+            frames(1);
+            usleep(20000);
+        }
+    }
+    EXPECT_TRUE(loopback);
+    EXPECT_FALSE(any);
+}
+
+}  // namespace
