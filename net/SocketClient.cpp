@@ -14,7 +14,7 @@ namespace GameWork {
 
 std::atomic<bool> SocketClient::loggedIn{false};
 
-SocketClient::SocketClient() : byteBuffer(MAX_READ, 0) {}
+SocketClient::SocketClient() : byteBuffer(MAX_READ, 0), sequence_(engine::TcpClient::NewSequence()) {}
 
 SocketClient::~SocketClient() {
     // Completions hold a reference, so none is running or pending here.
@@ -35,19 +35,25 @@ void SocketClient::ResetMemory() {
 }
 
 void SocketClient::SendConnect() {
+    {
+        // A new generation first: a completion of the old connection that is
+        // still running sees it and leaves the fresh accumulator alone.
+        std::lock_guard lock(clientLock_);
+        ++generation_;
+        closeLocked();
+    }
     ResetMemory();
     ConnectServer(AppConst::SocketAddress, AppConst::SocketPort);
 }
 
 void SocketClient::ConnectServer(const std::string& host, int port) {
-    const uint64_t generation = ++generation_;
+    uint64_t generation;
     {
         // An earlier connection is closed, not just forgotten: it would go
         // on reading and holding the server's slot.
         std::lock_guard lock(clientLock_);
-        if (client) client->Close();
-        client.reset();
-        outStream.reset();
+        generation = generation_;
+        closeLocked();
     }
     try {
         const auto addresses = engine::TcpClient::Resolve(host);
@@ -55,7 +61,7 @@ void SocketClient::ConnectServer(const std::string& host, int port) {
             engine::Log::error("host invalid");
             return;
         }
-        auto tcp = engine::TcpClient::Create(addresses.front().v6);
+        auto tcp = engine::TcpClient::Create(addresses.front().v6, sequence_);
         tcp->SetSendTimeout(1000);
         tcp->SetReceiveTimeout(1000);
         tcp->SetNoDelay(true);
@@ -77,7 +83,10 @@ void SocketClient::OnConnect(uint64_t generation, const std::string& result) {
     const std::string error = result.empty() && !isCurrent(generation) ? "Operation canceled" : result;
     if (!error.empty()) {
         // The game learns of a failed attempt the way it learns of a lost connection.
-        if (isCurrent(generation)) Close();
+        {
+            std::lock_guard lock(clientLock_);
+            if (isCurrent(generation)) closeLocked();
+        }
         NetworkManager::AddEvent(Protocal::Exception, 0, std::nullopt, std::nullopt);
         engine::Log::error("Connection to the server failed:>" + error + " Distype:>" +
                            std::to_string(static_cast<int>(DisType::Exception)));
@@ -143,6 +152,11 @@ void SocketClient::OnRead(uint64_t generation, size_t bytesRead, bool eof, const
     }
     try {
         std::unique_lock lock(streamLock_);
+        if (!isCurrent(generation)) {
+            lock.unlock();
+            OnDisconnected(generation, DisType::Exception, error.empty() ? "Operation canceled" : error);
+            return;
+        }
         if (!error.empty()) throw std::runtime_error(error);
         if (eof || bytesRead < 1) {
             engine::Log::error("包尺寸有问题：bytesRead < 1");
@@ -174,11 +188,14 @@ void SocketClient::OnReceivedMessage(MemoryStream& stream, const Packet& packet)
 }
 
 void SocketClient::OnDisconnected(uint64_t generation, DisType reason, const std::string& text) {
-    const bool current = isCurrent(generation);
-    if (current) {
-        Close();
-        std::lock_guard lock(streamLock_);
-        std::fill(byteBuffer.begin(), byteBuffer.end(), 0);
+    {
+        // Under the client lock no newer connection can start, and so none
+        // can be reading into byteBuffer while it is cleared.
+        std::lock_guard lock(clientLock_);
+        if (isCurrent(generation)) {
+            closeLocked();
+            std::fill(byteBuffer.begin(), byteBuffer.end(), 0);
+        }
     }
     const int code = reason == DisType::Exception ? Protocal::Exception : Protocal::Disconnect;
     NetworkManager::AddEvent(code, 0, std::nullopt, std::nullopt);
@@ -188,6 +205,10 @@ void SocketClient::OnDisconnected(uint64_t generation, DisType reason, const std
 
 void SocketClient::Close() {
     std::lock_guard lock(clientLock_);
+    closeLocked();
+}
+
+void SocketClient::closeLocked() {
     if (client) {
         client->Close();
         client.reset();

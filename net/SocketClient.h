@@ -21,6 +21,7 @@
 
 namespace engine {
 class TcpClient;
+struct IoSequence;
 }
 
 namespace GameWork {
@@ -59,16 +60,19 @@ private:
     void OnReceive(const uint8_t* bytes, size_t length);
     void OnReceivedMessage(MemoryStream& stream, const Packet& packet);
     void OnDisconnected(uint64_t generation, DisType reason, const std::string& text);
+    void closeLocked();
     bool isCurrent(uint64_t generation) const { return generation == generation_.load(); }
 
     std::shared_ptr<engine::TcpClient> outStream;
     std::vector<uint8_t> byteBuffer;
-    mutable std::mutex clientLock_;  // client, outStream
+    mutable std::mutex clientLock_;  // client, outStream, starting a connection
     std::mutex streamLock_;          // completing and re-arming reads; byteBuffer, memStream, reader
     // Each connection attempt gets a new generation. A completion of an
     // older connection still reports its end but leaves the buffers and the
     // current connection alone.
     std::atomic<uint64_t> generation_{0};
+    // All connections of this client complete in one sequence.
+    std::shared_ptr<engine::IoSequence> sequence_;
 };
 
 }  // namespace GameWork

@@ -13,9 +13,15 @@ namespace engine {
 
 using asio::ip::tcp;
 
-struct TcpClient::Impl {
-    explicit Impl(bool v6) : strand(asio::make_strand(IoService::context())), socket(strand), v6(v6) {}
+struct IoSequence {
+    asio::strand<asio::io_context::executor_type> strand = asio::make_strand(IoService::context());
+};
 
+struct TcpClient::Impl {
+    Impl(bool v6, std::shared_ptr<IoSequence> seq)
+        : sequence(seq ? std::move(seq) : std::make_shared<IoSequence>()), strand(sequence->strand), socket(strand), v6(v6) {}
+
+    std::shared_ptr<IoSequence> sequence;
     asio::strand<asio::io_context::executor_type> strand;
     tcp::socket socket;
     bool v6;
@@ -70,13 +76,16 @@ std::vector<IpAddress> TcpClient::Resolve(const std::string& host) {
     return out;
 }
 
-std::shared_ptr<TcpClient> TcpClient::Create(bool v6) {
-    std::shared_ptr<TcpClient> client(new TcpClient(v6));
+std::shared_ptr<IoSequence> TcpClient::NewSequence() { return std::make_shared<IoSequence>(); }
+
+std::shared_ptr<TcpClient> TcpClient::Create(bool v6, std::shared_ptr<IoSequence> sequence) {
+    std::shared_ptr<TcpClient> client(new TcpClient(v6, std::move(sequence)));
     client->impl_->open();
     return client;
 }
 
-TcpClient::TcpClient(bool v6) : impl_(std::make_unique<Impl>(v6)) {}
+TcpClient::TcpClient(bool v6, std::shared_ptr<IoSequence> sequence)
+    : impl_(std::make_unique<Impl>(v6, std::move(sequence))) {}
 
 TcpClient::~TcpClient() {
     asio::error_code ec;
@@ -183,9 +192,10 @@ void TcpClient::Close() {
     impl_->closed = true;
     impl_->connected = false;
     auto self = shared_from_this();
+    // Closing cancels the outstanding operations at once, so their
+    // completions are queued ahead of anything started later.
     asio::post(impl_->strand, [self] {
         asio::error_code ec;
-        self->impl_->socket.shutdown(tcp::socket::shutdown_both, ec);
         self->impl_->socket.close(ec);
     });
 }

@@ -19,6 +19,11 @@ struct IpAddress {
     bool v6 = false;
 };
 
+// Completions of all clients made with one sequence run one at a time, in
+// the order they were queued: the end of an old connection is reported
+// before anything of a newer one.
+struct IoSequence;
+
 class TcpClient : public std::enable_shared_from_this<TcpClient> {
 public:
     // error is empty on success.
@@ -29,8 +34,9 @@ public:
     // Resolves a host name or numeric address; throws std::runtime_error with
     // the resolver's message when the name is unknown.
     static std::vector<IpAddress> Resolve(const std::string& host);
+    static std::shared_ptr<IoSequence> NewSequence();
     // A closed client for one address family; throws std::runtime_error.
-    static std::shared_ptr<TcpClient> Create(bool v6);
+    static std::shared_ptr<TcpClient> Create(bool v6, std::shared_ptr<IoSequence> sequence = nullptr);
     ~TcpClient();
     TcpClient(const TcpClient&) = delete;
     TcpClient& operator=(const TcpClient&) = delete;
@@ -53,7 +59,7 @@ public:
 
 private:
     struct Impl;
-    explicit TcpClient(bool v6);
+    TcpClient(bool v6, std::shared_ptr<IoSequence> sequence);
     std::unique_ptr<Impl> impl_;
 };
 

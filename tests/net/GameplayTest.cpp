@@ -15,10 +15,10 @@ using script::Value;
 
 namespace {
 
-class GameplayTest : public EngineTest {
+class GameplayTest : public ShellTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        ShellTest::SetUp();
         net_ = NetworkManager::Instance();
         game_ = GameManager::Instance();
         frames(5);  // whatever the start-up pipeline does first
@@ -31,7 +31,7 @@ protected:
         waitFor([this] { return net_->SocketClient()->weak_from_this().use_count() == 1; });
         game_->appdomain.reset();
         domain_.reset();
-        EngineTest::TearDown();
+        ShellTest::TearDown();
     }
     bool waitFor(const std::function<bool()>& done, double seconds = 10) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -12,7 +12,7 @@
 
 #include "net/NetworkManager.h"
 #include "startup/AppConst.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/ShellTest.h"
 
 namespace testsupport {
 
@@ -45,10 +45,10 @@ struct Received {
     double time;  // engine time of delivery
 };
 
-class NetworkTest : public EngineTest {
+class NetworkTest : public ShellTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        ShellTest::SetUp();
         GameWork::NetworkManager::SetDeliveryHook(
             [this](const GameWork::NetArgs& a) { events_.push_back({a, engine().time().time}); });
         net_ = GameWork::NetworkManager::Instance();
@@ -62,7 +62,7 @@ protected:
             waitFor([this] { return net_->SocketClient()->weak_from_this().use_count() == 1; });
         }
         GameWork::NetworkManager::SetDeliveryHook({});
-        EngineTest::TearDown();
+        ShellTest::TearDown();
     }
 
     void connectTo(int port) {
