@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/ByteBuffer.h"
 #include "script/ScriptDomain.h"
 #include "startup/GameManager.h"
 #include "tests/net/DevGameServer.h"
@@ -64,6 +65,21 @@ TEST_F(GameplayTest, ConnectsSendsAndReceivesInOrder) {
 
     server.reset();  // the server goes away: the game is told the connection was closed
     EXPECT_TRUE(waitFor([&] { return seen() == expected + "|closed 10002"; })) << seen();
+}
+
+TEST_F(GameplayTest, ManagedByteBufferWritesWhatTheShellWrites) {
+    ByteBuffer w;
+    w.WriteByte(0xAB);
+    w.WriteShort(0x1234);
+    w.WriteInt(-2);
+    w.WriteLong(0x0102030405060708LL);
+    w.WriteFloat(1.5f);
+    w.WriteDouble(-2.25);
+    w.WriteString("雪");
+    w.WriteBytes({9, 8, 7});
+    const Value managed = call("AllEncodings");
+    ASSERT_TRUE(std::holds_alternative<script::Bytes>(managed)) << "the managed round trip failed";
+    EXPECT_EQ(std::get<script::Bytes>(managed), w.ToBytes());
 }
 
 TEST_F(GameplayTest, SoakEveryPushedPacketArrivesOnceInOrder) {
