@@ -36,9 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             PacketFramer::Cut(acc, reader, chunk.data(), chunk.size(), [&](MemoryStream& body, const Packet& p) {
                 ++bodies;
-                check(body.Length() == static_cast<size_t>(p.tlen - p.hlen));
+                const size_t length = body.Length();
+                check(length == static_cast<size_t>(p.tlen - p.hlen));
                 if (auto e = PacketFramer::Decode(body, p)) {
-                    check(!e->data || e->data->size() + 8 <= body.Length());
+                    check(!e->data || e->data->size() + 8 <= length);
                     check(e->errocode == 0 || !e->data);
                     (void)e->ToString();
                 }
