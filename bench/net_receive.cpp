@@ -2,6 +2,8 @@
 // SocketClient and NetworkManager delivery (frames run back to back, events
 // counted by a delivery hook), beside a baseline that reads the same stream
 // with a plain asio loop and only counts packets.
+#include <cstddef>  // before asio, which reads the library's configuration
+
 #define ASIO_STANDALONE 1
 #include <asio.hpp>
 

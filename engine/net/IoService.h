@@ -3,6 +3,10 @@
 // Only engine/net sources include this header.
 #pragma once
 
+// A standard header first: asio picks its allocator from the library's
+// configuration, and every file must see the same choice.
+#include <cstddef>
+
 #define ASIO_STANDALONE 1
 #include <asio.hpp>
 
