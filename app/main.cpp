@@ -1,1 +1,23 @@
-int main() { return 0; }
+// norhaven: the player executable.
+#include <cstdio>
+
+#include "app/Player.h"
+#include "app/PlayerOptions.h"
+
+int main(int argc, char** argv) {
+    auto parsed = player::parseCommandLine(argc, argv);
+    if (!parsed.options) {
+        std::fprintf(stderr, "norhaven: %s\n\n%s", parsed.error.c_str(), player::usage());
+        return 2;
+    }
+    if (parsed.options->help) {
+        std::fputs(player::usage(), stdout);
+        return 0;
+    }
+    std::string error;
+    if (!player::loadConfig(*parsed.options, error)) {
+        std::fprintf(stderr, "norhaven: %s\n", error.c_str());
+        return 2;
+    }
+    return player::Player(std::move(*parsed.options)).run();
+}

@@ -1,0 +1,70 @@
+#include "startup/AppConst.h"
+
+#include "engine/platform/Application.h"
+#include "engine/reflect/ClassDB.h"
+
+namespace GameWork {
+
+using engine::Application;
+using engine::RuntimePlatform;
+
+std::string AppConst::FrameworkRoot() { return Application::dataPath() + "/" + AppName; }
+
+std::string AppConst::WebUrl() {
+    if (OpenDebugTools) return UpdateServerAddress + "norhavn/hotfix/test/android/";
+    if (WebResState == 1) return UpdateServerAddress + "norhavn/hotfix/iptest/android/";
+    return UpdateServerAddress + "norhavn/hotfix/toupdate/android/";
+}
+
+std::string AppConst::ServerVersionAddress() { return UpdateServerAddress + "norhavn/hotfix/unity-app-force-update"; }
+
+std::string AppConst::Platform() {
+    switch (Application::platform()) {
+        case RuntimePlatform::Android: return "Android";
+        case RuntimePlatform::IPhonePlayer: return "IOS";
+        case RuntimePlatform::OSXPlayer: return "MacOS";
+        case RuntimePlatform::WindowsPlayer: return "Windows";
+        case RuntimePlatform::WindowsEditor: return "WindowsEditor";
+        case RuntimePlatform::OSXEditor: return "MacOSEditor";
+        default: return "Unknow";
+    }
+}
+
+void AppConst::ResetDefaults() {
+    OpenDebugTools = DebugMode = UpdateMode = SubpackageMode = false;
+    UserId.clear();
+    SocketPort = 0;
+    SocketAddress.clear();
+    version = "v1.0.0";
+    AppState = WebResState = ServerAppVersion = SeverResVersion = 0;
+    UpdateAppAddress.clear();
+}
+
+namespace {
+// Static members for the script domain's reflection path.
+struct AppConstBinding {
+    static void bindMembers(engine::ClassBinder<AppConstBinding>& b) {
+        b.staticField("OpenDebugTools", &AppConst::OpenDebugTools);
+        b.staticField("DebugMode", &AppConst::DebugMode);
+        b.staticField("UpdateMode", &AppConst::UpdateMode);
+        b.staticField("SubpackageMode", &AppConst::SubpackageMode);
+        b.staticField("UserId", &AppConst::UserId);
+        b.staticField("SocketPort", &AppConst::SocketPort);
+        b.staticField("SocketAddress", &AppConst::SocketAddress);
+        b.staticField("version", &AppConst::version);
+        b.staticField("AppState", &AppConst::AppState);
+        b.staticField("WebResState", &AppConst::WebResState);
+        b.staticField("ServerAppVersion", &AppConst::ServerAppVersion);
+        b.staticField("UpdateAppAddress", &AppConst::UpdateAppAddress);
+        b.staticField("SeverResVersion", &AppConst::SeverResVersion);
+        b.staticMethod("get_FrameworkRoot", &AppConst::FrameworkRoot);
+        b.staticMethod("get_WebUrl", &AppConst::WebUrl);
+        b.staticMethod("get_ServerVersionAddress", &AppConst::ServerVersionAddress);
+        b.staticMethod("get_Platform", &AppConst::Platform);
+    }
+};
+}  // namespace
+
+NH_REGISTER_CLASS(AppConstBinding, "GameWork.AppConst", void);
+
+}  // namespace GameWork

@@ -455,7 +455,8 @@ std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data
                 continue;
             }
             if (auto* b = dynamic_cast<Behaviour*>(c)) b->enabled_ = cd.value("enabled", true);
-            for (auto& [key, value] : cd.value("fields", nlohmann::json::object()).items()) {
+            const nlohmann::json fields = cd.value("fields", nlohmann::json::object());
+            for (auto& [key, value] : fields.items()) {
                 const FieldInfo* field = info->findField(key);
                 if (!field || !field->set) {
                     Log::warning("scene data: " + type + " has no settable field '" + key + "'");

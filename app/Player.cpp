@@ -1,0 +1,126 @@
+#include "app/Player.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
+#include "startup/AppConst.h"
+#include "startup/AttributionSdk.h"
+
+namespace player {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<std::function<void()>>& observers() {
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+
+// Frame durations follow the target frame rate unless --fps fixes them;
+// --fast runs the same steps without waiting.
+class FastClock : public engine::FrameClock {
+public:
+    explicit FastClock(std::function<double()> interval) : interval_(std::move(interval)) {}
+    double nextFrame() override { return interval_(); }
+
+private:
+    std::function<double()> interval_;
+};
+
+std::string executableDir() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? "." : self.parent_path().string();
+}
+}  // namespace
+
+Player::Player(PlayerOptions options) : options_(std::move(options)) {}
+
+void Player::addFrameObserver(std::function<void()> observer) { observers().push_back(std::move(observer)); }
+
+int Player::run() {
+    using namespace GameWork;
+    if (!options_.logFile.empty() && !engine::Log::setFile(options_.logFile)) {
+        std::fprintf(stderr, "norhaven: cannot open log file %s\n", options_.logFile.c_str());
+        return 2;
+    }
+    AppConst::DebugMode = options_.debugMode;
+    AppConst::UpdateMode = options_.updateMode;
+    AppConst::OpenDebugTools = options_.openDebugTools;
+    if (!options_.updateServer.empty()) AppConst::UpdateServerAddress = options_.updateServer;
+    AppConst::IpEchoServerAddress = options_.ipEchoServer;
+    AppConst::ResourcePublicKey = options_.resourcePublicKey;
+    AttributionSdk::Configure(options_.attributionKey);
+
+    std::error_code ec;
+    fs::create_directories(options_.dataRoot, ec);
+    if (ec) {
+        std::fprintf(stderr, "norhaven: cannot create data folder %s: %s\n", options_.dataRoot.c_str(), ec.message().c_str());
+        return 2;
+    }
+
+    engine::EngineOptions eo;
+    eo.profile = options_.profile;
+    eo.appDataPath = fs::absolute(options_.appDir).lexically_normal().string();
+    while (eo.appDataPath.size() > 1 && eo.appDataPath.back() == '/') eo.appDataPath.pop_back();
+    eo.persistentDataPath = fs::absolute(options_.dataRoot).lexically_normal().string();
+    while (eo.persistentDataPath.size() > 1 && eo.persistentDataPath.back() == '/') eo.persistentDataPath.pop_back();
+    eo.scenesDir = options_.scenesDir.empty() ? executableDir() + "/scenes" : options_.scenesDir;
+    eo.settingsFile = eo.persistentDataPath + "/prefs.json";
+    eo.reachability = options_.network;
+
+    engine::Engine* enginePtr = nullptr;
+    auto interval = [this, &enginePtr] {
+        if (options_.fps) return 1.0 / *options_.fps;
+        const int target = enginePtr ? enginePtr->targetFrameRate() : -1;
+        return 1.0 / (target > 0 ? target : 60);
+    };
+    if (options_.fast) eo.clock = std::make_unique<FastClock>(interval);
+    else eo.clock = std::make_unique<engine::RealTimeClock>(interval);
+
+    std::atomic<bool> untilSeen{false};
+    int listener = 0;
+    if (options_.until) {
+        listener = engine::Log::addListener([&untilSeen, text = *options_.until](const engine::LogEntry& e) {
+            if (e.text.find(text) != std::string::npos) untilSeen = true;
+        });
+    }
+
+    int exitCode = 0;
+    {
+        engine::Engine engine(std::move(eo));
+        enginePtr = &engine;
+        if (!engine.loadScene("Main")) {
+            exitCode = 1;
+        } else {
+            const auto started = std::chrono::steady_clock::now();
+            for (long frame = 1;; ++frame) {
+                engine.step();
+                for (auto& observer : observers()) observer();
+                if (engine.quitRequested()) {
+                    exitCode = engine.exitCode();
+                    break;
+                }
+                if (options_.frames && frame >= *options_.frames) break;
+                if (untilSeen) break;
+                if (options_.timeout &&
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > *options_.timeout) {
+                    engine::Log::error("norhaven: stopped after the time-out of " + std::to_string(*options_.timeout) + " s");
+                    exitCode = 3;
+                    break;
+                }
+            }
+        }
+        enginePtr = nullptr;
+    }
+    if (listener) engine::Log::removeListener(listener);
+    return exitCode;
+}
+
+}  // namespace player

@@ -1,0 +1,131 @@
+#include "app/PlayerOptions.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+namespace player {
+
+const char* usage() {
+    return "usage: norhaven [options]\n"
+           "  --app-dir DIR      application data path (packaged assets in DIR/StreamingAssets,\n"
+           "                     DIR/assets on android, DIR/Raw on ios)\n"
+           "  --data-root DIR    persistent data folder (default ~/.local/share/norhaven-player)\n"
+           "  --config FILE      settings file (JSON: update_server, ip_echo_server, attribution_key,\n"
+           "                     resource_public_key, DebugMode, UpdateMode, OpenDebugTools)\n"
+           "  --platform NAME    android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)\n"
+           "  --network MODE     wifi|mobile|none (default: detected from the interfaces)\n"
+           "  --log FILE         also write the log to FILE\n"
+           "  --scenes DIR       scene data folder (default: scenes beside the executable)\n"
+           "  --fps F            frame step 1/F s (default: the target frame rate)\n"
+           "  --fast             fixed steps without sleeping\n"
+           "  --frames N         stop after N frames\n"
+           "  --until TEXT       stop after the frame that logged a line containing TEXT\n"
+           "  --timeout S        stop after S seconds of wall time (exit code 3)\n"
+           "  --help             this text\n";
+}
+
+namespace {
+bool parseNumber(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0';
+}
+}  // namespace
+
+ParseResult parseCommandLine(int argc, const char* const* argv) {
+    PlayerOptions o;
+    if (const char* home = std::getenv("HOME")) o.dataRoot = std::string(home) + "/.local/share/norhaven-player";
+    else o.dataRoot = ".norhaven-player";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        double number = 0;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--fast") {
+            o.fast = true;
+        } else if (arg == "--app-dir" || arg == "--data-root" || arg == "--config" || arg == "--log" ||
+                   arg == "--scenes" || arg == "--until") {
+            if (!value(v)) return {std::nullopt, arg + " needs a value"};
+            if (arg == "--app-dir") o.appDir = v;
+            else if (arg == "--data-root") o.dataRoot = v;
+            else if (arg == "--config") o.configFile = v;
+            else if (arg == "--log") o.logFile = v;
+            else if (arg == "--scenes") o.scenesDir = v;
+            else o.until = v;
+        } else if (arg == "--platform") {
+            if (!value(v)) return {std::nullopt, "--platform needs a value"};
+            auto profile = engine::PlatformProfile::byName(v);
+            if (!profile) return {std::nullopt, "unknown platform '" + v + "'"};
+            o.profile = *profile;
+        } else if (arg == "--network") {
+            if (!value(v)) return {std::nullopt, "--network needs a value"};
+            o.network = engine::reachabilityByName(v);
+            if (!o.network) return {std::nullopt, "unknown network mode '" + v + "' (wifi, mobile or none)"};
+        } else if (arg == "--fps" || arg == "--frames" || arg == "--timeout") {
+            if (!value(v) || !parseNumber(v, number) || number <= 0)
+                return {std::nullopt, arg + " needs a positive number"};
+            if (arg == "--fps") o.fps = number;
+            else if (arg == "--timeout") o.timeout = number;
+            else if (number != static_cast<long>(number)) return {std::nullopt, "--frames needs a whole number"};
+            else o.frames = static_cast<long>(number);
+        } else {
+            return {std::nullopt, "unknown option '" + arg + "'"};
+        }
+    }
+    return {o, ""};
+}
+
+bool loadConfig(PlayerOptions& o, std::string& error) {
+    if (o.configFile.empty()) return true;
+    std::ifstream in(o.configFile);
+    if (!in) {
+        error = "cannot read settings file " + o.configFile;
+        return false;
+    }
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(in);
+    } catch (const std::exception& e) {
+        error = "settings file " + o.configFile + " is not valid JSON: " + e.what();
+        return false;
+    }
+    if (!j.is_object()) {
+        error = "settings file " + o.configFile + " must hold a JSON object";
+        return false;
+    }
+    auto text = [&](const char* key, std::string& out) {
+        if (!j.contains(key)) return true;
+        if (!j[key].is_string()) {
+            error = std::string("settings file: \"") + key + "\" must be a string";
+            return false;
+        }
+        out = j[key].get<std::string>();
+        return true;
+    };
+    auto flag = [&](const char* key, bool& out) {
+        if (!j.contains(key)) return true;
+        if (!j[key].is_boolean()) {
+            error = std::string("settings file: \"") + key + "\" must be true or false";
+            return false;
+        }
+        out = j[key].get<bool>();
+        return true;
+    };
+    if (!text("update_server", o.updateServer) || !text("ip_echo_server", o.ipEchoServer) ||
+        !text("attribution_key", o.attributionKey) || !text("resource_public_key", o.resourcePublicKey) ||
+        !flag("DebugMode", o.debugMode) || !flag("UpdateMode", o.updateMode) ||
+        !flag("OpenDebugTools", o.openDebugTools))
+        return false;
+    if (!o.updateServer.empty() && o.updateServer.back() != '/') o.updateServer += '/';
+    return true;
+}
+
+}  // namespace player

@@ -1,0 +1,46 @@
+// The player's command line and settings file.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/platform/Platform.h"
+
+namespace player {
+
+struct PlayerOptions {
+    std::string appDir = ".";
+    std::string dataRoot;   // persistent data folder; default under $HOME
+    std::string configFile;
+    std::string scenesDir;  // default: "scenes" beside the executable
+    std::string logFile;
+    engine::PlatformProfile profile = engine::PlatformProfile::of(engine::RuntimePlatform::LinuxPlayer);
+    std::optional<engine::NetworkReachability> network;
+    std::optional<double> fps;
+    bool fast = false;
+    std::optional<long> frames;
+    std::optional<std::string> until;
+    std::optional<double> timeout;
+    bool help = false;
+
+    // Settings file values.
+    std::string updateServer;
+    std::string ipEchoServer;
+    std::string attributionKey;
+    std::string resourcePublicKey;
+    bool debugMode = false;
+    bool updateMode = false;
+    bool openDebugTools = false;
+};
+
+struct ParseResult {
+    std::optional<PlayerOptions> options;
+    std::string error;  // set when options is empty
+};
+
+ParseResult parseCommandLine(int argc, const char* const* argv);
+// Reads the settings file named in options.configFile into options; false with a message on failure.
+bool loadConfig(PlayerOptions& options, std::string& error);
+const char* usage();
+
+}  // namespace player

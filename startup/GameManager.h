@@ -1,0 +1,84 @@
+// The game manager: start-up configuration (frame rate, sleep, touch), the
+// hand-over from ready resources to the hot-fix load, and services the
+// hot-fix code calls (scene loading, frame tasks, quitting).
+//
+// Its operations span subsystems; each lives with its subsystem:
+//   startup/GameManager.cpp          creation, Init, OnResourceInited, scenes, tasks
+//   startup/GameManagerResources.cpp extraction, version check, resource update
+//   hotfix/GameManagerHotFix.cpp     hot-fix load, entry calls, frame forwarding, quit
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/tasks/FrameTask.h"
+#include "startup/BaseManager.h"
+
+namespace script {
+class ScriptDomain;
+class ScriptMethod;
+}  // namespace script
+
+namespace GameWork {
+
+class GameManager : public BaseManager<GameManager> {
+public:
+    static inline bool initialize = false;
+    int checkVersionCount = 0;
+    std::shared_ptr<script::ScriptDomain> appdomain;
+
+    // Serialises this manager's state between the main thread and download
+    // completion threads.
+    std::recursive_mutex& SyncRoot() { return syncRoot_; }
+
+    void OnResourceInited();
+    void LoadScene(const std::string& name);
+    void LoadSceneAsync(const std::string& name);
+    engine::TaskId DoCoroutine(engine::FrameTask routine);
+    engine::TaskId DoCoroutine(std::unique_ptr<engine::FrameEnumerator> routine);
+    void ApplicationQuit();
+
+    // Resources (extraction, version check, update).
+    void CheckExtractResource();
+    void StartCheckAppVersion();
+    void StartUpdateRes();
+
+    static void bindMembers(engine::ClassBinder<GameManager>& b);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+    void LateUpdate() override;
+
+private:
+    void Init();
+    void OnInitialize();
+
+    bool IsForcePakage();
+    engine::FrameTask OnExtractResource();
+    engine::FrameTask DownloadAppForce();
+    void OnLoadAppForce(const std::string& file);
+    void CheckAppVersion(const std::string& text);
+
+    engine::FrameTask LoadHotFixAssembly();
+    void InitializeScriptDomain();
+    void OnHotFixLoaded();
+
+    std::vector<std::string> downloadFiles;
+    int maxErrorCount = 3;
+    bool doInit = false;
+    bool isDownOK = false;
+    bool isCheckNet = false;
+    std::shared_ptr<std::vector<uint8_t>> fs;
+    std::shared_ptr<std::vector<uint8_t>> p;
+    bool initHotFix = false;
+    std::shared_ptr<script::ScriptMethod> mUpdate;
+    std::shared_ptr<script::ScriptMethod> mLateUpdate;
+
+    std::recursive_mutex syncRoot_;
+};
+
+}  // namespace GameWork

@@ -1,0 +1,196 @@
+#include "startup/UpdatePanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Application.h"
+#include "startup/AppConst.h"
+#include "startup/GameManager.h"
+#include "startup/ResLoaderManager.h"
+#include "startup/Util.h"
+
+namespace GameWork {
+
+namespace {
+engine::Handle<UpdatePanel> instance;
+
+void setText(const engine::Handle<engine::Text>& text, const std::string& value) {
+    if (text) text->text = value;
+}
+void setActive(const engine::Handle<engine::GameObject>& go, bool active) {
+    if (go) go->SetActive(active);
+}
+}  // namespace
+
+UpdatePanel::UpdatePanel()
+    : tipTexts{"", "Your game version is too low and needs to be updated.", "Network disconnected!",
+               "Resource update failed, please check the network!", "Non WiFi environment, download will use traffic"} {}
+
+UpdatePanel* UpdatePanel::Instance() { return instance.get(); }
+
+void UpdatePanel::Awake() {
+    bShowView = false;
+    instance = this;
+    tempTime = 0;
+}
+
+void UpdatePanel::Start() {
+    SetProcess(0);
+    GetVersion();
+    setText(versionText, "Version : " + AppConst::version);
+    setText(versionResText, "Res : " + std::to_string(AppConst::AppVersion));
+}
+
+void UpdatePanel::Update() {
+    const float dt = engine::Time::deltaTime();
+    tempTime += dt;
+    updateTime += dt;
+    if (!bShowView && tempTime > 2.0f) ShowView();
+    ResLoaderManager* loader = ResLoaderManager::Instance();
+    if (!loader || !loader->isLoading) return;
+    SetProcess(static_cast<int>(std::lround(loader->loadProcess * 0.6 + 20)));
+    if (updateTime > 1.0f) {
+        const float size = loader->downLoadSize;
+        const double speed = (size - lastDownLoadSize) / updateTime;
+        const double total = size / 1024.0;
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%.2f kb/s %.1fM", speed, total);
+        SetSpeedText(buffer);
+        updateTime = 0;
+        lastDownLoadSize = size;
+    }
+}
+
+void UpdatePanel::GetVersion() {
+    const std::string list = Util::DataPath() + "files.txt";
+    std::error_code ec;
+    if (!std::filesystem::exists(list, ec)) return;
+    const std::string text = Util::GetFileText(list);
+    const std::string firstLine = text.substr(0, text.find_first_of("\r\n"));
+    const auto bar = firstLine.find('|');
+    if (bar == std::string::npos) return;
+    const std::string rest = firstLine.substr(bar + 1);
+    AppConst::version = rest.substr(0, rest.find('|'));
+}
+
+void UpdatePanel::SetProcess(int process) {
+    process = std::clamp(process, 0, 100);
+    if (mSlider) mSlider->setValue(process / 100.0f);
+    setText(textValue, std::to_string(process) + "%");
+}
+
+void UpdatePanel::SetTipText(const std::string&) {}
+
+void UpdatePanel::SetVersionTitle(const std::string&) {}
+
+void UpdatePanel::SetSpeedText(const std::string& text) { setText(textSpeed, text); }
+
+void UpdatePanel::ShowView() {
+    for (const char* path : {"ButtomAnthor/Title", "Content", "ButtomAnthor", "VersionPanel"})
+        if (engine::Transform* child = transform()->Find(path)) child->gameObject()->SetActive(true);
+    bShowView = true;
+}
+
+void UpdatePanel::ShowTipPanel(UpdateTipType type) {
+    if (type == UpdateTipType::None) return;
+    curType = type;
+    const auto index = static_cast<size_t>(type);
+    // WriteTest has no text of its own; its box shows an empty line.
+    setText(textTipPanel, index < tipTexts.size() ? tipTexts[index] : "");
+    setActive(tipsPanel, true);
+    setActive(btnOK, type != UpdateTipType::CheckNet);
+    setActive(twoBtnRoot, type == UpdateTipType::CheckNet);
+}
+
+void UpdatePanel::BtnOK_OnClick() {
+    switch (curType) {
+        case UpdateTipType::None: return;
+        case UpdateTipType::ForcedUpdate: engine::Application::OpenURL(AppConst::UpdateAppAddress); return;
+        case UpdateTipType::ConnenctionFailed:
+            Invoke("InvokeCheckNet", 1.0f);
+            setActive(tipsPanel, false);
+            return;
+        case UpdateTipType::DownLoadFailed: setActive(tipsPanel, false); return;
+        case UpdateTipType::CheckNet:
+            GameManager::Instance()->StartUpdateRes();
+            setActive(tipsPanel, false);
+            return;
+        default:
+            setActive(tipsPanel, false);
+            GameManager::Instance()->ApplicationQuit();
+            return;
+    }
+}
+
+void UpdatePanel::BtnCannel_OnClick() {
+    if (curType != UpdateTipType::CheckNet) return;
+    setActive(tipsPanel, false);
+    GameManager::Instance()->ApplicationQuit();
+}
+
+void UpdatePanel::InvokeCheckNet() { GameManager::Instance()->StartCheckAppVersion(); }
+
+void UpdatePanel::SetTitle(const std::vector<std::string>& files) {
+    std::vector<std::string> titles;
+    for (const std::string& line : files) {
+        if (line.find("Title:") == std::string::npos) continue;
+        std::string t = line;
+        for (auto pos = t.find("Title:"); pos != std::string::npos; pos = t.find("Title:")) t.erase(pos, 6);
+        titles.push_back(t);
+    }
+    if (titles.empty()) {
+        setText(textTitle, "Arrange the game time reasonably");
+        return;
+    }
+    static std::mt19937 random{std::random_device{}()};
+    setText(textTitle, titles[std::uniform_int_distribution<size_t>(0, titles.size() - 1)(random)]);
+}
+
+void UpdatePanel::CloseWithDelTime(float delTime) {
+    setActive(goEffect, false);
+    Invoke("Close", delTime);
+}
+
+void UpdatePanel::Close() {
+    gameObject()->SetActive(false);
+    engine::Destroy(gameObject());
+}
+
+void UpdatePanel::bindMembers(engine::ClassBinder<UpdatePanel>& b) {
+    b.field("mSlider", &UpdatePanel::mSlider);
+    b.field("textValue", &UpdatePanel::textValue);
+    b.field("textSpeed", &UpdatePanel::textSpeed);
+    b.field("textTips", &UpdatePanel::textTips);
+    b.field("tipsPanel", &UpdatePanel::tipsPanel);
+    b.field("textTipPanel", &UpdatePanel::textTipPanel);
+    b.field("btnOK", &UpdatePanel::btnOK);
+    b.field("twoBtnRoot", &UpdatePanel::twoBtnRoot);
+    b.field("versionText", &UpdatePanel::versionText);
+    b.field("versionResText", &UpdatePanel::versionResText);
+    b.field("versionNextText", &UpdatePanel::versionNextText);
+    b.field("textTitle", &UpdatePanel::textTitle);
+    b.field("bShowView", &UpdatePanel::bShowView);
+    b.field("goEffect", &UpdatePanel::goEffect);
+    b.method("GetVersion", &UpdatePanel::GetVersion);
+    b.method("SetProcess", &UpdatePanel::SetProcess);
+    b.method("SetTipText", &UpdatePanel::SetTipText);
+    b.method("SetVersionTitle", &UpdatePanel::SetVersionTitle);
+    b.method("SetSpeedText", &UpdatePanel::SetSpeedText);
+    b.method("ShowView", &UpdatePanel::ShowView);
+    b.method("ShowTipPanel", &UpdatePanel::ShowTipPanel);
+    b.method("BtnOK_OnClick", &UpdatePanel::BtnOK_OnClick);
+    b.method("BtnCannel_OnClick", &UpdatePanel::BtnCannel_OnClick);
+    b.method("InvokeCheckNet", &UpdatePanel::InvokeCheckNet);
+    b.method("SetTitle", &UpdatePanel::SetTitle);
+    b.method("CloseWithDelTime", &UpdatePanel::CloseWithDelTime);
+    b.method("Close", &UpdatePanel::Close);
+    b.staticMethod("get_Instance", &UpdatePanel::Instance);
+}
+
+NH_REGISTER_CLASS(UpdatePanel, "GameWork.UpdatePanel", engine::Behaviour);
+
+}  // namespace GameWork

@@ -1,0 +1,255 @@
+#include "startup/Util.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
+#include "engine/reflect/ClassDB.h"
+#include "startup/AppConst.h"
+
+namespace GameWork {
+
+using engine::Application;
+using engine::RuntimePlatform;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lowerName() {
+    std::string name = AppConst::AppName;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+std::string hex(const unsigned char* digest, unsigned length) {
+    static const char* digits = "0123456789abcdef";
+    std::string out(2 * length, '0');
+    for (unsigned i = 0; i < length; ++i) {
+        out[2 * i] = digits[digest[i] >> 4];
+        out[2 * i + 1] = digits[digest[i] & 15];
+    }
+    return out;
+}
+
+struct DigestContext {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    ~DigestContext() { EVP_MD_CTX_free(ctx); }
+};
+
+bool hasFilesDirectly(const fs::path& dir) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return false;
+    for (auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.is_regular_file()) return true;
+    return false;
+}
+
+// UTF-16 (either byte order) to UTF-8, for files that open with a UTF-16 byte-order mark.
+std::string utf16ToUtf8(const std::string& bytes, bool bigEndian) {
+    std::string out;
+    auto unit = [&](size_t i) -> uint32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        uint32_t cp = unit(i);
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < bytes.size()) {
+            const uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | cp >> 6);
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | cp >> 12);
+            out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | cp >> 18);
+            out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string Util::DataPath() {
+    const std::string game = lowerName();
+    const bool mobile = Application::isMobilePlatform();
+    if (AppConst::DebugMode) {
+        if (mobile) return AppContentPath() + "/";
+        return Application::dataPath() + "/" + AppConst::AssetDir + "/";
+    }
+    if (mobile) return Application::persistentDataPath() + "/" + game + "/";
+    const RuntimePlatform platform = Application::platform();
+    if (platform == RuntimePlatform::OSXEditor) {
+        const std::string data = Application::dataPath();
+        const auto slash = data.rfind('/');
+        return (slash == std::string::npos ? std::string() : data.substr(0, slash + 1)) + game + "/";
+    }
+    // "c:/" is a Windows drive; this desktop player keeps its data in the
+    // persistent data folder instead.
+    if (platform == RuntimePlatform::LinuxPlayer) return Application::persistentDataPath() + "/" + game + "/";
+    return "c:/" + game + "/";
+}
+
+std::string Util::AppContentPath() {
+    const std::string data = Application::dataPath();
+    switch (Application::platform()) {
+        case RuntimePlatform::IPhonePlayer: return data + "/Raw/";
+        case RuntimePlatform::Android: return "jar:file://" + data + "!/assets/";
+        default: return data + "/" + AppConst::AssetDir + "/";
+    }
+}
+
+std::string Util::GetRelativePath() {
+    if (Application::isEditor()) {
+        std::string cwd = fs::current_path().string();
+        std::replace(cwd.begin(), cwd.end(), '\\', '/');
+        return "file://" + cwd + "/Assets/" + AppConst::AssetDir + "/";
+    }
+    if (Application::isMobilePlatform()) return "file:///" + DataPath();
+    return "file://" + Application::streamingAssetsPath() + "/";
+}
+
+std::string Util::md5(const std::string& source) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    EVP_Digest(source.data(), source.size(), digest, &length, EVP_md5(), nullptr);
+    return hex(digest, length);
+}
+
+std::string Util::md5file(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        engine::Log::error("error:md5file() fail," + std::string(std::strerror(errno)) + ": " + file);
+        return "";
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    DigestContext digest;
+    EVP_DigestInit_ex(digest.ctx, EVP_md5(), nullptr);
+    // One pass in large reads: MD5 itself is the bottleneck, not the calls.
+    constexpr size_t kChunk = 1 << 20;
+    static thread_local std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunk]);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.get(), kChunk);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const std::string message = std::strerror(errno);
+            ::close(fd);
+            engine::Log::error("error:md5file() fail," + message + ": " + file);
+            return "";
+        }
+        EVP_DigestUpdate(digest.ctx, buffer.get(), static_cast<size_t>(n));
+    }
+    ::close(fd);
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    EVP_DigestFinal_ex(digest.ctx, out, &length);
+    return hex(out, length);
+}
+
+int Util::CheckNetWork() {
+    switch (Application::internetReachability()) {
+        case engine::NetworkReachability::ReachableViaLocalAreaNetwork: return 2;
+        case engine::NetworkReachability::ReachableViaCarrierDataNetwork: return 3;
+        default: return 1;
+    }
+}
+
+bool Util::NetAvailable() { return Application::internetReachability() != engine::NetworkReachability::NotReachable; }
+
+bool Util::IsWifi() {
+    return Application::internetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
+int Util::CheckRuntimeFile() {
+    if (!Application::isEditor()) return 0;
+    const fs::path assets = fs::path(Application::dataPath() + "/" + AppConst::AssetDir + "/");
+    std::error_code ec;
+    if (!hasFilesDirectly(assets) || !fs::exists(assets / "files.txt", ec)) return -1;
+    if (!hasFilesDirectly(fs::path(AppConst::FrameworkRoot() + "/ToLua/Source/Generate/"))) return -2;
+    return 0;
+}
+
+bool Util::CheckEnvironment() { return true; }
+
+std::string Util::GetFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        engine::Log::error("cannot read " + path);
+        return "";
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string bytes = s.str();
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return bytes.substr(3);
+    if (bytes.rfind("\xFF\xFE", 0) == 0) return utf16ToUtf8(bytes.substr(2), false);
+    if (bytes.rfind("\xFE\xFF", 0) == 0) return utf16ToUtf8(bytes.substr(2), true);
+    return bytes;
+}
+
+int64_t Util::GetTime() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void Util::Log(const std::string& str) { engine::Log::info(str); }
+void Util::LogWarning(const std::string& str) { engine::Log::warning(str); }
+void Util::LogError(const std::string& str) { engine::Log::error(str); }
+
+void Util::SetScreenOrientation(bool isHeight) {
+    if (Application::platform() == RuntimePlatform::WindowsPlayer) {
+        engine::Screen::SetResolution(isHeight ? 540 : 960, isHeight ? 960 : 540, false);
+        return;
+    }
+    engine::Screen::setOrientation(isHeight ? engine::ScreenOrientation::Portrait : engine::ScreenOrientation::LandscapeLeft);
+}
+
+namespace {
+struct UtilBinding {
+    static void bindMembers(engine::ClassBinder<UtilBinding>& b) {
+        b.staticMethod("get_DataPath", &Util::DataPath);
+        b.staticMethod("AppContentPath", &Util::AppContentPath);
+        b.staticMethod("GetRelativePath", &Util::GetRelativePath);
+        b.staticMethod("md5", &Util::md5);
+        b.staticMethod("md5file", &Util::md5file);
+        b.staticMethod("CheckNetWork", &Util::CheckNetWork);
+        b.staticMethod("get_NetAvailable", &Util::NetAvailable);
+        b.staticMethod("get_IsWifi", &Util::IsWifi);
+        b.staticMethod("CheckRuntimeFile", &Util::CheckRuntimeFile);
+        b.staticMethod("CheckEnvironment", &Util::CheckEnvironment);
+        b.staticMethod("GetFileText", &Util::GetFileText);
+        b.staticMethod("GetTime", &Util::GetTime);
+        b.staticMethod("Log", &Util::Log);
+        b.staticMethod("LogWarning", &Util::LogWarning);
+        b.staticMethod("LogError", &Util::LogError);
+        b.staticMethod("SetScreenOrientation", &Util::SetScreenOrientation);
+    }
+};
+}  // namespace
+
+NH_REGISTER_CLASS(UtilBinding, "GameWork.Util", void);
+
+}  // namespace GameWork
