@@ -1,6 +1,7 @@
 #include "engine/web/ResourceSignature.h"
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include <cctype>
 #include <vector>
@@ -29,27 +30,42 @@ bool fromHex(const std::string& text, std::vector<unsigned char>& out) {
     return true;
 }
 
+// The key as 64 hexadecimal digits or as a PEM "PUBLIC KEY" block.
+EVP_PKEY* readKey(const std::string& text) {
+    if (text.find("-----BEGIN") != std::string::npos) {
+        BIO* bio = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
+        EVP_PKEY* key = bio ? PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr) : nullptr;
+        BIO_free(bio);
+        if (key && EVP_PKEY_id(key) != EVP_PKEY_ED25519) {
+            EVP_PKEY_free(key);
+            return nullptr;
+        }
+        return key;
+    }
+    std::vector<unsigned char> raw;
+    if (!fromHex(text, raw) || raw.size() != 32) return nullptr;
+    return EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, raw.data(), raw.size());
+}
+
 }  // namespace
 
-bool ResourceSignature::isPublicKey(const std::string& publicKeyHex) {
-    std::vector<unsigned char> key;
-    return fromHex(publicKeyHex, key) && key.size() == 32;
+bool ResourceSignature::isPublicKey(const std::string& publicKey) {
+    EVP_PKEY* key = readKey(publicKey);
+    EVP_PKEY_free(key);
+    return key != nullptr;
 }
 
 bool ResourceSignature::verify(const std::string& publicKeyHex, const std::string& message,
                                const std::string& signatureText, std::string& error) {
-    std::vector<unsigned char> key, sig;
-    if (!fromHex(publicKeyHex, key) || key.size() != 32) {
-        error = "the resource public key is not 64 hexadecimal digits";
+    std::vector<unsigned char> sig;
+    EVP_PKEY* pkey = readKey(publicKeyHex);
+    if (!pkey) {
+        error = "the resource public key is neither 64 hexadecimal digits nor an Ed25519 PEM key";
         return false;
     }
     if (!fromHex(signatureText, sig) || sig.size() != 64) {
+        EVP_PKEY_free(pkey);
         error = "the signature is not 128 hexadecimal digits";
-        return false;
-    }
-    EVP_PKEY* pkey = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size());
-    if (!pkey) {
-        error = "the resource public key is not an Ed25519 key";
         return false;
     }
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();

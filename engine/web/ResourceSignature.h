@@ -1,6 +1,6 @@
-// Detached Ed25519 signatures of downloaded resource lists. Keys and
-// signatures travel as hexadecimal text (64 and 128 digits; white space
-// around them ignored), so they fit in a settings file and a plain ".sig".
+// Detached Ed25519 signatures of downloaded resource lists. The public key
+// is 64 hexadecimal digits or a PEM block; a signature is 128 hexadecimal
+// digits (white space ignored), so both fit a settings file and a ".sig".
 #pragma once
 
 #include <string>

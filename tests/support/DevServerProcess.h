@@ -29,7 +29,7 @@ private:
     int port_ = 0;
 };
 
-// Builds a served tree: ROOT/<folder>/<files>, its files.txt written by norhaven-pack.
+// Paths of the built tools and player.
 std::string packTool();
 std::string devServerTool();
 std::string playerBinary();
