@@ -91,13 +91,15 @@ void Engine::step() {
     }
 
     auto isLive = [](Component* c) {
-        return c && static_cast<Behaviour*>(c)->isActiveAndEnabled();
+        return c && static_cast<Behaviour*>(c)->enabled() && !c->destroyedOnMainThread() &&
+               c->gameObject_->activeInHierarchy();
     };
     size_t n = slots_.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && unstarted_ > 0; ++i) {
         Component* c = slots_[i];
         if (isLive(c) && !c->started_) {
             c->started_ = true;
+            --unstarted_;
             c->Start();
         }
     }
@@ -157,12 +159,14 @@ void Engine::registerComponent(Component* c) {
     if (!c->isBehaviour_) return;
     c->slot_ = static_cast<int>(slots_.size());
     slots_.push_back(c);
+    ++unstarted_;
 }
 
 void Engine::unregisterComponent(Component* c) {
     if (c->slot_ < 0) return;
     slots_[c->slot_] = nullptr;
     c->slot_ = -1;
+    if (!c->started_) --unstarted_;
     ++freeSlots_;
 }
 
@@ -226,7 +230,7 @@ void Engine::processPendingDestroys() {
         for (auto it = pendingDestroys_.begin(); it != pendingDestroys_.end();) {
             if (!it->object) {
                 it = pendingDestroys_.erase(it);
-            } else if (it->due <= time_.time) {
+            } else if (timeReached(time_.time, it->due)) {
                 due.push_back(it->object.get());
                 it = pendingDestroys_.erase(it);
             } else {
@@ -329,7 +333,7 @@ void Engine::runDelayedCalls() {
             d.cancelled = true;
             continue;
         }
-        if (d.due > time_.time || !d.target->gameObject()->activeInHierarchy()) continue;
+        if (!timeReached(time_.time, d.due) || !d.target->gameObject()->activeInHierarchy()) continue;
         Behaviour* target = d.target.get();
         const std::string method = d.method;
         if (d.repeat > 0) d.due += d.repeat;
@@ -437,6 +441,7 @@ std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data
         // Roots stay inactive until the whole tree is built and wired, so
         // creation calls see their fields set.
         go->activeSelf_ = isRoot ? false : active;
+        go->refreshHierarchyActivation();
         if (isRoot) roots.emplace_back(go, active);
         if (under) go->transform()->SetParent(under, false);
         go->setTag(o.value("tag", std::string("Untagged")));

@@ -171,6 +171,7 @@ private:
     std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed this frame; freed at its end
     std::vector<Component*> slots_;                   // behaviours, in creation order; nullptr = gone
     size_t freeSlots_ = 0;
+    size_t unstarted_ = 0;  // listed behaviours whose Start has not run
     struct PendingDestroy {
         Handle<Object> object;
         double due;

@@ -12,18 +12,20 @@ GameObject::GameObject() = default;
 
 GameObject* GameObject::Create(const std::string& name) { return Engine::current().createObject(name); }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->transform_ && g->transform_->parent() ? g->transform_->parent()->gameObject() : nullptr)
-        if (!g->activeSelf_) return false;
-    return true;
+void GameObject::refreshHierarchyActivation() {
+    Transform* parent = transform_ ? transform_->parent() : nullptr;
+    activeInHierarchy_ = activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
+    if (transform_)
+        for (Transform* child : transform_->children()) child->gameObject()->refreshHierarchyActivation();
 }
 
 void GameObject::SetActive(bool value) {
     MainThread::check("GameObject::SetActive");
     if (activeSelf_ == value || isDestroyed()) return;
-    const bool before = activeInHierarchy();
+    const bool before = activeInHierarchy_;
     activeSelf_ = value;
-    const bool after = activeInHierarchy();
+    refreshHierarchyActivation();
+    const bool after = activeInHierarchy_;
     if (before != after) Engine::current().activationChanged(this, after);
 }
 

@@ -26,7 +26,7 @@ public:
     void setLayer(int layer) { layer_ = layer; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
 
     template <class T, class... Args>
@@ -72,12 +72,15 @@ private:
     GameObject();
     void attach(std::unique_ptr<Component> component);
     static bool isGone(const Component* c);
+    // Recomputes the cached hierarchy activation of this object and its descendants.
+    void refreshHierarchyActivation();
 
     std::vector<std::unique_ptr<Component>> components_;
     Transform* transform_ = nullptr;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroying_ = false;
     bool survivesSceneLoad_ = false;
     int scene_ = 0;

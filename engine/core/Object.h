@@ -23,17 +23,23 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     bool isDestroyed() const { return !life_->alive.load(std::memory_order_acquire); }
+    // Main-thread copy of the flag, without the indirection (the frame loop reads it).
+    bool destroyedOnMainThread() const { return destroyed_; }
     int64_t instanceId() const { return id_; }
     const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
 
 protected:
     friend class Engine;
-    void markDestroyed() { life_->alive.store(false, std::memory_order_release); }
+    void markDestroyed() {
+        destroyed_ = true;
+        life_->alive.store(false, std::memory_order_release);
+    }
 
 private:
     std::string name_;
     std::shared_ptr<LifeToken> life_;
     int64_t id_;
+    bool destroyed_ = false;
 };
 
 }  // namespace engine

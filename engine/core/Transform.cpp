@@ -33,6 +33,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         setRotation(worldRot);
         localScale_ = parent_ ? divide(worldScale, parent_->lossyScale()) : worldScale;
     }
+    gameObject()->refreshHierarchyActivation();
     const bool nowActive = gameObject()->activeInHierarchy();
     if (wasActive != nowActive && !gameObject()->isDestroyed()) Engine::current().activationChanged(gameObject(), nowActive);
 }

@@ -128,4 +128,8 @@ public:
 
 using TaskId = int64_t;
 
+// Frame times are sums of steps; a due time within this of the clock counts as reached.
+inline constexpr double kTimeEpsilon = 1e-5;
+inline bool timeReached(double now, double due) { return now + kTimeEpsilon >= due; }
+
 }  // namespace engine

@@ -105,8 +105,8 @@ bool TaskScheduler::ready(const Entry& e, Phase phase) const {
     if (phase != Phase::Frame) return false;
     switch (e.wait.kind) {
         case Kind::NextFrame: return e.wait.setInFrame < currentFrameForTasks();
-        case Kind::Seconds: return currentTimeForTasks() >= e.wait.until;
-        case Kind::SecondsRealtime: return currentUnscaledTimeForTasks() >= e.wait.until;
+        case Kind::Seconds: return timeReached(currentTimeForTasks(), e.wait.until);
+        case Kind::SecondsRealtime: return timeReached(currentUnscaledTimeForTasks(), e.wait.until);
         case Kind::Until: return !e.wait.ready || e.wait.ready();
         default: return false;
     }

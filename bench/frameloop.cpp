@@ -1,0 +1,53 @@
+// Frame-loop cost per frame with 10,000 behaviours that do nothing, beside
+// the floor: the same number of virtual calls over a plain array.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+namespace {
+
+class Idle : public engine::Behaviour {};
+
+void BM_FrameWith10kIdleBehaviours(benchmark::State& state) {
+    engine::Engine engine;
+    for (int i = 0; i < 10000; ++i) engine::GameObject::Create("idle")->AddComponent<Idle>();
+    engine.step();
+    for (auto _ : state) engine.step();
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_FrameWith10kIdleBehaviours);
+
+struct Plain {
+    virtual ~Plain() = default;
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnPostRender() {}
+    bool enabled = true;
+};
+
+// Hides the dynamic type from the optimiser so the call stays virtual.
+void call(Plain* p, void (Plain::*fn)()) {
+    benchmark::DoNotOptimize(p);
+    if (p->enabled) (p->*fn)();
+}
+
+// Baseline: three virtual calls per object per frame, nothing else.
+void BM_Baseline3VirtualCallsOver10k(benchmark::State& state) {
+    std::vector<std::unique_ptr<Plain>> objects;
+    for (int i = 0; i < 10000; ++i) objects.push_back(std::make_unique<Plain>());
+    for (auto _ : state) {
+        for (auto& o : objects) call(o.get(), &Plain::Update);
+        for (auto& o : objects) call(o.get(), &Plain::LateUpdate);
+        for (auto& o : objects) call(o.get(), &Plain::OnPostRender);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_Baseline3VirtualCallsOver10k);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,122 @@
+#include <chrono>
+#include <thread>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+// A component with fields of each kind scene data can set.
+class Settable : public Behaviour {
+public:
+    int count = 1;
+    float speed = 0.5f;
+    bool flag = false;
+    std::string label = "default";
+    Handle<Text> text;
+    Handle<GameObject> other;
+    std::string seenInAwake;
+    void Awake() override { seenInAwake = label + (text ? "+text" : ""); }
+    static void bindMembers(ClassBinder<Settable>& b) {
+        b.field("count", &Settable::count);
+        b.field("speed", &Settable::speed);
+        b.field("flag", &Settable::flag);
+        b.field("label", &Settable::label);
+        b.field("text", &Settable::text);
+        b.field("other", &Settable::other);
+    }
+};
+
+class SceneTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        testsupport::writeFile(dir_ / "scenes" / "One.json", R"({"objects": [
+          {"name": "A", "tag": "T", "position": [1, 2, 3], "components": [
+            {"type": "Test.Settable", "fields": {"count": 7, "speed": 2.5, "flag": true, "label": "hi",
+              "text": {"ref": "A/Label"}, "other": {"ref": "B"}, "missing": 1}}],
+           "children": [{"name": "Label", "active": false, "components": [{"type": "Engine.UI.Text", "fields": {"text": "x"}}]}]},
+          {"name": "B", "components": [{"type": "No.Such.Type"}]}
+        ]})");
+        testsupport::writeFile(dir_ / "scenes" / "Two.json", R"({"objects": [{"name": "C"}]})");
+        testsupport::writeFile(dir_ / "scenes" / "Broken.json", R"({"objects": [)");
+        startEngine({.scenesDir = (dir_ / "scenes").string()});
+    }
+};
+
+TEST_F(SceneTest, SetsFieldsAndReferencesBeforeCreationCalls) {
+    ASSERT_TRUE(engine().loadScene("One"));
+    auto* s = GameObject::Find("A")->GetComponent<Settable>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->count, 7);
+    EXPECT_FLOAT_EQ(s->speed, 2.5f);
+    EXPECT_TRUE(s->flag);
+    EXPECT_EQ(s->seenInAwake, "hi+text");
+    ASSERT_TRUE(s->text);
+    EXPECT_EQ(s->text->text, "x");
+    EXPECT_FALSE(s->text->gameObject()->activeSelf());
+    EXPECT_EQ(s->other->name(), "B");
+    EXPECT_EQ(s->transform()->position(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(s->tag(), "T");
+    EXPECT_TRUE(log_.contains(LogLevel::Warning, "no settable field 'missing'"));
+    EXPECT_TRUE(log_.contains(LogLevel::Error, "cannot create component 'No.Such.Type'"));
+    EXPECT_EQ(engine().activeSceneName(), "One");
+}
+
+TEST_F(SceneTest, LoadingReplacesTheSceneButKeepsSurvivors) {
+    ASSERT_TRUE(engine().loadScene("One"));
+    GameObject* survivor = GameObject::Create("Survivor");
+    GameObject* child = GameObject::Create("Child");
+    child->transform()->SetParent(survivor->transform());
+    DontDestroyOnLoad(survivor);
+    DontDestroyOnLoad(child);  // not a root: refused with a warning
+    EXPECT_TRUE(log_.contains(LogLevel::Warning, "only works for root objects"));
+
+    ASSERT_TRUE(engine().loadScene("Two"));
+    EXPECT_EQ(GameObject::Find("A"), nullptr);
+    EXPECT_NE(GameObject::Find("C"), nullptr);
+    EXPECT_EQ(GameObject::Find("Survivor/Child"), child);
+}
+
+TEST_F(SceneTest, BackgroundLoadCompletesInALaterFrame) {
+    auto op = engine().loadSceneAsync("Two");
+    EXPECT_FALSE(op->isDone());
+    for (int i = 0; i < 2000 && !op->isDone(); ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(op->isDone());
+    EXPECT_NE(GameObject::Find("C"), nullptr);
+}
+
+TEST_F(SceneTest, MissingOrDamagedSceneDataIsAnErrorAndKeepsTheScene) {
+    ASSERT_TRUE(engine().loadScene("Two"));
+    EXPECT_FALSE(engine().loadScene("Nope"));
+    EXPECT_FALSE(engine().loadScene("Broken"));
+    EXPECT_TRUE(log_.contains(LogLevel::Error, "Scene 'Nope' couldn't be loaded"));
+    EXPECT_TRUE(log_.contains(LogLevel::Error, "Scene 'Broken' couldn't be loaded"));
+    EXPECT_NE(GameObject::Find("C"), nullptr);
+}
+
+TEST_F(SceneTest, ReflectionCallsMethodsAndConvertsArguments) {
+    GameObject* go = GameObject::Create("s");
+    auto* slider = go->AddComponent<Slider>();
+    const ClassInfo* info = slider->classInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->name, "Engine.UI.Slider");
+    EXPECT_TRUE(info->isA(ClassDB::find("Engine.Behaviour")));
+    const FieldInfo* value = info->findField("value");
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(value->set(slider, Variant(int64_t{3})));
+    EXPECT_FLOAT_EQ(slider->value(), 1.0f) << "clamped by the setter";
+    EXPECT_FALSE(value->set(slider, Variant(std::string("text"))));
+    EXPECT_NE(info->findField("enabled"), nullptr) << "inherited from Behaviour";
+}
+
+}  // namespace
+
+NH_REGISTER_CLASS(Settable, "Test.Settable", engine::Behaviour);

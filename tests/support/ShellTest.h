@@ -1,0 +1,22 @@
+// EngineTest for shell classes: the static configuration starts and ends at
+// the build's defaults, so no case leaks its switches into the next.
+#pragma once
+
+#include "startup/AppConst.h"
+#include "tests/support/EngineFixture.h"
+
+namespace testsupport {
+
+class ShellTest : public EngineTest {
+protected:
+    void SetUp() override {
+        GameWork::AppConst::ResetDefaults();
+        EngineTest::SetUp();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        GameWork::AppConst::ResetDefaults();
+    }
+};
+
+}  // namespace testsupport
