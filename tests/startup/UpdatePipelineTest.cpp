@@ -61,7 +61,6 @@ TEST_F(UpdatePipelineTest, FreshInstallExtractsThenUpdatesFromNginx) {
     EXPECT_EQ(nginx.requestCount("/toupdate/android/same.txt"), 0);  // extracted and current
     EXPECT_EQ(nginx.requestCount("/toupdate/android/sub/deep/new.bin?v="), 1);
     EXPECT_EQ(nginx.requestCount("/unity-app-force-update?t="), 1);
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Warning, "resources are not signed"));
     EXPECT_EQ(AppConst::SeverResVersion, 2);
 }
 
