@@ -23,6 +23,8 @@ public:
     bool start(const std::vector<std::string>& argv, const std::string& stderrFile = "");
     // One line of standard output, without its line feed; nullopt on time-out or end.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+    // Waits for the child to end by itself; its exit code, or -1 (then it is stopped) on time-out.
+    int wait(std::chrono::milliseconds timeout);
     // SIGTERM, then SIGKILL after a grace period; returns the exit status (-1 if killed).
     int stop();
     bool running() const { return pid_ > 0; }
