@@ -14,6 +14,12 @@ const char* kNginx = "/usr/sbin/nginx";
 
 bool NginxServer::available() { return fs::exists(kNginx); }
 
+bool NginxServer::startTls(const std::string& root, const std::string& certFile, const std::string& keyFile) {
+    tls_ = true;
+    tlsLines_ = "    ssl_certificate " + certFile + ";\n    ssl_certificate_key " + keyFile + ";\n";
+    return start(root);
+}
+
 bool NginxServer::start(const std::string& root) {
     const std::string p = prefix_.str();
     fs::create_directories(prefix_ / "tmp");
@@ -43,7 +49,8 @@ bool NginxServer::start(const std::string& root) {
              << "  types { }\n"
              << "  default_type application/octet-stream;\n"
              << "  server {\n"
-             << "    listen 127.0.0.1:" << port_ << ";\n"
+             << "    listen 127.0.0.1:" << port_ << (tls_ ? " ssl" : "") << ";\n"
+             << tlsLines_
              << "    root " << root << ";\n"
              << "    location / { }\n"
              << "  }\n"
@@ -61,7 +68,9 @@ bool NginxServer::start(const std::string& root) {
     return false;
 }
 
-std::string NginxServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+std::string NginxServer::baseUrl() const {
+    return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + "/";
+}
 
 int NginxServer::requestCount(const std::string& fragment) const {
     std::ifstream in(prefix_ / "logs/access.log");

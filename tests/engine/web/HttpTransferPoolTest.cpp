@@ -1,6 +1,7 @@
 #include "engine/web/HttpTransferPool.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/NginxServer.h"
 
 using engine::HttpTransferPool;
 using engine::HttpTransferResult;
@@ -103,6 +105,46 @@ TEST_F(HttpTransferPoolTest, ConnectionRefusedIsAnError) {
     pool.waitIdle();
     ASSERT_EQ(results.byFile.size(), 1u);
     EXPECT_FALSE(results.byFile.begin()->second[0].ok);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HttpTransferPoolTlsTest, CertificatesAreVerified) {
+    ASSERT_TRUE(testsupport::NginxServer::available());
+    TempDir dir;
+    const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                             "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    // nginx workers may run as an unprivileged user: the served tree must be readable to them.
+    const auto readable = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                          std::filesystem::perms::others_exec;
+    std::filesystem::permissions(dir.path(), readable);
+    writeFile(dir / "site/a.txt", "over tls");
+    std::filesystem::permissions(dir / "site", readable);
+    testsupport::NginxServer nginx;
+    ASSERT_TRUE(nginx.startTls((dir / "site").string(), cert, key)) << nginx.error();
+    ASSERT_EQ(nginx.baseUrl().rfind("https://", 0), 0u);
+
+    Results results;
+    HttpTransferPool untrusting(1);
+    ASSERT_TRUE(untrusting.download(nginx.baseUrl() + "a.txt", (dir / "refused").string(), results.handler()));
+    untrusting.waitIdle();
+    const auto& refused = results.byFile[(dir / "refused").string()];
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_FALSE(refused[0].ok);  // a self-signed server is not trusted by default
+    EXPECT_NE(refused[0].error.find("certificate"), std::string::npos) << refused[0].error;
+
+    HttpTransferPool trusting(1);
+    trusting.setCaFile(cert);
+    ASSERT_TRUE(trusting.download(nginx.baseUrl() + "a.txt", (dir / "fetched").string(), results.handler()));
+    trusting.waitIdle();
+    ASSERT_EQ(results.byFile[(dir / "fetched").string()].size(), 1u);
+    EXPECT_TRUE(results.byFile[(dir / "fetched").string()][0].ok) << results.byFile[(dir / "fetched").string()][0].error;
+    EXPECT_EQ(readFile(dir / "fetched"), "over tls");
 }
 
 }  // namespace
