@@ -24,6 +24,8 @@ TEST_F(StartupChoicesTest, AnUnreadableVersionLineShowsATipWhoseOkChecksAgain) {
     for (const auto& [file, named] : cases) {
         SCOPED_TRACE(file);
         startEngine({});
+        engine().settings().DeleteAll();
+        fs::remove_all(dataDir());
         AppConst::ResetDefaults();
         writePackage(appDir(), 1, {});
         UpdateSite site;

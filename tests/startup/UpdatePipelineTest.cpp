@@ -198,4 +198,74 @@ TEST_F(UpdatePipelineTest, AnInterruptedUpdateConvergesWithoutRefetchingGoodFile
     EXPECT_FALSE(log_.contains("解包"));  // no second extraction
 }
 
+TEST_F(UpdatePipelineTest, ListFailureWithoutNetworkEndsOnConnenctionFailed) {
+    writePackage(appDir(), 1, {});
+    UpdateSite site;
+    site.publish(2, {{"a.txt", "a"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--delay-ms", "200", "--fault-first", "1", "--fault", "500", "--only", "files.txt"}));
+    boot(server.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return ResLoaderManager::Instance() && ResLoaderManager::Instance()->isLoading; }));
+    engine().setReachability(engine::NetworkReachability::NotReachable);  // the list fails while the device is offline
+    ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::ConnenctionFailed; }));
+    EXPECT_FALSE(ResLoaderManager::Instance()->isLoading);
+    frames(20);
+    EXPECT_EQ(server.requestCount("files.txt"), 1);
+    engine().setReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    UpdatePanel::Instance()->BtnOK_OnClick();  // a new version check, then the update
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    EXPECT_EQ(server.requestCount("unity-app-force-update"), 2);
+    EXPECT_EQ(readFile(dataDir() / "a.txt"), "a");
+}
+
+TEST_F(UpdatePipelineTest, TheVersionLineChoosesTheResourceFolderAndVersion) {
+    // version line, white list on -> folder the resources come from
+    const struct {
+        const char* line;
+        bool whiteList;
+        const char* folder;
+        int version;
+    } cases[] = {
+        {"a:20200711;b:s:x;c:20200711;d:5|t;e:6", false, "toupdate", 5},
+        {"a:20200711;b:s:x;c:20200711;d:5|t;e:6", true, "iptest", 6},
+        {"a:20200711;b:s:x;c:20200710;d:5|t;e:6", false, "iptest", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line + std::string(c.whiteList ? " white list" : ""));
+        startEngine({});
+        engine().settings().DeleteAll();
+        fs::remove_all(dataDir());
+        log_.clear();
+        AppConst::ResetDefaults();
+        AppConst::UpdateMode = true;
+        writePackage(appDir(), 1, {});
+        if (c.whiteList) engine().settings().SetInt("TestMode", 2);
+        UpdateSite site;
+        site.setVersionLine(c.line);
+        site.publish(c.version, {{"a.txt", c.folder}}, c.folder);
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root()));
+        boot(server.baseUrl());
+        ASSERT_TRUE(runUntil([&] { return initialized(); }));
+        EXPECT_EQ(readFile(dataDir() / "a.txt"), c.folder);
+        EXPECT_EQ(AppConst::SeverResVersion, c.version);
+        EXPECT_EQ(AppConst::WebResState, std::string(c.folder) == "iptest" ? 1 : 0);
+    }
+}
+
+TEST_F(UpdatePipelineTest, WithUpdateModeOffTheCheckStillRunsButNothingIsDownloaded) {
+    AppConst::UpdateMode = false;
+    writePackage(appDir(), 1, {{"a.txt", "packaged"}});
+    UpdateSite site;
+    site.setVersionLine("a:20200711;b:s:x;c:20200711;d:99|t;e:99");
+    site.publish(99, {{"a.txt", "served"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root()));
+    boot(server.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    EXPECT_EQ(server.requestCount("unity-app-force-update"), 1);
+    EXPECT_EQ(server.requestCount("files.txt"), 0);
+    EXPECT_EQ(readFile(dataDir() / "a.txt"), "packaged");
+}
+
 }  // namespace
