@@ -331,10 +331,27 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             }
             entries.push_back(std::move(entry));
         }
+        for (const ResourceEntry& entry : entries) {
+            for (size_t slash = entry.path.find('/'); slash != std::string::npos; slash = entry.path.find('/', slash + 1)) {
+                if (seen.count(entry.path.substr(0, slash))) {
+                    Util::LogError("resource list names " + entry.path.substr(0, slash) + " both as a file and as a folder: " +
+                                   entry.path);
+                    ReStartUpdate();
+                    co_return;
+                }
+            }
+        }
 
         for (const ResourceEntry& entry : entries) {
             const std::string localfile = ResourceList::Trim(dataPath + entry.path);
             fs::create_directories(fs::path(localfile).parent_path(), ec);
+            // A download that cannot even start reports nothing: refuse it here, or the attempt would wait forever.
+            if (ec || fs::is_directory(localfile)) {
+                Util::LogError("cannot download " + entry.path + " into " + localfile +
+                               (ec ? ": " + ec.message() : ": a folder of that name exists"));
+                ReStartUpdate();
+                co_return;
+            }
             const std::string fileUrl = url + urlPath(entry.path) + "?v=" + stamp;
             if (fs::exists(localfile, ec)) {
                 if (Util::md5file(localfile) == entry.md5) continue;

@@ -39,6 +39,7 @@ TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothi
     std::filesystem::create_directories(dataDir());
     std::filesystem::create_directories(dir_.path() / "outside");
     std::filesystem::create_directory_symlink(dir_.path() / "outside", dataDir() / "link");
+    std::filesystem::create_directories(dataDir() / "blocked.txt");
     const std::string md5 = Util::md5("evil");
     const std::vector<std::pair<std::string, std::string>> cases = {
         // list body after the header -> the text the error log names
@@ -51,6 +52,8 @@ TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothi
         {"evil.txt|" + md5, "evil.txt|" + md5},
         {"evil.txt|" + md5 + "|lots", "evil.txt|" + md5 + "|lots"},
         {"evil.txt|" + md5 + "|1\nevil.txt|" + md5 + "|1", "twice: evil.txt"},
+        {"evil.txt|" + md5 + "|1\nevil.txt/inner|" + md5 + "|1", "evil.txt/inner"},
+        {"blocked.txt|" + md5 + "|1", "a folder of that name exists"},  // local state a download cannot replace
     };
     for (const auto& [body, named] : cases) {
         SCOPED_TRACE(body);
