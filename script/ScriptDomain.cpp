@@ -251,6 +251,41 @@ bool ScriptDomain::IsDelegateShapeRegistered(const DelegateShape& shape) const {
     return false;
 }
 
+DelegateShape ScriptDomain::ShapeOf(const ScriptObject& delegate) {
+    DelegateShape shape;
+    auto* obj = static_cast<MonoObject*>(delegate.raw());
+    if (!obj) return shape;
+    state();
+    MonoMethod* invoke = mono_get_delegate_invoke(mono_object_get_class(obj));
+    if (!invoke) throw ScriptError("script domain: " + delegate.typeName() + " is not a delegate");
+    MonoMethodSignature* sig = mono_method_signature(invoke);
+    auto name = [](MonoType* t) {
+        char* n = mono_type_get_name(t);
+        std::string out = n ? n : "";
+        mono_free(n);
+        return out;
+    };
+    void* iter = nullptr;
+    while (MonoType* t = mono_signature_get_params(sig, &iter)) shape.arguments.push_back(name(t));
+    shape.result = name(mono_signature_get_return_type(sig));
+    return shape;
+}
+
+ScriptDomain::ShellCallback ScriptDomain::ToShellCallback(const ScriptObject& delegate) {
+    if (!delegate) return {};
+    const DelegateShape shape = ShapeOf(delegate);
+    if (!IsDelegateShapeRegistered(shape))
+        throw ScriptError("script domain: no delegate adapter registered for the shape " + shape.describe() +
+                          " of " + delegate.typeName());
+    auto invoke = std::make_shared<ScriptMethod>(
+        state(), mono_get_delegate_invoke(mono_object_get_class(static_cast<MonoObject*>(delegate.raw()))));
+    std::weak_ptr<ScriptDomain> self = weak_from_this();
+    return [self, invoke, delegate](std::span<const Value> args) -> Value {
+        auto domain = self.lock();
+        return domain ? domain->Invoke(invoke, delegate, args) : Value{};
+    };
+}
+
 void ScriptDomain::RegisterDelegateConvertor(const std::string& targetType, DelegateShape from,
                                              DelegateConvertor convertor) {
     convertors_[targetType] = {std::move(from), std::move(convertor)};

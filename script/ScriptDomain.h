@@ -65,6 +65,12 @@ public:
     void RegisterMethodDelegate(std::vector<std::string> arguments);
     void RegisterFunctionDelegate(std::vector<std::string> arguments, std::string result);
     bool IsDelegateShapeRegistered(const DelegateShape& shape) const;
+    // The shape of a managed delegate object (from its Invoke signature).
+    DelegateShape ShapeOf(const ScriptObject& delegate);
+    // A shell callback that invokes a managed delegate. Only registered shapes
+    // carry script methods into shell code: ScriptError for any other.
+    using ShellCallback = std::function<Value(std::span<const Value>)>;
+    ShellCallback ToShellCallback(const ScriptObject& delegate);
     using DelegateConvertor = std::function<ScriptObject(const ScriptObject& incoming)>;
     void RegisterDelegateConvertor(const std::string& targetType, DelegateShape from, DelegateConvertor convertor);
     const DelegateConvertor* FindDelegateConvertor(const std::string& targetType) const;

@@ -66,6 +66,24 @@ TEST_F(ScriptDomainTest, MethodHandlesFindInheritedMethodsAndDispatchVirtually) 
     EXPECT_EQ(std::get<int32_t>(domain_->GetField(domain_->New("Fixture.Derived"), "value")), 7);
 }
 
+TEST_F(ScriptDomainTest, OnlyRegisteredDelegateShapesReachShellCode) {
+    auto flag = std::get<script::ScriptObject>(domain_->Invoke("Fixture.Delegates", "Flag", {}));
+    auto adder = std::get<script::ScriptObject>(domain_->Invoke("Fixture.Delegates", "Adder", {}));
+    EXPECT_EQ(domain_->ShapeOf(adder).describe(), "System.Int32(System.Int32, System.Int32)");
+    EXPECT_THROW(domain_->ToShellCallback(flag), script::ScriptError);
+    domain_->RegisterMethodDelegate({"System.Boolean"});
+    auto callback = domain_->ToShellCallback(flag);
+    const Value on[] = {Value(true)};
+    callback(on);
+    callback(on);
+    EXPECT_EQ(std::get<int32_t>(domain_->Invoke("Fixture.Delegates", "Flags", {})), 2);
+    // Two integers in: not a registered shape.
+    EXPECT_THROW(domain_->ToShellCallback(adder), script::ScriptError);
+    domain_->RegisterFunctionDelegate({"System.Int32", "System.Int32"}, "System.Int32");
+    const Value two[] = {Value(2), Value(3)};
+    EXPECT_EQ(std::get<int32_t>(domain_->ToShellCallback(adder)(two)), 5);
+}
+
 TEST_F(ScriptDomainTest, ManagedExceptionsSurfaceAsScriptException) {
     try {
         domain_->Invoke("Fixture.Calls", "Throw", {});
