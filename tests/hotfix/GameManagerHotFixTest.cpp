@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/Application.h"
 #include "script/ScriptDomain.h"
 #include "startup/AppConst.h"
+#include "engine/ui/Slider.h"
 #include "startup/GameManager.h"
+#include "startup/UpdatePanel.h"
 #include "startup/Util.h"
 #include "tests/support/ShellTest.h"
 
@@ -154,6 +157,29 @@ TEST_F(GameManagerHotFixTest, SymbolsAndDebuggingOnlyInDevelopmentMode) {
         EXPECT_EQ(log_.contains(engine::LogLevel::Error, "HotFix_Project.pdb"), debug);
         EXPECT_EQ(gm->appdomain->debugServiceRequested(), debug);
         fs::remove_all(Util::DataPath());
+    }
+}
+
+// The start-up from the first scene: in development mode the assembly comes
+// from the packaged assets folder; a load that fails leaves the screen at 80 %.
+TEST_F(GameManagerHotFixTest, FirstSceneReachesTheEntryOrStopsAtEightyPercent) {
+    for (bool present : {true, false}) {
+        SCOPED_TRACE(present ? "assembly present" : "assembly missing");
+        startEngine({});
+        log_.clear();
+        AppConst::DebugMode = true;
+        fs::remove_all(engine::Application::streamingAssetsPath());
+        if (present) install("Entry");
+        ASSERT_TRUE(engine().loadScene("Main"));
+        if (present)
+            EXPECT_TRUE(runUntil([&] { return log_.contains("GameEnter.Init"); }));
+        else
+            runUntilFailed();
+        UpdatePanel* panel = UpdatePanel::Instance();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->mSlider);
+        if (!present) EXPECT_FLOAT_EQ(panel->mSlider->value(), 0.8f);
+        EXPECT_EQ(log_.contains(engine::LogLevel::Error, "StreamingAssets//HotFix_Project.dll"), !present);
     }
 }
 
