@@ -199,6 +199,7 @@ void ScriptDomain::LoadAssembly(const Bytes& image, const Bytes* symbols) {
     // The assembly holds the image now; unloading the domain closes it.
     mono_image_close(img);
     st->types.clear();
+    st->byName.clear();
 }
 
 void ScriptDomain::LoadAssemblyFile(const std::string& path) {
@@ -309,11 +310,17 @@ void ScriptDomain::RegisterCallBindings(const std::string& typeName) { bindings_
 
 Value ScriptDomain::Invoke(const std::string& type, const std::string& method, std::span<const Value> args) {
     auto& st = state();
-    MonoClass* k = st->findClass(type);
-    if (!k) return {};
-    MonoMethod* m = runtime::findMethod(k, method, static_cast<int>(args.size()));
-    if (!m) return {};
-    return invokeRaw(st, m, nullptr, args);
+    std::string key;
+    key.reserve(type.size() + method.size() + 4);
+    key.append(type).append(1, '\n').append(method).append(1, '\n').append(1, static_cast<char>('0' + args.size()));
+    auto it = st->byName.find(key);
+    if (it == st->byName.end()) {
+        MonoClass* k = st->findClass(type);
+        MonoMethod* found = k ? runtime::findMethod(k, method, static_cast<int>(args.size())) : nullptr;
+        it = st->byName.emplace(std::move(key), found).first;
+    }
+    if (!it->second) return {};
+    return invokeRaw(st, it->second, nullptr, args);
 }
 
 Value ScriptDomain::Invoke(const std::string& type, const std::string& method, std::initializer_list<Value> args) {
