@@ -52,6 +52,7 @@ public:
     // used in the process; false (and a warning) otherwise.
     bool StartDebugService(int port);
     bool debugServiceRequested() const { return debugRequested_; }
+    // The runtime was started with the debugging service, on this port.
     static bool debugServiceListening();
     static int debugServicePort();
 
