@@ -397,18 +397,16 @@ ScriptObject ScriptDomain::New(const std::string& type, std::span<const Value> a
         engine::Log::error("script domain: no type " + type);
         return {};
     }
-    MonoMethod* ctor = args.empty() ? nullptr : runtime::findMethod(k, ".ctor", static_cast<int>(args.size()));
-    if (!args.empty() && !ctor) {
+    // Constructors are not inherited: only the class's own count.
+    MonoMethod* ctor = mono_class_get_method_from_name(k, ".ctor", static_cast<int>(args.size()));
+    if (!ctor && !(args.empty() && mono_class_is_valuetype(k))) {
         engine::Log::error("script domain: " + type + " has no constructor taking " + std::to_string(args.size()) +
                            " arguments");
         return {};
     }
     MonoObject* obj = mono_object_new(st->domain, k);
     ScriptObject held = ScriptObject::fromRaw(st, obj);
-    if (ctor)
-        invokeRaw(st, ctor, obj, args);
-    else
-        mono_runtime_object_init(obj);
+    if (ctor) invokeRaw(st, ctor, obj, args);
     return held;
 }
 

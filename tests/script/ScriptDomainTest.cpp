@@ -64,6 +64,12 @@ TEST_F(ScriptDomainTest, MethodHandlesFindInheritedMethodsAndDispatchVirtually) 
     EXPECT_TRUE(domain_->SetField(obj, "value", Value(int64_t{9})));
     EXPECT_EQ(std::get<int32_t>(domain_->GetField(obj, "value")), 9);
     EXPECT_EQ(std::get<int32_t>(domain_->GetField(domain_->New("Fixture.Derived"), "value")), 7);
+    // Constructors are chosen on the class itself, never a base's.
+    EXPECT_FALSE(domain_->New("Fixture.NoDefault"));
+    EXPECT_FALSE(domain_->New("Fixture.NoDefault", {Value(1), Value(std::string("x"))}));
+    EXPECT_EQ(std::get<std::string>(domain_->GetField(domain_->New("Fixture.NoDefault", {Value(std::string("y"))}), "text")), "y");
+    EXPECT_FALSE(domain_->New("Fixture.Missing"));
+    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "Fixture.NoDefault has no constructor taking 2 arguments"));
 }
 
 TEST_F(ScriptDomainTest, OnlyRegisteredDelegateShapesReachShellCode) {
