@@ -477,7 +477,7 @@ ScriptObject ScriptDomain::WrapNative(engine::Object* object) {
     if (!k) k = st->findClass("Engine.Object");
     if (!k) return {};
     MonoObject* w = mono_object_new(st->domain, k);
-    mono_runtime_object_init(w);
+    if (MonoMethod* ctor = mono_class_get_method_from_name(k, ".ctor", 0)) invokeRaw(st, ctor, w, {});
     if (MonoClassField* f = mono_class_get_field_from_name(st->findClass("Engine.Object"), "m_id")) {
         int64_t v = id;
         mono_field_set_value(w, f, &v);
