@@ -1,4 +1,5 @@
 #include "app/Player.h"
+#include "app/ProgressDisplay.h"
 
 #include <atomic>
 #include <chrono>
@@ -46,6 +47,7 @@ void Player::addFrameObserver(std::function<void()> observer) { observers().push
 
 int Player::run() {
     using namespace GameWork;
+    ProgressDisplay::Install();
     if (!options_.logFile.empty() && !engine::Log::setFile(options_.logFile)) {
         std::fprintf(stderr, "norhaven: cannot open log file %s\n", options_.logFile.c_str());
         return 2;

@@ -58,6 +58,7 @@ void GameManager::OnInitialize() {
 }
 
 void GameManager::OnDestroy() {
+    link_->Detach();
     BaseManager<GameManager>::OnDestroy();
     Util::Log("~GameManager was destroyed");
 }

@@ -15,6 +15,8 @@
 
 #include "engine/tasks/FrameTask.h"
 #include "startup/BaseManager.h"
+#include "startup/CompletionLink.h"
+#include "startup/NotiData.h"
 
 namespace script {
 class ScriptDomain;
@@ -31,7 +33,7 @@ public:
 
     // Serialises this manager's state between the main thread and download
     // completion threads.
-    std::recursive_mutex& SyncRoot() { return syncRoot_; }
+    std::recursive_mutex& SyncRoot() { return link_->mutex(); }
 
     void OnResourceInited();
     void LoadScene(const std::string& name);
@@ -60,8 +62,9 @@ private:
     bool IsForcePakage();
     engine::FrameTask OnExtractResource();
     engine::FrameTask DownloadAppForce();
-    void OnLoadAppForce(const std::string& file);
-    void CheckAppVersion(const std::string& text);
+    void OnLoadAppForce(const NotiData& data);
+    void CheckAppVersion();
+    void VersionCheckFailed(int lineNumber, const std::string& line, const std::string& reason);
 
     engine::FrameTask LoadHotFixAssembly();
     void InitializeScriptDomain();
@@ -78,7 +81,9 @@ private:
     std::shared_ptr<script::ScriptMethod> mUpdate;
     std::shared_ptr<script::ScriptMethod> mLateUpdate;
 
-    std::recursive_mutex syncRoot_;
+    engine::TaskId versionTask_ = 0;
+    // The lock that download completion threads share with this manager.
+    std::shared_ptr<CompletionLink<GameManager>> link_ = CompletionLink<GameManager>::make(this);
 };
 
 }  // namespace GameWork

@@ -1,17 +1,89 @@
-// The resource updater. Its progress fields are read every frame by the update screen.
+// The resource updater: fetches the server's resource list, downloads every
+// file whose MD5 differs (at most concurrentCount in flight), verifies each
+// download on the completion threads and re-requests it until it matches,
+// and replaces the local list only at the very end of a successful attempt.
+// The update screen reads isLoading, loadProcess and downLoadSize every frame.
 #pragma once
 
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/tasks/FrameTask.h"
 #include "startup/BaseManager.h"
+#include "startup/CompletionLink.h"
+#include "startup/NotiData.h"
 
 namespace GameWork {
 
 class ResLoaderManager : public BaseManager<ResLoaderManager> {
 public:
+    ResLoaderManager();
+
     bool isLoading = false;
-    float downLoadSize = 0;
-    int loadProcess = 100;
+    int concurrentCount = 32;
+    int loadResCount = 0;
+    int maxErrorCount = 3;
+    int fileCount = 0;
+    // Written by completion threads under the lock, read by the screen without it.
+    std::atomic<float> downLoadSize{0};
+    std::atomic<int> loadProcess{100};
+    std::map<std::string, float> filesSizeMap;
+    std::map<std::string, std::string> md5FileMap;
+
+    void StartUpdateRes(const std::string& fileName, bool _isMainRes);
+    void ReStartUpdate();
+    void DownLoadEnd(bool isSucess);
+    void AddGameFile(const std::string& fileNmae);
+    int GetLocalResVersion(const std::string& fileName);
+
+    // The manager's lock, shared with the download completion threads.
+    std::recursive_mutex& SyncRoot() { return link_->mutex(); }
+    // Downloads started and not yet verified in the current attempt.
+    int InFlight();
+    // Most downloads in flight seen in the current update (tests).
+    int PeakInFlight() const { return peakInFlight_; }
+    const std::vector<std::string>& GameFileList() const { return gameFileList; }
+
+    // "yyyymmddhhmmss" with minutes for "mm" and the 12-hour clock: no month.
+    static std::string TimeStamp(const std::tm& local);
+    // hh:mm:ss, then "." and seven digits when the fraction is not zero.
+    static std::string FormatElapsed(double seconds);
 
     static void bindMembers(engine::ClassBinder<ResLoaderManager>& b);
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    engine::FrameTask OnUpdateResource();
+    void BeginDownload(const std::string& url, const std::string& file);
+    void OnThreadEvent(const NotiData& data);
+    void OnThreadEvent(const NotiData& data, const std::string& actualMd5);
+    bool IsDownOK(const std::string& file);
+    void CountFailure();
+    // A list could not be fetched: without network the main update ends on a tip, else the next attempt.
+    void ListFailed();
+    bool TrustList(const std::string& name, const std::string& text, const std::string& signature, bool fetched);
+
+    std::vector<std::string> startDownFiles;
+    std::vector<std::string> downloadFiles;
+    std::string loadFileName;
+    std::string dataPath;
+    std::string url;
+    bool isMainRes = false;
+    std::string filesText;
+    std::map<std::string, std::string> gamesText;
+    std::vector<std::string> gameFileList;
+    int errorCount = 0;
+    int peakInFlight_ = 0;
+
+    std::shared_ptr<CompletionLink<ResLoaderManager>> link_;
 };
 
 }  // namespace GameWork

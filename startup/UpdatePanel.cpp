@@ -100,7 +100,10 @@ void UpdatePanel::ShowTipPanel(UpdateTipType type) {
     curType = type;
     const auto index = static_cast<size_t>(type);
     // WriteTest has no text of its own; its box shows an empty line.
-    setText(textTipPanel, index < tipTexts.size() ? tipTexts[index] : "");
+    std::string text = index < tipTexts.size() ? tipTexts[index] : "";
+    if (type == UpdateTipType::ExtractFailed) text = "Unpacking the game resources failed, tap OK to try again.";
+    if (type == UpdateTipType::CheckFailed) text = "The version check failed, tap OK to try again.";
+    setText(textTipPanel, text);
     setActive(tipsPanel, true);
     setActive(btnOK, type != UpdateTipType::CheckNet);
     setActive(twoBtnRoot, type == UpdateTipType::CheckNet);
@@ -115,6 +118,14 @@ void UpdatePanel::BtnOK_OnClick() {
             setActive(tipsPanel, false);
             return;
         case UpdateTipType::DownLoadFailed: setActive(tipsPanel, false); return;
+        case UpdateTipType::ExtractFailed:
+            Invoke("InvokeExtract", 1.0f);
+            setActive(tipsPanel, false);
+            return;
+        case UpdateTipType::CheckFailed:
+            Invoke("InvokeCheckNet", 1.0f);
+            setActive(tipsPanel, false);
+            return;
         case UpdateTipType::CheckNet:
             GameManager::Instance()->StartUpdateRes();
             setActive(tipsPanel, false);
@@ -133,6 +144,8 @@ void UpdatePanel::BtnCannel_OnClick() {
 }
 
 void UpdatePanel::InvokeCheckNet() { GameManager::Instance()->StartCheckAppVersion(); }
+
+void UpdatePanel::InvokeExtract() { GameManager::Instance()->CheckExtractResource(); }
 
 void UpdatePanel::SetTitle(const std::vector<std::string>& files) {
     std::vector<std::string> titles;
@@ -185,6 +198,7 @@ void UpdatePanel::bindMembers(engine::ClassBinder<UpdatePanel>& b) {
     b.method("BtnOK_OnClick", &UpdatePanel::BtnOK_OnClick);
     b.method("BtnCannel_OnClick", &UpdatePanel::BtnCannel_OnClick);
     b.method("InvokeCheckNet", &UpdatePanel::InvokeCheckNet);
+    b.method("InvokeExtract", &UpdatePanel::InvokeExtract);
     b.method("SetTitle", &UpdatePanel::SetTitle);
     b.method("CloseWithDelTime", &UpdatePanel::CloseWithDelTime);
     b.method("Close", &UpdatePanel::Close);

@@ -56,6 +56,7 @@ protected:
 
 private:
     void InvokeCheckNet();
+    void InvokeExtract();
     void Close();
 
     std::vector<std::string> tipTexts;

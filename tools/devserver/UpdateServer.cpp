@@ -1,10 +1,333 @@
+// The update mode of norhaven-devserver: serves a folder over HTTP/1.1 on
+// 127.0.0.1, with fault modes so that tests can watch the shell recover.
+// A fault hits a request either by chance (the --*-rate options, seeded) or
+// deterministically (the first N requests of every matching path).
 #include "tools/devserver/UpdateServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace devserver {
-int runUpdateServer(int, char**) {
-    std::fprintf(stderr, "norhaven-devserver: the update mode is not built yet\n");
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Fault { None, Error500, NotFound404, Truncate, Corrupt, Drop };
+
+const char* faultName(Fault f) {
+    switch (f) {
+        case Fault::None: return "-";
+        case Fault::Error500: return "500";
+        case Fault::NotFound404: return "404";
+        case Fault::Truncate: return "truncate";
+        case Fault::Corrupt: return "corrupt";
+        case Fault::Drop: return "drop";
+    }
+    return "-";
+}
+
+bool parseFault(const std::string& s, Fault& f) {
+    if (s == "500") f = Fault::Error500;
+    else if (s == "404") f = Fault::NotFound404;
+    else if (s == "truncate") f = Fault::Truncate;
+    else if (s == "corrupt") f = Fault::Corrupt;
+    else if (s == "drop") f = Fault::Drop;
+    else return false;
+    return true;
+}
+
+struct Options {
+    fs::path root;
+    int port = 0;
+    double rate500 = 0, rate404 = 0, rateTruncate = 0, rateCorrupt = 0, rateDrop = 0;
+    int delayMs = 0;
+    unsigned seed = 1;
+    int faultFirst = 0;
+    std::vector<Fault> faultCycle;
+    std::vector<std::string> only;     // faults only for paths containing one of these
+    std::vector<std::string> exclude;  // never for paths containing one of these
+    std::string requestLog;
+};
+
+class Server {
+public:
+    explicit Server(Options o) : opt_(std::move(o)), rng_(opt_.seed) {
+        if (!opt_.requestLog.empty()) log_.open(opt_.requestLog, std::ios::app);
+    }
+
+    void serve(int client) {
+        std::string buffer;
+        char chunk[8192];
+        for (;;) {
+            size_t end;
+            while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+                const ssize_t n = ::recv(client, chunk, sizeof chunk, 0);
+                if (n <= 0 || buffer.size() > 65536) {
+                    ::close(client);
+                    return;
+                }
+                buffer.append(chunk, static_cast<size_t>(n));
+            }
+            const std::string head = buffer.substr(0, end);
+            buffer.erase(0, end + 4);
+            if (!handle(client, head)) {
+                ::close(client);
+                return;
+            }
+        }
+    }
+
+private:
+    bool matches(const std::string& path) const {
+        for (const auto& x : opt_.exclude)
+            if (path.find(x) != std::string::npos) return false;
+        if (opt_.only.empty()) return true;
+        for (const auto& x : opt_.only)
+            if (path.find(x) != std::string::npos) return true;
+        return false;
+    }
+
+    Fault pickFault(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        const int seen = hits_[path]++;
+        if (!matches(path)) return Fault::None;
+        if (seen < opt_.faultFirst && !opt_.faultCycle.empty())
+            return opt_.faultCycle[static_cast<size_t>(seen) % opt_.faultCycle.size()];
+        std::uniform_real_distribution<double> u(0, 1);
+        const double x = u(rng_);
+        double acc = 0;
+        const std::pair<double, Fault> table[] = {{opt_.rate500, Fault::Error500},
+                                                  {opt_.rate404, Fault::NotFound404},
+                                                  {opt_.rateTruncate, Fault::Truncate},
+                                                  {opt_.rateCorrupt, Fault::Corrupt},
+                                                  {opt_.rateDrop, Fault::Drop}};
+        for (auto [rate, fault] : table) {
+            acc += rate;
+            if (x < acc) return fault;
+        }
+        return Fault::None;
+    }
+
+    void record(const std::string& method, const std::string& path, int status, Fault fault) {
+        if (!log_.is_open()) return;
+        std::lock_guard lock(mutex_);
+        log_ << method << " " << path << " " << status << " " << faultName(fault) << "\n";
+        log_.flush();
+    }
+
+    static std::string decode(const std::string& s, bool& ok) {
+        std::string out;
+        ok = true;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '%') {
+                if (i + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + 1])) ||
+                    !std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+                    ok = false;
+                    return out;
+                }
+                out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                out += s[i];
+            }
+        }
+        return out;
+    }
+
+    static bool sendAll(int fd, const char* data, size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::send(fd, data, n, MSG_NOSIGNAL);
+            if (w <= 0) return false;
+            data += w;
+            n -= static_cast<size_t>(w);
+        }
+        return true;
+    }
+
+    static bool sendSimple(int fd, int status, const char* reason, bool keepAlive) {
+        const std::string body = std::to_string(status) + " " + reason + "\n";
+        std::string r = "HTTP/1.1 " + std::to_string(status) + " " + reason +
+                        "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+                        (keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n") + body;
+        return sendAll(fd, r.data(), r.size()) && keepAlive;
+    }
+
+    // Returns false when the connection is to be closed.
+    bool handle(int fd, const std::string& head) {
+        std::istringstream lines(head);
+        std::string method, target, version;
+        lines >> method >> target >> version;
+        bool keepAlive = version == "HTTP/1.1";
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::string lower;
+            for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower.rfind("connection:", 0) == 0) keepAlive = lower.find("close") == std::string::npos;
+        }
+        if (method != "GET" && method != "HEAD") return sendSimple(fd, 405, "Method Not Allowed", false);
+        bool ok = true;
+        const std::string path = decode(target.substr(0, target.find('?')), ok);
+        if (!ok || path.empty() || path[0] != '/') return sendSimple(fd, 400, "Bad Request", false);
+        for (size_t at = 0; (at = path.find("..", at)) != std::string::npos; ++at) {
+            const bool segStart = at == 0 || path[at - 1] == '/';
+            const bool segEnd = at + 2 == path.size() || path[at + 2] == '/';
+            if (segStart && segEnd) {
+                record(method, path, 403, Fault::None);
+                return sendSimple(fd, 403, "Forbidden", keepAlive);
+            }
+        }
+        if (opt_.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(opt_.delayMs));
+        const Fault fault = pickFault(path);
+        const fs::path file = opt_.root / path.substr(1);
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) {
+            record(method, path, 404, fault);
+            return sendSimple(fd, 404, "Not Found", keepAlive);
+        }
+        switch (fault) {
+            case Fault::Error500: record(method, path, 500, fault); return sendSimple(fd, 500, "Internal Server Error", keepAlive);
+            case Fault::NotFound404: record(method, path, 404, fault); return sendSimple(fd, 404, "Not Found", keepAlive);
+            case Fault::Drop: record(method, path, 0, fault); return false;
+            default: break;
+        }
+        std::ifstream in(file, std::ios::binary);
+        const uint64_t size = fs::file_size(file, ec);
+        std::string headers = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                              std::to_string(size) + (keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
+        record(method, path, 200, fault);
+        if (!sendAll(fd, headers.data(), headers.size())) return false;
+        if (method == "HEAD") return keepAlive;
+        const uint64_t limit = fault == Fault::Truncate ? size / 2 : size;
+        const uint64_t flip = size / 2;
+        std::vector<char> buf(256 * 1024);
+        uint64_t sent = 0;
+        while (sent < limit && in) {
+            in.read(buf.data(), static_cast<std::streamsize>(std::min<uint64_t>(buf.size(), limit - sent)));
+            const size_t n = static_cast<size_t>(in.gcount());
+            if (n == 0) break;
+            if (fault == Fault::Corrupt && flip >= sent && flip < sent + n) buf[flip - sent] ^= 0x5A;
+            if (!sendAll(fd, buf.data(), n)) return false;
+            sent += n;
+        }
+        if (fault == Fault::Truncate || sent != size) return false;  // cut off: close mid-body
+        return keepAlive;
+    }
+
+    Options opt_;
+    std::mutex mutex_;
+    std::mt19937 rng_;
+    std::map<std::string, int> hits_;
+    std::ofstream log_;
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: norhaven-devserver update DIR --port P [options]\n"
+                 "  --port P              0 picks a free port (printed as \"listening 127.0.0.1:P\")\n"
+                 "  --error-rate R        share of requests answered 500 (0..1)\n"
+                 "  --notfound-rate R     share answered 404\n"
+                 "  --truncate-rate R     share whose body is cut off half-way\n"
+                 "  --corrupt-rate R      share with one byte changed\n"
+                 "  --drop-rate R         share whose connection is closed unanswered\n"
+                 "  --delay-ms MS         delay before every answer\n"
+                 "  --seed S              seed of the chance faults\n"
+                 "  --fault-first N       fault the first N requests of every matching path...\n"
+                 "  --fault M[,M...]      ...with these modes in turn (500, 404, truncate, corrupt, drop)\n"
+                 "  --only TEXT           faults only for paths containing TEXT (repeatable)\n"
+                 "  --exclude TEXT        never fault paths containing TEXT (repeatable)\n"
+                 "  --request-log FILE    append \"METHOD PATH STATUS FAULT\" per request\n");
     return 2;
 }
+
+}  // namespace
+
+int runUpdateServer(int argc, char** argv) {
+    if (argc < 2) return usage();
+    Options o;
+    o.root = argv[1];
+    try {
+        for (int i = 2; i < argc; ++i) {
+            const std::string a = argv[i];
+            if (a == "--help") return usage();
+            if (i + 1 >= argc) return usage();
+            const std::string v = argv[++i];
+            if (a == "--port") o.port = std::stoi(v);
+            else if (a == "--error-rate") o.rate500 = std::stod(v);
+            else if (a == "--notfound-rate") o.rate404 = std::stod(v);
+            else if (a == "--truncate-rate") o.rateTruncate = std::stod(v);
+            else if (a == "--corrupt-rate") o.rateCorrupt = std::stod(v);
+            else if (a == "--drop-rate") o.rateDrop = std::stod(v);
+            else if (a == "--delay-ms") o.delayMs = std::stoi(v);
+            else if (a == "--seed") o.seed = static_cast<unsigned>(std::stoul(v));
+            else if (a == "--fault-first") o.faultFirst = std::stoi(v);
+            else if (a == "--fault") {
+                std::stringstream s(v);
+                std::string m;
+                while (std::getline(s, m, ',')) {
+                    Fault f;
+                    if (!parseFault(m, f)) return usage();
+                    o.faultCycle.push_back(f);
+                }
+            } else if (a == "--only") o.only.push_back(v);
+            else if (a == "--exclude") o.exclude.push_back(v);
+            else if (a == "--request-log") o.requestLog = v;
+            else return usage();
+        }
+    } catch (const std::exception&) {
+        return usage();
+    }
+    std::error_code ec;
+    if (!fs::is_directory(o.root, ec)) {
+        std::fprintf(stderr, "norhaven-devserver: %s is not a folder\n", o.root.c_str());
+        return 1;
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(o.port));
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 256) != 0) {
+        std::fprintf(stderr, "norhaven-devserver: cannot listen on 127.0.0.1:%d: %s\n", o.port, std::strerror(errno));
+        return 1;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::printf("listening 127.0.0.1:%d\n", ntohs(addr.sin_port));
+    std::fflush(stdout);
+    Server server(o);
+    for (;;) {
+        const int client = ::accept(listener, nullptr, nullptr);
+        if (client < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::thread([&server, client] { server.serve(client); }).detach();
+    }
+    ::close(listener);
+    return 0;
+}
+
 }  // namespace devserver

@@ -1,0 +1,102 @@
+#include "app/ProgressDisplay.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "app/Player.h"
+#include "engine/platform/Log.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "startup/UpdatePanel.h"
+
+namespace player {
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    bool live = false;     // drawing on a terminal
+    std::string line;      // what the live line shows now
+    int percent = -1;      // last logged progress
+    std::string tip;       // last logged tip ("" = none shown)
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// Called with the state locked.
+void draw(State& s) {
+    std::fprintf(stdout, "\r\033[K%s", s.line.c_str());
+    std::fflush(stdout);
+}
+
+void observe() {
+    GameWork::UpdatePanel* panel = GameWork::UpdatePanel::Instance();
+    if (!panel) return;
+    const int percent = panel->mSlider ? static_cast<int>(std::lround(panel->mSlider->value() * 100)) : 0;
+    const std::string speed = panel->textSpeed ? panel->textSpeed->text : "";
+    const bool tipShown = panel->tipsPanel && panel->tipsPanel->activeSelf();
+    const std::string tip = tipShown && panel->textTipPanel ? panel->textTipPanel->text : "";
+    State& s = state();
+    if (s.live) {
+        std::lock_guard lock(s.mutex);
+        const std::string line = ProgressDisplay::Line(percent, speed, tip);
+        if (line == s.line) return;
+        s.line = line;
+        draw(s);
+        return;
+    }
+    if (percent != s.percent) {
+        s.percent = percent;
+        engine::Log::info("progress " + std::to_string(percent) + "%");
+    }
+    if (tipShown && tip != s.tip) engine::Log::info("tip: " + tip);
+    s.tip = tipShown ? tip : "";
+}
+
+}  // namespace
+
+std::string ProgressDisplay::Line(int percent, const std::string& speed, const std::string& tip, int barWidth) {
+    percent = std::clamp(percent, 0, 100);
+    const int filled = percent * barWidth / 100;
+    std::string line = "[" + std::string(static_cast<size_t>(filled), '#') +
+                       std::string(static_cast<size_t>(barWidth - filled), '-') + "] ";
+    char number[8];
+    std::snprintf(number, sizeof number, "%3d%%", percent);
+    line += number;
+    if (!speed.empty()) line += "  " + speed;
+    if (!tip.empty()) line += "  " + tip;
+    return line;
+}
+
+void ProgressDisplay::Install() {
+    State& s = state();
+    s.live = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
+    if (s.live) {
+        // The log goes above the live line: the display writes both, in order.
+        engine::Log::setConsole(false);
+        engine::Log::addListener([](const engine::LogEntry& e) {
+            State& st = state();
+            std::lock_guard lock(st.mutex);
+            std::fprintf(stdout, "\r\033[K");
+            std::fflush(stdout);
+            std::fprintf(stderr, "[%s] %s\n", engine::logLevelName(e.level), e.text.c_str());
+            std::fflush(stderr);
+            draw(st);
+        });
+        std::atexit([] {
+            std::lock_guard lock(state().mutex);
+            if (!state().line.empty()) std::fprintf(stdout, "\n");
+        });
+    }
+    Player::addFrameObserver(observe);
+}
+
+}  // namespace player

@@ -1,0 +1,112 @@
+#include "startup/DownloadThread.h"
+
+#include <chrono>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Log.h"
+#include "startup/NotiConst.h"
+#include "startup/WebClientEx.h"
+
+namespace GameWork {
+
+namespace {
+// The queue outlives the workers, not the run: a new run starts from an empty queue.
+const bool queueResets = [] {
+    engine::Engine::addRunResetHook([] { DownloadThread::ClearQueue(); });
+    return true;
+}();
+}  // namespace
+
+DownloadThread::DownloadThread() = default;
+
+DownloadThread::~DownloadThread() { Abort(); }
+
+void DownloadThread::Start() {
+    if (thread.joinable()) return;
+    stopping_ = false;
+    thread = std::thread([this] { OnUpdate(); });
+}
+
+void DownloadThread::AddEvent(ThreadEvent ev, NotiHandler func) {
+    std::lock_guard lock(m_lockObject);
+    ev.func = std::move(func);
+    events.push_back(std::move(ev));
+}
+
+void DownloadThread::Abort() {
+    stopping_ = true;
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
+}
+
+size_t DownloadThread::QueuedCount() {
+    std::lock_guard lock(m_lockObject);
+    return events.size();
+}
+
+void DownloadThread::ClearQueue() {
+    std::lock_guard lock(m_lockObject);
+    events.clear();
+}
+
+void DownloadThread::OnUpdate() {
+    // Passes start on a 2 ms grid, so sleeping never adds up beyond the interval.
+    constexpr auto interval = std::chrono::milliseconds(2);
+    auto next = std::chrono::steady_clock::now();
+    while (!stopping_) {
+        {
+            std::lock_guard lock(m_lockObject);
+            if (!events.empty()) {
+                ThreadEvent ev = std::move(events.front());
+                events.pop_front();
+                if (ev.Key == NotiConst::UPDATE_DOWNLOAD) {
+                    try {
+                        OnDownloadFile(ev.func, ev.evParams);
+                    } catch (const std::exception& e) {
+                        engine::Log::error(e.what());
+                    }
+                }
+            }
+        }
+        next += interval;
+        const auto now = std::chrono::steady_clock::now();
+        if (next < now) next = now;
+        std::this_thread::sleep_until(next);
+    }
+}
+
+void DownloadThread::OnDownloadFile(const NotiHandler& func, const std::vector<std::string>& evParams) {
+    if (evParams.size() < 2) throw std::runtime_error("UpdateDownload needs a URL and a target file");
+    const std::string& url = evParams[0];
+    const std::string& target = evParams[1];
+    auto client = std::make_shared<WebClientEx>();
+    client->url = url;
+    client->downFile = target;
+    client->func = func;
+    client->DownloadFileCompleted = &DownloadThread::DownFileCompleted;
+    std::string error;
+    if (!client->DownloadFileAsync(url, target, error)) throw std::runtime_error(error);
+    // The transfer holds the client until it completes.
+}
+
+void DownloadThread::DownFileCompleted(WebClientEx& sender, const AsyncCompletedEventArgs& e) {
+    std::string name;
+    if (e.Cancelled || !e.Error.empty()) {
+        engine::Log::error("Download Error:" + sender.downFile + "-->" + (e.Error.empty() ? "cancelled" : e.Error));
+        name = NotiConst::UPDATE_ERROR;
+    } else {
+        engine::Log::info("Download File Completed:" + sender.downFile);
+        name = NotiConst::UPDATE_DOWNLOAD;
+    }
+    NotiData data(name, sender.downFile);
+    data.evUrl = sender.url;
+    NotiHandler func = sender.func;
+    sender.Dispose();
+    if (!func) return;
+    try {
+        func(data);
+    } catch (const std::exception& ex) {
+        engine::Log::error(ex.what());
+    }
+}
+
+}  // namespace GameWork

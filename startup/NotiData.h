@@ -1,0 +1,13 @@
+// The completion notice of a download: its name, file and URL.
+#pragma once
+
+#include <string>
+
+class NotiData {
+public:
+    NotiData(std::string name, std::string path);
+
+    std::string evName;
+    std::string evUrl;
+    std::string evPath;
+};

@@ -1,0 +1,33 @@
+// One asynchronous HTTP download into a file, carrying its URL, target and
+// completion handler along. The download keeps the client alive until its
+// completion has been delivered, so callers may drop it right away.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "startup/ThreadEvent.h"
+
+namespace GameWork {
+
+struct AsyncCompletedEventArgs {
+    bool Cancelled = false;
+    std::string Error;  // empty on success
+};
+
+class WebClientEx : public std::enable_shared_from_this<WebClientEx> {
+public:
+    std::string url;
+    std::string downFile;
+    NotiHandler func;
+
+    // Called on a completion thread.
+    std::function<void(WebClientEx& sender, const AsyncCompletedEventArgs& e)> DownloadFileCompleted;
+
+    // Starts the download; false with error set when it cannot be started.
+    bool DownloadFileAsync(const std::string& address, const std::string& fileName, std::string& error);
+    void Dispose();
+};
+
+}  // namespace GameWork

@@ -1,0 +1,54 @@
+// The player binary from an empty data folder against nginx: extraction,
+// version check and update, ending with exactly the server's resources.
+#include <gtest/gtest.h>
+
+#include "app/ProgressDisplay.h"
+#include "startup/Util.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/DevServerProcess.h"
+#include "tests/support/NginxServer.h"
+#include "tests/support/UpdateSite.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+TEST(PlayerUpdateTest, UpdatesAnEmptyDataFolderToExactlyTheServersResources) {
+    TempDir dir;
+    writePackage(dir / "app", 1, {{"HotFix_Project.dll", "packaged dll"}, {"config/a.json", "{}"}});
+    UpdateSite site;
+    FileSet served = {{"HotFix_Project.dll", "served dll"}, {"config/a.json", "{\"v\":2}"}};
+    for (int i = 0; i < 50; ++i) served["bundles/b" + std::to_string(i) + ".unity3d"] = std::string(20000 + i, 'x');
+    const std::string list = site.publish(2, served);
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.start(site.root())) << nginx.error();
+    writeFile(dir / "config.json", "{\"update_server\": \"" + nginx.baseUrl() + "\", \"UpdateMode\": true}");
+
+    ChildProcess player;
+    ASSERT_TRUE(player.start({playerBinary(), "--app-dir", (dir / "app").string(), "--data-root", (dir / "data").string(),
+                              "--config", (dir / "config.json").string(), "--network", "wifi", "--fast",
+                              "--until", "Initialize OK!!!", "--timeout", "60", "--log", (dir / "player.log").string()},
+                             (dir / "stderr.log").string()));
+    ASSERT_EQ(player.wait(std::chrono::seconds(90)), 0) << readFile(dir / "player.log");
+
+    FileSet expected;
+    for (const auto& [path, content] : served) expected[path] = GameWork::Util::md5(content);
+    expected["files.txt"] = GameWork::Util::md5(list);
+    FileSet actual;
+    for (const auto& [path, content] : readTree(dir / "data/norhaven"))
+        if (path != "unity-app-force-update") actual[path] = GameWork::Util::md5(content);
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(readFile(dir / "data/norhaven/files.txt"), list);
+    const std::string log = readFile(dir / "player.log");
+    EXPECT_NE(log.find("Initialize OK!!!"), std::string::npos);
+    EXPECT_NE(log.find("resources are not signed"), std::string::npos);
+    // Not a terminal: the progress is logged as it changes.
+    EXPECT_NE(log.find("progress 20%"), std::string::npos);
+    EXPECT_NE(log.find("progress 80%"), std::string::npos);
+    EXPECT_EQ(nginx.requestCount("bundles/b7.unity3d?v="), 1);
+}
+
+TEST(PlayerUpdateTest, TheLiveLineShowsBarPercentSpeedAndTip) {
+    EXPECT_EQ(player::ProgressDisplay::Line(50, "512.00 kb/s 3.5M", "", 10), "[#####-----]  50%  512.00 kb/s 3.5M");
+    EXPECT_EQ(player::ProgressDisplay::Line(150, "", "Network disconnected!", 4), "[####] 100%  Network disconnected!");
+    EXPECT_EQ(player::ProgressDisplay::Line(-3, "", "", 4), "[----]   0%");
+}

@@ -1,0 +1,234 @@
+// The resource updater driven directly: list checks, signatures, the
+// completion paths and the progress fields.
+#include "startup/ResLoaderManager.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include <gtest/gtest.h>
+
+#include "startup/AppConst.h"
+#include "startup/UpdatePanel.h"
+#include "tests/startup/PipelineFixture.h"
+#include "tests/support/DevServerProcess.h"
+#include "tests/support/NginxServer.h"
+
+using namespace GameWork;
+using namespace testsupport;
+
+namespace {
+
+class ResLoaderManagerTest : public PipelineTest {
+protected:
+    void SetUp() override {
+        PipelineTest::SetUp();
+        engine::GameObject::Create("UpdatePanel")->AddComponent<UpdatePanel>();
+    }
+    ResLoaderManager& loader() { return *ResLoaderManager::Instance(); }
+    // Runs one update of `list` (a game list unless main) against base.
+    void update(const std::string& base, const std::string& list = "files.txt", bool main = false) {
+        AppConst::UpdateServerAddress = base;
+        loader().StartUpdateRes(list, main);
+    }
+    bool finished() { return !loader().isLoading; }
+};
+
+TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothing) {
+    std::filesystem::create_directories(dataDir());
+    std::filesystem::create_directories(dir_.path() / "outside");
+    std::filesystem::create_directory_symlink(dir_.path() / "outside", dataDir() / "link");
+    std::filesystem::create_directories(dataDir() / "blocked.txt");
+    const std::string md5 = Util::md5("evil");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // list body after the header -> the text the error log names
+        {"../evil.txt|" + md5 + "|1", "../evil.txt"},
+        {"sub/../../evil.txt|" + md5 + "|1", "sub/../../evil.txt"},
+        {"/tmp/evil.txt|" + md5 + "|1", "/tmp/evil.txt"},
+        {"sub\\evil.txt|" + md5 + "|1", "sub\\evil.txt"},
+        {"C:/evil.txt|" + md5 + "|1", "C:/evil.txt"},
+        {"link/evil.txt|" + md5 + "|1", "link/evil.txt"},
+        {"evil.txt|" + md5, "evil.txt|" + md5},
+        {"evil.txt|" + md5 + "|lots", "evil.txt|" + md5 + "|lots"},
+        {"evil.txt|" + md5 + "|1\nevil.txt|" + md5 + "|1", "twice: evil.txt"},
+        {"evil.txt|" + md5 + "|1\nevil.txt/inner|" + md5 + "|1", "evil.txt/inner"},
+        {"blocked.txt|" + md5 + "|1", "a folder of that name exists"},  // local state a download cannot replace
+    };
+    for (const auto& [body, named] : cases) {
+        SCOPED_TRACE(body);
+        UpdateSite site;
+        site.writeList("version|2|t\n" + body);
+        writeFile(site.resDir() / "evil.txt", "evil");
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root()));
+        log_.clear();
+        update(server.baseUrl(), "files.txt", true);
+        ASSERT_TRUE(runUntil([&] { return finished(); }));
+        EXPECT_EQ(log_.count(engine::LogLevel::Error, named), 3u);
+        EXPECT_EQ(server.requestCount("/files.txt"), 3);
+        EXPECT_EQ(server.requestCount("evil"), 0);
+        EXPECT_EQ(UpdatePanel::Instance()->currentTip(), UpdateTipType::DownLoadFailed);
+        EXPECT_FALSE(std::filesystem::exists(dataDir() / "files.txt"));
+    }
+    EXPECT_TRUE(readTree(dir_.path() / "outside").empty());
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "data/evil.txt"));
+    // A header whose version is not a number fails the same way.
+    UpdateSite site;
+    site.writeList("version|two|t\na.txt|" + md5 + "|1");
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root()));
+    log_.clear();
+    update(server.baseUrl(), "files.txt", true);
+    ASSERT_TRUE(runUntil([&] { return finished(); }));
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "version|two|t"), 3u);
+}
+
+TEST_F(ResLoaderManagerTest, SignedListsAreTrustedOnlyWithAMatchingSignature) {
+    const std::string pack = packTool();
+    ASSERT_EQ(std::system((pack + " keygen " + (dir_.path() / "key").string() + " >/dev/null").c_str()), 0);
+    AppConst::ResourcePublicKey = readFile(dir_.path() / "key.pub");
+    struct Case {
+        const char* name;
+        std::function<void(UpdateSite&)> sign;
+        bool trusted;
+    };
+    const std::string signList = pack + " sign ";
+    const std::vector<Case> cases = {
+        {"signed", [&](UpdateSite& s) { std::system((signList + (s.resDir() / "files.txt").string() + " " + (dir_.path() / "key").string()).c_str()); }, true},
+        {"no signature", [](UpdateSite&) {}, false},
+        {"signature of another list",
+         [&](UpdateSite& s) {
+             writeFile(dir_.path() / "other.txt", "version|3|x");
+             std::system((signList + (dir_.path() / "other.txt").string() + " " + (dir_.path() / "key").string()).c_str());
+             writeFile(s.resDir() / "files.txt.sig", readFile(dir_.path() / "other.txt.sig"));
+         },
+         false},
+        {"garbage", [](UpdateSite& s) { writeFile(s.resDir() / "files.txt.sig", "not a signature"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dataDir());
+        UpdateSite site;
+        const std::string list = site.publish(2, {{"HotFix_Project.dll", "code"}});
+        c.sign(site);
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root()));
+        update(server.baseUrl());
+        ASSERT_TRUE(runUntil([&] { return finished(); }));
+        EXPECT_EQ(server.requestCount("HotFix_Project.dll"), c.trusted ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(dataDir() / "files.txt"), c.trusted);
+        if (!c.trusted) EXPECT_EQ(server.requestCount("files.txt.sig"), 3);
+    }
+}
+
+TEST_F(ResLoaderManagerTest, ProgressCountsTheTrailingPieceAndSizesAddUpOverUpdates) {
+    UpdateSite site;
+    const FileSet files = {{"a", std::string(1024, 'a')}, {"b", std::string(2048, 'b')}, {"c", "c"}, {"d", "d"}};
+    site.publish(2, files);
+    site.writeList(resourceListText(2, files) + "\n");  // 1 header, 4 entries, a trailing line feed
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.start(site.root())) << nginx.error();
+    EXPECT_EQ(loader().loadProcess, 100);
+    EXPECT_EQ(loader().downLoadSize, 0);
+    update(nginx.baseUrl(), "files.txt");
+    ASSERT_TRUE(runUntil([&] { return finished(); }));
+    EXPECT_EQ(loader().loadProcess, 4 * 100 / 6);
+    EXPECT_EQ(loader().fileCount, 5);
+    const float first = loader().downLoadSize;
+    EXPECT_NEAR(first, 3.002f, 0.01f);
+    // A second list in the same run adds to the total.
+    site.publish(1, {{"e", std::string(4096, 'e')}}, "toupdate");
+    site.writeList(resourceListText(1, {{"e", std::string(4096, 'e')}}), "toupdate");
+    std::filesystem::copy_file(site.resDir() / "files.txt", site.resDir() / "game.txt");
+    update(nginx.baseUrl(), "game.txt");
+    ASSERT_TRUE(runUntil([&] { return finished(); }));
+    EXPECT_NEAR(loader().downLoadSize, first + 4.0f, 0.01f);
+    // Successful game lists are registered.
+    EXPECT_EQ(engine().settings().GetString("LoadGame"), "files.txt;game.txt;");
+}
+
+TEST_F(ResLoaderManagerTest, AnEqualVersionReplacesTheListWithoutDownloading) {
+    writeFile(dataDir() / "files.txt", "version|2|old text");
+    UpdateSite site;
+    const std::string list = site.publish(2, {{"a.txt", "a"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root()));
+    update(server.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return finished(); }));
+    EXPECT_EQ(server.requestCount("a.txt"), 0);
+    EXPECT_EQ(readFile(dataDir() / "files.txt"), list);
+    EXPECT_EQ(loader().loadProcess, 0);
+}
+
+TEST_F(ResLoaderManagerTest, ASecondRequestWhileOneRunsEndsTheRunningOne) {
+    UpdateSite site;
+    site.publish(2, {{"a.txt", "a"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--delay-ms", "300"}));
+    update(server.baseUrl());
+    ASSERT_TRUE(loader().isLoading);
+    loader().StartUpdateRes("other.txt", false);
+    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "loadFileName 正在下载，不能同时下载多个资源"));
+    EXPECT_FALSE(loader().isLoading);
+    frames(20);
+    EXPECT_FALSE(std::filesystem::exists(dataDir() / "files.txt"));
+    EXPECT_EQ(engine().settings().GetString("LoadGame"), "");
+}
+
+TEST_F(ResLoaderManagerTest, WithUpdateModeOffARequestCompletesAsItselfWithoutNetwork) {
+    AppConst::UpdateMode = false;
+    AppConst::UpdateServerAddress = "http://127.0.0.1:1/";
+    loader().StartUpdateRes("game.txt", false);
+    EXPECT_FALSE(loader().isLoading);
+    EXPECT_EQ(engine().settings().GetString("LoadGame"), "");  // nothing fetched, nothing registered
+    loader().StartUpdateRes("files.txt", true);
+    EXPECT_TRUE(log_.contains("Initialize OK!!!"));
+    EXPECT_FALSE(log_.contains("LoadUpdate"));
+}
+
+TEST_F(ResLoaderManagerTest, GameListsAreReadBackAndSkippedWhenTooShort) {
+    engine().settings().SetString("LoadGame", "g.txt;;");
+    startEngine({});
+    engine::GameObject::Create("UpdatePanel")->AddComponent<UpdatePanel>();
+    engine().settings().SetString("LoadGame", "g.txt;;");
+    ResLoaderManager* fresh = ResLoaderManager::Instance();
+    frames(1);
+    EXPECT_EQ(fresh->GameFileList(), (std::vector<std::string>{"g.txt", "", ""}));
+    UpdateSite site;
+    const FileSet main = {{"a.txt", "a"}};
+    const FileSet game = {{"levels/l1.bin", "level one"}};
+    const std::string mainList = site.publish(2, main);
+    site.publish(2, game);
+    writeFile(site.resDir() / "g.txt", resourceListText(1, game));
+    site.writeList(mainList);
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.start(site.root())) << nginx.error();
+    AppConst::UpdateServerAddress = nginx.baseUrl();
+    engine().settings().SetInt("AppVersion", AppConst::AppVersion);  // the main update's hand-over needs no extraction
+    fresh->StartUpdateRes("files.txt", true);
+    ASSERT_TRUE(runUntil([&] { return !fresh->isLoading; }));
+    EXPECT_TRUE(log_.contains("Initialize OK!!!"));
+    EXPECT_EQ(readFile(dataDir() / "levels/l1.bin"), "level one");
+    EXPECT_EQ(readFile(dataDir() / "g.txt"), resourceListText(1, game));
+}
+
+TEST(ResLoaderManagerStampTest, TimeStampHasNoMonthAndUsesTheTwelveHourClock) {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mday = 22;
+    t.tm_hour = 18;
+    t.tm_min = 7;
+    t.tm_sec = 9;
+    t.tm_mon = 0;
+    const std::string january = ResLoaderManager::TimeStamp(t);
+    t.tm_mon = 5;
+    EXPECT_EQ(ResLoaderManager::TimeStamp(t), january);
+    EXPECT_EQ(january, "20260722060709");
+    t.tm_hour = 0;
+    EXPECT_EQ(ResLoaderManager::TimeStamp(t).substr(8, 2), "12");
+    EXPECT_EQ(ResLoaderManager::FormatElapsed(3723.5), "01:02:03.5000000");
+    EXPECT_EQ(ResLoaderManager::FormatElapsed(2), "00:00:02");
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// The start-up pipeline end to end inside one engine: extraction, version
+// check and resource update against nginx (success paths) and the dev
+// server's fault modes (failure paths).
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Text.h"
+#include "engine/web/HttpTransferPool.h"
+#include "startup/AppConst.h"
+#include "startup/DownloadThread.h"
+#include "startup/GameManager.h"
+#include "startup/ResLoaderManager.h"
+#include "startup/UpdatePanel.h"
+#include "startup/Util.h"
+#include "tests/support/DevServerProcess.h"
+#include "tests/support/NginxServer.h"
+#include "tests/support/UpdateSite.h"
+#include "tests/startup/PipelineFixture.h"
+
+using namespace GameWork;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+using UpdatePipelineTest = PipelineTest;
+
+TEST_F(UpdatePipelineTest, FreshInstallExtractsThenUpdatesFromNginx) {
+    ASSERT_TRUE(NginxServer::available());
+    writePackage(appDir(), 1, {{"HotFix_Project.dll", "old dll"}, {"same.txt", "unchanged"}, {"sub/a.txt", "a1"}, {"z.txt", "z"}});
+    UpdateSite site;
+    const FileSet served = {{"HotFix_Project.dll", "new dll"}, {"same.txt", "unchanged"}, {"sub/a.txt", "a2"},
+                            {"sub/deep/new.bin", std::string(70000, 'n')}, {"z.txt", "z"}};
+    const std::string list = site.publish(2, served);
+    // A data folder left by an earlier installation is replaced.
+    writeFile(dataDir() / "files.txt", "version|9|old");
+    writeFile(dataDir() / "stale.bin", "stale");
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.start(site.root())) << nginx.error();
+    boot(nginx.baseUrl());
+
+    std::vector<std::string> shown;
+    ASSERT_TRUE(runUntil([&] {
+        auto* panel = UpdatePanel::Instance();
+        if (panel && panel->textValue && (shown.empty() || shown.back() != panel->textValue->text))
+            shown.push_back(panel->textValue->text);
+        return initialized();
+    }));
+    // Extraction fills 0-20 % one entry per frame (the header takes none), then the update 20-80 %.
+    const std::vector<std::string> extraction = {"8%", "12%", "16%", "20%"};
+    EXPECT_NE(std::search(shown.begin(), shown.end(), extraction.begin(), extraction.end()), shown.end())
+        << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown.back(), "80%");
+    expectDataEquals(served, list);
+    EXPECT_EQ(engine().settings().GetInt("AppVersion"), AppConst::AppVersion);
+    EXPECT_EQ(nginx.requestCount("/toupdate/android/same.txt"), 0);  // extracted and current
+    EXPECT_EQ(nginx.requestCount("/toupdate/android/sub/deep/new.bin?v="), 1);
+    EXPECT_EQ(nginx.requestCount("/unity-app-force-update?t="), 1);
+    EXPECT_EQ(AppConst::SeverResVersion, 2);
+}
+
+TEST_F(UpdatePipelineTest, CorruptedAndCutOffDownloadsAreFetchedUntilTheyMatch) {
+    writePackage(appDir(), 1, {});
+    UpdateSite site;
+    const FileSet served = numberedFiles(6, 40000);
+    const std::string list = site.publish(2, served);
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--fault-first", "2", "--fault", "corrupt,truncate", "--only", ".bin"}));
+    boot(server.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    expectDataEquals(served, list);
+    for (const auto& [path, content] : served)
+        EXPECT_EQ(server.requests("/" + path), (std::vector<std::string>{"200 corrupt", "200 truncate", "200 -"})) << path;
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件效验失败，重新下载文件："), 6u);
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件："), 6u);
+    // Twelve failures counted: the eleventh raised the tip once, downloading went on.
+    EXPECT_EQ(tip(), UpdateTipType::DownLoadFailed);
+    EXPECT_EQ(ResLoaderManager::Instance()->loadProcess, 6 * 100 / 7);  // the header counts in the denominator
+}
+
+TEST_F(UpdatePipelineTest, AListThatCannotBeFetchedThreeTimesEndsOnDownLoadFailed) {
+    writePackage(appDir(), 1, {{"a.txt", "a"}});
+    UpdateSite site;
+    site.publish(2, {{"a.txt", "b"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--fault-first", "100", "--fault", "500", "--only", "files.txt"}));
+    boot(server.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::DownLoadFailed; }));
+    frames(10);
+    EXPECT_EQ(server.requestCount("/files.txt"), 3);
+    EXPECT_FALSE(ResLoaderManager::Instance()->isLoading);
+    EXPECT_FALSE(initialized());
+    // The local list is the packaged one still.
+    EXPECT_EQ(ResLoaderManager::Instance()->GetLocalResVersion("files.txt"), 1);
+    // OK only hides the tip.
+    UpdatePanel::Instance()->BtnOK_OnClick();
+    frames(20);
+    EXPECT_FALSE(tipVisible());
+    EXPECT_EQ(server.requestCount("/files.txt"), 3);
+}
+
+TEST_F(UpdatePipelineTest, NoNetworkShowsConnenctionFailedAndOkRetriesOneSecondLater) {
+    startEngine({.reachability = engine::NetworkReachability::NotReachable});
+    writePackage(appDir(), 1, {{"a.txt", "a"}});
+    UpdateSite site;
+    const std::string list = site.publish(1, {{"a.txt", "a"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root()));
+    boot(server.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::ConnenctionFailed; }));
+    EXPECT_TRUE(tipVisible());
+    EXPECT_EQ(UpdatePanel::Instance()->textTipPanel->text, "Network disconnected!");
+    engine().setReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    UpdatePanel::Instance()->BtnOK_OnClick();
+    EXPECT_FALSE(tipVisible());
+    frames(9);  // 0.9 s: the new check has not started
+    EXPECT_EQ(server.requestCount("unity-app-force-update"), 0);
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    EXPECT_EQ(server.requestCount("unity-app-force-update"), 1);
+}
+
+TEST_F(UpdatePipelineTest, ForcedUpdateStopsTheSequence) {
+    writePackage(appDir(), 1, {});
+    UpdateSite site;
+    site.setVersionLine("a:20200712;b:https:store.example/app:8443;c:20200711;d:5|t;e:6");
+    site.publish(5, {{"a.txt", "a"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root()));
+    AppConst::SeverResVersion = 77;
+    boot(server.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::ForcedUpdate; }));
+    frames(30);
+    EXPECT_FALSE(initialized());
+    EXPECT_EQ(server.requestCount("files.txt"), 0);
+    EXPECT_EQ(AppConst::ServerAppVersion, 20200712);
+    EXPECT_EQ(AppConst::UpdateAppAddress, "https:store.example/app");
+    EXPECT_EQ(AppConst::SeverResVersion, 77);
+    UpdatePanel::Instance()->BtnOK_OnClick();
+    EXPECT_EQ(engine().openedUrls(), std::vector<std::string>{"https:store.example/app"});
+    EXPECT_TRUE(tipVisible());
+}
+
+TEST_F(UpdatePipelineTest, FortyFilesKeepAtMostThirtyTwoInFlight) {
+    writePackage(appDir(), 1, {});
+    UpdateSite site;
+    const FileSet served = numberedFiles(40, 100);
+    const std::string list = site.publish(2, served);
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--delay-ms", "20"}));
+    boot(server.baseUrl());
+    bool sawThirtyTwo = false;
+    ASSERT_TRUE(runUntil([&] {
+        if (auto* loader = ResLoaderManager::Instance(); loader && loader->isLoading) {
+            const int n = loader->InFlight();
+            EXPECT_LE(n, 32);
+            sawThirtyTwo |= n == 32;
+        }
+        return initialized();
+    }));
+    EXPECT_TRUE(sawThirtyTwo);
+    EXPECT_EQ(ResLoaderManager::Instance()->PeakInFlight(), 32);
+    expectDataEquals(served, list);
+}
+
+TEST_F(UpdatePipelineTest, AnInterruptedUpdateConvergesWithoutRefetchingGoodFiles) {
+    writePackage(appDir(), 1, {});
+    UpdateSite site;
+    FileSet served = numberedFiles(8, 5000, "good");
+    for (auto& [path, content] : numberedFiles(2, 5000, "late")) served[path] = content;
+    const std::string list = site.publish(2, served);
+    {
+        // The "late" files never arrive whole: the run is ended half-way.
+        DevServerProcess failing;
+        ASSERT_TRUE(failing.start(site.root(), {"--fault-first", "1000000", "--fault", "truncate", "--only", "late"}));
+        boot(failing.baseUrl());
+        ASSERT_TRUE(runUntil([&] {
+            auto* loader = ResLoaderManager::Instance();
+            return loader && loader->isLoading && loader->loadProcess >= 8 * 100 / 11;
+        }));
+        EXPECT_TRUE(runUntil([&] { return failing.requestCount("late") >= 4; }));
+        startEngine({});  // the process ends
+        engine::HttpTransferPool::shared().waitIdle();
+    }
+    EXPECT_EQ(readFile(dataDir() / "files.txt"), resourceListText(1, {}));  // the old list stays
+    log_.clear();
+    DevServerProcess healthy;
+    ASSERT_TRUE(healthy.start(site.root()));
+    boot(healthy.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    expectDataEquals(served, list);
+    EXPECT_EQ(healthy.requestCount("good"), 0);
+    EXPECT_EQ(healthy.requestCount("late"), 2);
+    EXPECT_FALSE(log_.contains("解包"));  // no second extraction
+}
+
+TEST_F(UpdatePipelineTest, ListFailureWithoutNetworkEndsOnConnenctionFailed) {
+    writePackage(appDir(), 1, {});
+    UpdateSite site;
+    site.publish(2, {{"a.txt", "a"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--delay-ms", "200", "--fault-first", "1", "--fault", "500", "--only", "files.txt"}));
+    boot(server.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return ResLoaderManager::Instance() && ResLoaderManager::Instance()->isLoading; }));
+    engine().setReachability(engine::NetworkReachability::NotReachable);  // the list fails while the device is offline
+    ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::ConnenctionFailed; }));
+    EXPECT_FALSE(ResLoaderManager::Instance()->isLoading);
+    frames(20);
+    EXPECT_EQ(server.requestCount("files.txt"), 1);
+    engine().setReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    UpdatePanel::Instance()->BtnOK_OnClick();  // a new version check, then the update
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    EXPECT_EQ(server.requestCount("unity-app-force-update"), 2);
+    EXPECT_EQ(readFile(dataDir() / "a.txt"), "a");
+}
+
+TEST_F(UpdatePipelineTest, TheVersionLineChoosesTheResourceFolderAndVersion) {
+    // version line, white list on -> folder the resources come from
+    const struct {
+        const char* line;
+        bool whiteList;
+        const char* folder;
+        int version;
+    } cases[] = {
+        {"a:20200711;b:s:x;c:20200711;d:5|t;e:6", false, "toupdate", 5},
+        {"a:20200711;b:s:x;c:20200711;d:5|t;e:6", true, "iptest", 6},
+        {"a:20200711;b:s:x;c:20200710;d:5|t;e:6", false, "iptest", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line + std::string(c.whiteList ? " white list" : ""));
+        startEngine({});
+        engine().settings().DeleteAll();
+        fs::remove_all(dataDir());
+        log_.clear();
+        AppConst::ResetDefaults();
+        AppConst::UpdateMode = true;
+        writePackage(appDir(), 1, {});
+        if (c.whiteList) engine().settings().SetInt("TestMode", 2);
+        UpdateSite site;
+        site.setVersionLine(c.line);
+        site.publish(c.version, {{"a.txt", c.folder}}, c.folder);
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root()));
+        boot(server.baseUrl());
+        ASSERT_TRUE(runUntil([&] { return initialized(); }));
+        EXPECT_EQ(readFile(dataDir() / "a.txt"), c.folder);
+        EXPECT_EQ(AppConst::SeverResVersion, c.version);
+        EXPECT_EQ(AppConst::WebResState, std::string(c.folder) == "iptest" ? 1 : 0);
+    }
+}
+
+TEST_F(UpdatePipelineTest, WithUpdateModeOffTheCheckStillRunsButNothingIsDownloaded) {
+    AppConst::UpdateMode = false;
+    writePackage(appDir(), 1, {{"a.txt", "packaged"}});
+    UpdateSite site;
+    site.setVersionLine("a:20200711;b:s:x;c:20200711;d:99|t;e:99");
+    site.publish(99, {{"a.txt", "served"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root()));
+    boot(server.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    EXPECT_EQ(server.requestCount("unity-app-force-update"), 1);
+    EXPECT_EQ(server.requestCount("files.txt"), 0);
+    EXPECT_EQ(readFile(dataDir() / "a.txt"), "packaged");
+}
+
+}  // namespace
