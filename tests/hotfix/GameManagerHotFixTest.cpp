@@ -144,14 +144,27 @@ TEST_F(GameManagerHotFixTest, QuitBeforeAnyDomainStillQuits) {
 
 TEST_F(GameManagerHotFixTest, SymbolsAndDebuggingOnlyInDevelopmentMode) {
     // A folder in place of the symbols makes any attempt to read them fail loudly.
+    auto installWithBadSymbols = [&] {
+        install("Entry", false);
+        fs::create_directories(fs::path(Util::DataPath()) / "HotFix_Project.pdb");
+    };
     for (bool debug : {false, true}) {
         SCOPED_TRACE(debug ? "development" : "release");
         startEngine({});
         log_.clear();
         AppConst::DebugMode = debug;
-        install("Entry", false);
-        fs::create_directories(fs::path(Util::DataPath()) / "HotFix_Project.pdb");
-        GameManager* gm = start();
+        GameManager* gm = nullptr;
+        if (debug) {
+            installWithBadSymbols();
+            gm = GameManager::Instance();
+        } else {
+            // Outside development mode the resource pipeline runs first (and,
+            // with nothing packaged, stops on a tip); the load follows it.
+            gm = GameManager::Instance();
+            frames(3);
+            installWithBadSymbols();
+            gm->OnResourceInited();
+        }
         runUntilInit(gm);
         EXPECT_TRUE(log_.contains("GameEnter.Init"));  // loading goes on either way
         EXPECT_EQ(log_.contains(engine::LogLevel::Error, "HotFix_Project.pdb"), debug);
