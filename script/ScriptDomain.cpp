@@ -222,26 +222,26 @@ bool ScriptDomain::StartDebugService(int port) {
 bool ScriptDomain::debugServiceListening() { return ScriptRuntime::debuggerListening(); }
 int ScriptDomain::debugServicePort() { return ScriptRuntime::debuggerPort(); }
 
-void ScriptDomain::RegisterCrossBindingAdaptor(std::shared_ptr<CrossBindingAdaptor> adaptor) {
+void ScriptDomain::RegisterCrossDomainAdapter(std::shared_ptr<CrossDomainAdapter> adaptor) {
     if (adaptor) adaptors_.push_back(std::move(adaptor));
 }
 
-std::shared_ptr<CrossBindingAdaptor> ScriptDomain::FindAdaptor(const ScriptType& type) const {
+std::shared_ptr<CrossDomainAdapter> ScriptDomain::FindAdapter(const ScriptType& type) const {
     if (!type.valid() || !state_) return nullptr;
     for (auto& a : adaptors_)
-        for (auto& base : a->BaseCLRTypes()) {
+        for (auto& base : a->AdaptedTypes()) {
             MonoClass* b = state_->findClass(base);
             if (b && mono_class_is_subclass_of(static_cast<MonoClass*>(type.raw()), b, true)) return a;
         }
     return nullptr;
 }
 
-void ScriptDomain::RegisterMethodDelegate(std::vector<std::string> arguments) {
+void ScriptDomain::RegisterMethodShape(std::vector<std::string> arguments) {
     DelegateShape s{std::move(arguments), "System.Void"};
     if (!IsDelegateShapeRegistered(s)) shapes_.push_back(std::move(s));
 }
 
-void ScriptDomain::RegisterFunctionDelegate(std::vector<std::string> arguments, std::string result) {
+void ScriptDomain::RegisterFunctionShape(std::vector<std::string> arguments, std::string result) {
     DelegateShape s{std::move(arguments), std::move(result)};
     if (!IsDelegateShapeRegistered(s)) shapes_.push_back(std::move(s));
 }
@@ -287,14 +287,14 @@ ScriptDomain::ShellCallback ScriptDomain::ToShellCallback(const ScriptObject& de
     };
 }
 
-void ScriptDomain::RegisterDelegateConvertor(const std::string& targetType, DelegateShape from,
-                                             DelegateConvertor convertor) {
-    convertors_[targetType] = {std::move(from), std::move(convertor)};
+void ScriptDomain::RegisterDelegateConversion(const std::string& targetType, DelegateShape from,
+                                             DelegateConversion conversion) {
+    conversions_[targetType] = {std::move(from), std::move(conversion)};
 }
 
-const ScriptDomain::DelegateConvertor* ScriptDomain::FindDelegateConvertor(const std::string& targetType) const {
-    auto it = convertors_.find(targetType);
-    return it == convertors_.end() ? nullptr : &it->second.second;
+const ScriptDomain::DelegateConversion* ScriptDomain::FindDelegateConversion(const std::string& targetType) const {
+    auto it = conversions_.find(targetType);
+    return it == conversions_.end() ? nullptr : &it->second.second;
 }
 
 void ScriptDomain::RegisterMethodRedirection(const std::string& method, Redirection redirection) {

@@ -77,7 +77,7 @@ TEST_F(ScriptDomainTest, OnlyRegisteredDelegateShapesReachShellCode) {
     auto adder = std::get<script::ScriptObject>(domain_->Invoke("Fixture.Delegates", "Adder", {}));
     EXPECT_EQ(domain_->ShapeOf(adder).describe(), "System.Int32(System.Int32, System.Int32)");
     EXPECT_THROW(domain_->ToShellCallback(flag), script::ScriptError);
-    domain_->RegisterMethodDelegate({"System.Boolean"});
+    domain_->RegisterMethodShape({"System.Boolean"});
     auto callback = domain_->ToShellCallback(flag);
     const Value on[] = {Value(true)};
     callback(on);
@@ -85,7 +85,7 @@ TEST_F(ScriptDomainTest, OnlyRegisteredDelegateShapesReachShellCode) {
     EXPECT_EQ(std::get<int32_t>(domain_->Invoke("Fixture.Delegates", "Flags", {})), 2);
     // Two integers in: not a registered shape.
     EXPECT_THROW(domain_->ToShellCallback(adder), script::ScriptError);
-    domain_->RegisterFunctionDelegate({"System.Int32", "System.Int32"}, "System.Int32");
+    domain_->RegisterFunctionShape({"System.Int32", "System.Int32"}, "System.Int32");
     const Value two[] = {Value(2), Value(3)};
     EXPECT_EQ(std::get<int32_t>(domain_->ToShellCallback(adder)(two)), 5);
 }
