@@ -2,7 +2,7 @@
 
 namespace GameWork {
 
-std::unique_ptr<script::AdaptorObject> Adapt_IMessage::CreateCLRInstance(
+std::unique_ptr<script::AdaptorObject> Adapt_IMessage::CreateAdaptor(
     const std::shared_ptr<script::ScriptDomain>& domain, const script::ScriptObject& instance) {
     return std::make_unique<Adaptor>(domain, instance);
 }

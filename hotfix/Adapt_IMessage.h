@@ -8,15 +8,15 @@
 #include <string>
 
 #include "hotfix/MyAdaptor.h"
-#include "script/CrossBindingAdaptor.h"
+#include "script/CrossDomainAdapter.h"
 
 namespace GameWork {
 
-class Adapt_IMessage : public script::CrossBindingAdaptor {
+class Adapt_IMessage : public script::CrossDomainAdapter {
 public:
-    std::vector<std::string> BaseCLRTypes() const override { return {"GameWork.Proto.IMessage"}; }
+    std::vector<std::string> AdaptedTypes() const override { return {"GameWork.Proto.IMessage"}; }
     std::string AdaptorName() const override { return "GameWork.Adapt_IMessage.Adaptor"; }
-    std::unique_ptr<script::AdaptorObject> CreateCLRInstance(const std::shared_ptr<script::ScriptDomain>& domain,
+    std::unique_ptr<script::AdaptorObject> CreateAdaptor(const std::shared_ptr<script::ScriptDomain>& domain,
                                                              const script::ScriptObject& instance) override;
 
     class Adaptor : public MyAdaptor {

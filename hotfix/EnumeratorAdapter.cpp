@@ -4,7 +4,7 @@
 
 namespace GameWork {
 
-std::unique_ptr<script::AdaptorObject> EnumeratorAdapter::CreateCLRInstance(
+std::unique_ptr<script::AdaptorObject> EnumeratorAdapter::CreateAdaptor(
     const std::shared_ptr<script::ScriptDomain>& domain, const script::ScriptObject& instance) {
     return std::make_unique<Adaptor>(domain, instance);
 }

@@ -9,18 +9,18 @@
 #include <string>
 
 #include "engine/tasks/FrameTask.h"
-#include "script/CrossBindingAdaptor.h"
+#include "script/CrossDomainAdapter.h"
 #include "script/ScriptDomain.h"
 
 namespace GameWork {
 
-class EnumeratorAdapter : public script::CrossBindingAdaptor {
+class EnumeratorAdapter : public script::CrossDomainAdapter {
 public:
-    std::vector<std::string> BaseCLRTypes() const override {
+    std::vector<std::string> AdaptedTypes() const override {
         return {"System.Collections.Generic.IEnumerator`1", "System.Collections.IEnumerator", "System.IDisposable"};
     }
     std::string AdaptorName() const override { return "GameWork.EnumeratorAdapter.Adaptor"; }
-    std::unique_ptr<script::AdaptorObject> CreateCLRInstance(const std::shared_ptr<script::ScriptDomain>& domain,
+    std::unique_ptr<script::AdaptorObject> CreateAdaptor(const std::shared_ptr<script::ScriptDomain>& domain,
                                                              const script::ScriptObject& instance) override;
 
     class Adaptor : public engine::FrameEnumerator, public script::AdaptorObject {

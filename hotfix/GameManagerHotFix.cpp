@@ -49,9 +49,9 @@ engine::FrameTask GameManager::LoadHotFixAssembly() {
 }
 
 void GameManager::InitializeScriptDomain() {
-    appdomain->RegisterCrossBindingAdaptor(std::make_shared<SceneComponentAdapter>());
-    appdomain->RegisterCrossBindingAdaptor(std::make_shared<EnumeratorAdapter>());
-    appdomain->RegisterCrossBindingAdaptor(std::make_shared<Adapt_IMessage>());
+    appdomain->RegisterCrossDomainAdapter(std::make_shared<SceneComponentAdapter>());
+    appdomain->RegisterCrossDomainAdapter(std::make_shared<EnumeratorAdapter>());
+    appdomain->RegisterCrossDomainAdapter(std::make_shared<Adapt_IMessage>());
 }
 
 void GameManager::OnHotFixLoaded() {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hotfix/AdaptHelper.h"
-#include "script/CrossBindingAdaptor.h"
+#include "script/CrossDomainAdapter.h"
 #include "script/ScriptDomain.h"
 
 namespace GameWork {

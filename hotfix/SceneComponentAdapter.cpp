@@ -7,7 +7,7 @@
 
 namespace GameWork {
 
-std::unique_ptr<script::AdaptorObject> SceneComponentAdapter::CreateCLRInstance(
+std::unique_ptr<script::AdaptorObject> SceneComponentAdapter::CreateAdaptor(
     const std::shared_ptr<script::ScriptDomain>& domain, const script::ScriptObject& instance) {
     return std::make_unique<Adaptor>(domain, instance);
 }
@@ -61,7 +61,7 @@ void addScriptComponent(int64_t gameObjectId, script::marshal::MObject component
     script::ScriptObject instance = script::marshal::object(component);
     auto domain = script::ScriptDomain::of(instance.domainState());
     if (!domain || !instance) return script::marshal::raise("System.ArgumentNullException", "component");
-    auto adapter = std::dynamic_pointer_cast<SceneComponentAdapter>(domain->FindAdaptor(instance.type()));
+    auto adapter = std::dynamic_pointer_cast<SceneComponentAdapter>(domain->FindAdapter(instance.type()));
     if (!adapter)
         return script::marshal::raise("System.InvalidOperationException",
                                       "no cross-domain adapter registered for " + instance.typeName());

@@ -9,16 +9,16 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "script/CrossBindingAdaptor.h"
+#include "script/CrossDomainAdapter.h"
 #include "script/ScriptDomain.h"
 
 namespace GameWork {
 
-class SceneComponentAdapter : public script::CrossBindingAdaptor {
+class SceneComponentAdapter : public script::CrossDomainAdapter {
 public:
-    std::vector<std::string> BaseCLRTypes() const override { return {"Engine.Behaviour"}; }
+    std::vector<std::string> AdaptedTypes() const override { return {"Engine.Behaviour"}; }
     std::string AdaptorName() const override { return "GameWork.SceneComponentAdapter.Adaptor"; }
-    std::unique_ptr<script::AdaptorObject> CreateCLRInstance(const std::shared_ptr<script::ScriptDomain>& domain,
+    std::unique_ptr<script::AdaptorObject> CreateAdaptor(const std::shared_ptr<script::ScriptDomain>& domain,
                                                              const script::ScriptObject& instance) override;
 
     class Adaptor : public engine::Behaviour, public script::AdaptorObject {

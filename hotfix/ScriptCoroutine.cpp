@@ -28,7 +28,7 @@ engine::WaitCondition ScriptCoroutine::currentWait() {
 std::unique_ptr<ScriptCoroutine> ScriptCoroutine::adapt(const script::ScriptObject& routine) {
     auto domain = script::ScriptDomain::of(routine.domainState());
     if (!domain || !routine) return nullptr;
-    auto adapter = std::dynamic_pointer_cast<EnumeratorAdapter>(domain->FindAdaptor(routine.type()));
+    auto adapter = std::dynamic_pointer_cast<EnumeratorAdapter>(domain->FindAdapter(routine.type()));
     if (!adapter) {
         engine::Log::error("no cross-domain adapter registered for " + routine.typeName());
         return nullptr;

@@ -6,7 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/reflect/ClassDB.h"
-#include "script/CrossBindingAdaptor.h"
+#include "script/CrossDomainAdapter.h"
 #include "script/Marshal.h"
 #include "script/ScriptRuntime.h"
 #include "script/detail/MonoState.h"

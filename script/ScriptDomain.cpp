@@ -199,6 +199,7 @@ void ScriptDomain::LoadAssembly(const Bytes& image, const Bytes* symbols) {
     // The assembly holds the image now; unloading the domain closes it.
     mono_image_close(img);
     st->types.clear();
+    st->byName.clear();
 }
 
 void ScriptDomain::LoadAssemblyFile(const std::string& path) {
@@ -221,26 +222,26 @@ bool ScriptDomain::StartDebugService(int port) {
 bool ScriptDomain::debugServiceListening() { return ScriptRuntime::debuggerListening(); }
 int ScriptDomain::debugServicePort() { return ScriptRuntime::debuggerPort(); }
 
-void ScriptDomain::RegisterCrossBindingAdaptor(std::shared_ptr<CrossBindingAdaptor> adaptor) {
+void ScriptDomain::RegisterCrossDomainAdapter(std::shared_ptr<CrossDomainAdapter> adaptor) {
     if (adaptor) adaptors_.push_back(std::move(adaptor));
 }
 
-std::shared_ptr<CrossBindingAdaptor> ScriptDomain::FindAdaptor(const ScriptType& type) const {
+std::shared_ptr<CrossDomainAdapter> ScriptDomain::FindAdapter(const ScriptType& type) const {
     if (!type.valid() || !state_) return nullptr;
     for (auto& a : adaptors_)
-        for (auto& base : a->BaseCLRTypes()) {
+        for (auto& base : a->AdaptedTypes()) {
             MonoClass* b = state_->findClass(base);
             if (b && mono_class_is_subclass_of(static_cast<MonoClass*>(type.raw()), b, true)) return a;
         }
     return nullptr;
 }
 
-void ScriptDomain::RegisterMethodDelegate(std::vector<std::string> arguments) {
+void ScriptDomain::RegisterMethodShape(std::vector<std::string> arguments) {
     DelegateShape s{std::move(arguments), "System.Void"};
     if (!IsDelegateShapeRegistered(s)) shapes_.push_back(std::move(s));
 }
 
-void ScriptDomain::RegisterFunctionDelegate(std::vector<std::string> arguments, std::string result) {
+void ScriptDomain::RegisterFunctionShape(std::vector<std::string> arguments, std::string result) {
     DelegateShape s{std::move(arguments), std::move(result)};
     if (!IsDelegateShapeRegistered(s)) shapes_.push_back(std::move(s));
 }
@@ -251,14 +252,49 @@ bool ScriptDomain::IsDelegateShapeRegistered(const DelegateShape& shape) const {
     return false;
 }
 
-void ScriptDomain::RegisterDelegateConvertor(const std::string& targetType, DelegateShape from,
-                                             DelegateConvertor convertor) {
-    convertors_[targetType] = {std::move(from), std::move(convertor)};
+DelegateShape ScriptDomain::ShapeOf(const ScriptObject& delegate) {
+    DelegateShape shape;
+    auto* obj = static_cast<MonoObject*>(delegate.raw());
+    if (!obj) return shape;
+    state();
+    MonoMethod* invoke = mono_get_delegate_invoke(mono_object_get_class(obj));
+    if (!invoke) throw ScriptError("script domain: " + delegate.typeName() + " is not a delegate");
+    MonoMethodSignature* sig = mono_method_signature(invoke);
+    auto name = [](MonoType* t) {
+        char* n = mono_type_get_name(t);
+        std::string out = n ? n : "";
+        mono_free(n);
+        return out;
+    };
+    void* iter = nullptr;
+    while (MonoType* t = mono_signature_get_params(sig, &iter)) shape.arguments.push_back(name(t));
+    shape.result = name(mono_signature_get_return_type(sig));
+    return shape;
 }
 
-const ScriptDomain::DelegateConvertor* ScriptDomain::FindDelegateConvertor(const std::string& targetType) const {
-    auto it = convertors_.find(targetType);
-    return it == convertors_.end() ? nullptr : &it->second.second;
+ScriptDomain::ShellCallback ScriptDomain::ToShellCallback(const ScriptObject& delegate) {
+    if (!delegate) return {};
+    const DelegateShape shape = ShapeOf(delegate);
+    if (!IsDelegateShapeRegistered(shape))
+        throw ScriptError("script domain: no delegate adapter registered for the shape " + shape.describe() +
+                          " of " + delegate.typeName());
+    auto invoke = std::make_shared<ScriptMethod>(
+        state(), mono_get_delegate_invoke(mono_object_get_class(static_cast<MonoObject*>(delegate.raw()))));
+    std::weak_ptr<ScriptDomain> self = weak_from_this();
+    return [self, invoke, delegate](std::span<const Value> args) -> Value {
+        auto domain = self.lock();
+        return domain ? domain->Invoke(invoke, delegate, args) : Value{};
+    };
+}
+
+void ScriptDomain::RegisterDelegateConversion(const std::string& targetType, DelegateShape from,
+                                             DelegateConversion conversion) {
+    conversions_[targetType] = {std::move(from), std::move(conversion)};
+}
+
+const ScriptDomain::DelegateConversion* ScriptDomain::FindDelegateConversion(const std::string& targetType) const {
+    auto it = conversions_.find(targetType);
+    return it == conversions_.end() ? nullptr : &it->second.second;
 }
 
 void ScriptDomain::RegisterMethodRedirection(const std::string& method, Redirection redirection) {
@@ -274,11 +310,17 @@ void ScriptDomain::RegisterCallBindings(const std::string& typeName) { bindings_
 
 Value ScriptDomain::Invoke(const std::string& type, const std::string& method, std::span<const Value> args) {
     auto& st = state();
-    MonoClass* k = st->findClass(type);
-    if (!k) return {};
-    MonoMethod* m = runtime::findMethod(k, method, static_cast<int>(args.size()));
-    if (!m) return {};
-    return invokeRaw(st, m, nullptr, args);
+    std::string key;
+    key.reserve(type.size() + method.size() + 4);
+    key.append(type).append(1, '\n').append(method).append(1, '\n').append(1, static_cast<char>('0' + args.size()));
+    auto it = st->byName.find(key);
+    if (it == st->byName.end()) {
+        MonoClass* k = st->findClass(type);
+        MonoMethod* found = k ? runtime::findMethod(k, method, static_cast<int>(args.size())) : nullptr;
+        it = st->byName.emplace(std::move(key), found).first;
+    }
+    if (!it->second) return {};
+    return invokeRaw(st, it->second, nullptr, args);
 }
 
 Value ScriptDomain::Invoke(const std::string& type, const std::string& method, std::initializer_list<Value> args) {
@@ -355,18 +397,16 @@ ScriptObject ScriptDomain::New(const std::string& type, std::span<const Value> a
         engine::Log::error("script domain: no type " + type);
         return {};
     }
-    MonoMethod* ctor = args.empty() ? nullptr : runtime::findMethod(k, ".ctor", static_cast<int>(args.size()));
-    if (!args.empty() && !ctor) {
+    // Constructors are not inherited: only the class's own count.
+    MonoMethod* ctor = mono_class_get_method_from_name(k, ".ctor", static_cast<int>(args.size()));
+    if (!ctor && !(args.empty() && mono_class_is_valuetype(k))) {
         engine::Log::error("script domain: " + type + " has no constructor taking " + std::to_string(args.size()) +
                            " arguments");
         return {};
     }
     MonoObject* obj = mono_object_new(st->domain, k);
     ScriptObject held = ScriptObject::fromRaw(st, obj);
-    if (ctor)
-        invokeRaw(st, ctor, obj, args);
-    else
-        mono_runtime_object_init(obj);
+    if (ctor) invokeRaw(st, ctor, obj, args);
     return held;
 }
 
@@ -437,7 +477,7 @@ ScriptObject ScriptDomain::WrapNative(engine::Object* object) {
     if (!k) k = st->findClass("Engine.Object");
     if (!k) return {};
     MonoObject* w = mono_object_new(st->domain, k);
-    mono_runtime_object_init(w);
+    if (MonoMethod* ctor = mono_class_get_method_from_name(k, ".ctor", 0)) invokeRaw(st, ctor, w, {});
     if (MonoClassField* f = mono_class_get_field_from_name(st->findClass("Engine.Object"), "m_id")) {
         int64_t v = id;
         mono_field_set_value(w, f, &v);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "script/CrossBindingAdaptor.h"
+#include "script/CrossDomainAdapter.h"
 #include "script/ScriptError.h"
 #include "script/ScriptMethod.h"
 #include "script/ScriptObject.h"
@@ -52,22 +52,29 @@ public:
     // used in the process; false (and a warning) otherwise.
     bool StartDebugService(int port);
     bool debugServiceRequested() const { return debugRequested_; }
+    // The runtime was started with the debugging service, on this port.
     static bool debugServiceListening();
     static int debugServicePort();
 
     // 4. Cross-domain adapters.
-    void RegisterCrossBindingAdaptor(std::shared_ptr<CrossBindingAdaptor> adaptor);
+    void RegisterCrossDomainAdapter(std::shared_ptr<CrossDomainAdapter> adaptor);
     // The adapter for a managed class (first registered match), or nullptr.
-    std::shared_ptr<CrossBindingAdaptor> FindAdaptor(const ScriptType& type) const;
-    const std::vector<std::shared_ptr<CrossBindingAdaptor>>& adaptors() const { return adaptors_; }
+    std::shared_ptr<CrossDomainAdapter> FindAdapter(const ScriptType& type) const;
+    const std::vector<std::shared_ptr<CrossDomainAdapter>>& adaptors() const { return adaptors_; }
 
     // 5-8. Delegate shapes, conversions, redirections and call bindings.
-    void RegisterMethodDelegate(std::vector<std::string> arguments);
-    void RegisterFunctionDelegate(std::vector<std::string> arguments, std::string result);
+    void RegisterMethodShape(std::vector<std::string> arguments);
+    void RegisterFunctionShape(std::vector<std::string> arguments, std::string result);
     bool IsDelegateShapeRegistered(const DelegateShape& shape) const;
-    using DelegateConvertor = std::function<ScriptObject(const ScriptObject& incoming)>;
-    void RegisterDelegateConvertor(const std::string& targetType, DelegateShape from, DelegateConvertor convertor);
-    const DelegateConvertor* FindDelegateConvertor(const std::string& targetType) const;
+    // The shape of a managed delegate object (from its Invoke signature).
+    DelegateShape ShapeOf(const ScriptObject& delegate);
+    // A shell callback that invokes a managed delegate. Only registered shapes
+    // carry script methods into shell code: ScriptError for any other.
+    using ShellCallback = std::function<Value(std::span<const Value>)>;
+    ShellCallback ToShellCallback(const ScriptObject& delegate);
+    using DelegateConversion = std::function<ScriptObject(const ScriptObject& incoming)>;
+    void RegisterDelegateConversion(const std::string& targetType, DelegateShape from, DelegateConversion conversion);
+    const DelegateConversion* FindDelegateConversion(const std::string& targetType) const;
     using Redirection = std::function<Value(ScriptDomain&, std::span<const Value>)>;
     void RegisterMethodRedirection(const std::string& method, Redirection redirection);
     const Redirection* FindMethodRedirection(const std::string& method) const;
@@ -134,9 +141,9 @@ private:
     std::string name_;
     bool debugRequested_ = false;
     std::shared_ptr<DomainState> state_;
-    std::vector<std::shared_ptr<CrossBindingAdaptor>> adaptors_;
+    std::vector<std::shared_ptr<CrossDomainAdapter>> adaptors_;
     std::vector<DelegateShape> shapes_;
-    std::map<std::string, std::pair<DelegateShape, DelegateConvertor>> convertors_;
+    std::map<std::string, std::pair<DelegateShape, DelegateConversion>> conversions_;
     std::map<std::string, Redirection> redirections_;
     std::vector<std::string> bindings_;
 };

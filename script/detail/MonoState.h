@@ -38,6 +38,9 @@ struct DomainState {
     std::vector<MonoImage*> images;  // loaded from bytes, owned by their assemblies
     std::vector<std::vector<char>> buffers;  // symbols, read by the runtime until the domain goes
     std::map<std::string, MonoClass*> types;
+    // Static methods invoked by type and method name ("type\nmethod\ncount"),
+    // found or not; both caches reset when an assembly loads.
+    std::unordered_map<std::string, MonoMethod*> byName;
     ScriptDomain* owner = nullptr;  // cleared when the ScriptDomain goes
     std::weak_ptr<ScriptDomain> ownerRef;
 

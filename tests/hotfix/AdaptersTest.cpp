@@ -24,9 +24,9 @@ protected:
         EngineTest::SetUp();
         domain_ = script::ScriptDomain::Create("adapters");
         domain_->LoadAssemblyFile(testsupport::binaryDir() + "/fixtures/hotfix/Adapters.dll");
-        domain_->RegisterCrossBindingAdaptor(std::make_shared<SceneComponentAdapter>());
-        domain_->RegisterCrossBindingAdaptor(std::make_shared<EnumeratorAdapter>());
-        domain_->RegisterCrossBindingAdaptor(std::make_shared<Adapt_IMessage>());
+        domain_->RegisterCrossDomainAdapter(std::make_shared<SceneComponentAdapter>());
+        domain_->RegisterCrossDomainAdapter(std::make_shared<EnumeratorAdapter>());
+        domain_->RegisterCrossDomainAdapter(std::make_shared<Adapt_IMessage>());
         domain_->Invoke("Fixture.Full", "Clear", {});
         domain_->Invoke("Fixture.Routines", "Clear", {});
     }
@@ -45,11 +45,11 @@ protected:
         return script::toText(domain_->Invoke(type, method, {}));
     }
     std::unique_ptr<EnumeratorAdapter::Adaptor> enumerator(const script::ScriptObject& o) {
-        auto a = EnumeratorAdapter().CreateCLRInstance(domain_, o);
+        auto a = EnumeratorAdapter().CreateAdaptor(domain_, o);
         return std::unique_ptr<EnumeratorAdapter::Adaptor>(static_cast<EnumeratorAdapter::Adaptor*>(a.release()));
     }
     std::unique_ptr<Adapt_IMessage::Adaptor> message(const script::ScriptObject& o) {
-        auto a = Adapt_IMessage().CreateCLRInstance(domain_, o);
+        auto a = Adapt_IMessage().CreateAdaptor(domain_, o);
         return std::unique_ptr<Adapt_IMessage::Adaptor>(static_cast<Adapt_IMessage::Adaptor*>(a.release()));
     }
     std::shared_ptr<script::ScriptDomain> domain_;

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/Application.h"
 #include "script/ScriptDomain.h"
 #include "startup/AppConst.h"
+#include "engine/ui/Slider.h"
 #include "startup/GameManager.h"
+#include "startup/UpdatePanel.h"
 #include "startup/Util.h"
 #include "tests/support/ShellTest.h"
 
@@ -141,19 +144,55 @@ TEST_F(GameManagerHotFixTest, QuitBeforeAnyDomainStillQuits) {
 
 TEST_F(GameManagerHotFixTest, SymbolsAndDebuggingOnlyInDevelopmentMode) {
     // A folder in place of the symbols makes any attempt to read them fail loudly.
+    auto installWithBadSymbols = [&] {
+        install("Entry", false);
+        fs::create_directories(fs::path(Util::DataPath()) / "HotFix_Project.pdb");
+    };
     for (bool debug : {false, true}) {
         SCOPED_TRACE(debug ? "development" : "release");
         startEngine({});
         log_.clear();
         AppConst::DebugMode = debug;
-        install("Entry", false);
-        fs::create_directories(fs::path(Util::DataPath()) / "HotFix_Project.pdb");
-        GameManager* gm = start();
+        GameManager* gm = nullptr;
+        if (debug) {
+            installWithBadSymbols();
+            gm = GameManager::Instance();
+        } else {
+            // Outside development mode the resource pipeline runs first (and,
+            // with nothing packaged, stops on a tip); the load follows it.
+            gm = GameManager::Instance();
+            frames(3);
+            installWithBadSymbols();
+            gm->OnResourceInited();
+        }
         runUntilInit(gm);
         EXPECT_TRUE(log_.contains("GameEnter.Init"));  // loading goes on either way
         EXPECT_EQ(log_.contains(engine::LogLevel::Error, "HotFix_Project.pdb"), debug);
         EXPECT_EQ(gm->appdomain->debugServiceRequested(), debug);
         fs::remove_all(Util::DataPath());
+    }
+}
+
+// The start-up from the first scene: in development mode the assembly comes
+// from the packaged assets folder; a load that fails leaves the screen at 80 %.
+TEST_F(GameManagerHotFixTest, FirstSceneReachesTheEntryOrStopsAtEightyPercent) {
+    for (bool present : {true, false}) {
+        SCOPED_TRACE(present ? "assembly present" : "assembly missing");
+        startEngine({});
+        log_.clear();
+        AppConst::DebugMode = true;
+        fs::remove_all(engine::Application::streamingAssetsPath());
+        if (present) install("Entry");
+        ASSERT_TRUE(engine().loadScene("Main"));
+        if (present)
+            EXPECT_TRUE(runUntil([&] { return log_.contains("GameEnter.Init"); }));
+        else
+            runUntilFailed();
+        UpdatePanel* panel = UpdatePanel::Instance();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->mSlider);
+        if (!present) EXPECT_FLOAT_EQ(panel->mSlider->value(), 0.8f);
+        EXPECT_EQ(log_.contains(engine::LogLevel::Error, "StreamingAssets//HotFix_Project.dll"), !present);
     }
 }
 

@@ -64,6 +64,30 @@ TEST_F(ScriptDomainTest, MethodHandlesFindInheritedMethodsAndDispatchVirtually) 
     EXPECT_TRUE(domain_->SetField(obj, "value", Value(int64_t{9})));
     EXPECT_EQ(std::get<int32_t>(domain_->GetField(obj, "value")), 9);
     EXPECT_EQ(std::get<int32_t>(domain_->GetField(domain_->New("Fixture.Derived"), "value")), 7);
+    // Constructors are chosen on the class itself, never a base's.
+    EXPECT_FALSE(domain_->New("Fixture.NoDefault"));
+    EXPECT_FALSE(domain_->New("Fixture.NoDefault", {Value(1), Value(std::string("x"))}));
+    EXPECT_EQ(std::get<std::string>(domain_->GetField(domain_->New("Fixture.NoDefault", {Value(std::string("y"))}), "text")), "y");
+    EXPECT_FALSE(domain_->New("Fixture.Missing"));
+    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "Fixture.NoDefault has no constructor taking 2 arguments"));
+}
+
+TEST_F(ScriptDomainTest, OnlyRegisteredDelegateShapesReachShellCode) {
+    auto flag = std::get<script::ScriptObject>(domain_->Invoke("Fixture.Delegates", "Flag", {}));
+    auto adder = std::get<script::ScriptObject>(domain_->Invoke("Fixture.Delegates", "Adder", {}));
+    EXPECT_EQ(domain_->ShapeOf(adder).describe(), "System.Int32(System.Int32, System.Int32)");
+    EXPECT_THROW(domain_->ToShellCallback(flag), script::ScriptError);
+    domain_->RegisterMethodShape({"System.Boolean"});
+    auto callback = domain_->ToShellCallback(flag);
+    const Value on[] = {Value(true)};
+    callback(on);
+    callback(on);
+    EXPECT_EQ(std::get<int32_t>(domain_->Invoke("Fixture.Delegates", "Flags", {})), 2);
+    // Two integers in: not a registered shape.
+    EXPECT_THROW(domain_->ToShellCallback(adder), script::ScriptError);
+    domain_->RegisterFunctionShape({"System.Int32", "System.Int32"}, "System.Int32");
+    const Value two[] = {Value(2), Value(3)};
+    EXPECT_EQ(std::get<int32_t>(domain_->ToShellCallback(adder)(two)), 5);
 }
 
 TEST_F(ScriptDomainTest, ManagedExceptionsSurfaceAsScriptException) {

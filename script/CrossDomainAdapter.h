@@ -20,15 +20,15 @@ public:
     virtual ScriptObject ILInstance() const = 0;
 };
 
-class CrossBindingAdaptor {
+class CrossDomainAdapter {
 public:
-    virtual ~CrossBindingAdaptor() = default;
+    virtual ~CrossDomainAdapter() = default;
     // Full managed names of the adapted shell types: one base class, or a list
     // of interfaces in order. A managed class matching any of them is adapted.
-    virtual std::vector<std::string> BaseCLRTypes() const = 0;
+    virtual std::vector<std::string> AdaptedTypes() const = 0;
     // Name of the adaptor objects' class, for diagnostics.
     virtual std::string AdaptorName() const = 0;
-    virtual std::unique_ptr<AdaptorObject> CreateCLRInstance(const std::shared_ptr<ScriptDomain>& domain,
+    virtual std::unique_ptr<AdaptorObject> CreateAdaptor(const std::shared_ptr<ScriptDomain>& domain,
                                                              const ScriptObject& instance) = 0;
 };
 
