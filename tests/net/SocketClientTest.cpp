@@ -95,6 +95,27 @@ TEST_F(SocketClientTest, ConnectionEndsReachTheGame) {
     }
 }
 
+TEST_F(SocketClientTest, MisbehavingServerClosesWithAnException) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+    };
+    const std::vector<Case> cases = {
+        {"reset after the first message", {"--no-echo", "--close-after", "1"}},
+        // Random bytes soon hold a header the framer refuses.
+        {"garbage", {"--no-echo", "--garbage", "4096", "--seed", "3"}},
+    };
+    for (const auto& c : cases) {
+        events_.clear();
+        DevGameServer server(c.options);
+        connectTo(server.port());
+        ASSERT_TRUE(waitForEvents(1)) << c.name;
+        net_->SendMessage(1, std::nullopt);
+        ASSERT_TRUE(waitFor([&] { return protos().back() == Protocal::Exception; })) << c.name;
+        EXPECT_FALSE(net_->IsConnect()) << c.name;
+    }
+}
+
 TEST_F(SocketClientTest, FailedConnectReportsAnException) {
     int port;
     {
