@@ -122,7 +122,7 @@ double shell(long packets, size_t body) {
 
 void row(const char* name, long packets, size_t body, double seconds) {
     const double bytes = static_cast<double>(packets) * (body + 16);
-    std::printf("%-34s %9ld pkts %8.3f s %12.0f pkts/s %9.1f MB/s\n", name, packets, seconds, packets / seconds,
+    std::printf("%-42s %9ld pkts %8.3f s %12.0f pkts/s %9.1f MB/s\n", name, packets, seconds, packets / seconds,
                 bytes / seconds / 1e6);
 }
 
@@ -141,7 +141,7 @@ int main() {
         const std::string label = std::to_string(c.body) + "-byte data";
         row(("baseline asio reader, " + label).c_str(), c.packets, c.body, base);
         row(("SocketClient+NetworkManager, " + label).c_str(), c.packets, c.body, ours);
-        std::printf("%-34s %.2fx the baseline's packet rate\n", "ratio", base / ours);
+        std::printf("%-42s %.2fx the baseline's packet rate\n", "ratio", base / ours);
     }
     return 0;
 }

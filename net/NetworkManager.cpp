@@ -15,16 +15,6 @@ namespace {
 std::mutex hookLock;
 NetworkManager::Delivery deliveryHook;
 
-script::Value managedEvent(script::ScriptDomain& domain, const NetArgs& args) {
-    script::Value packet;
-    if (args.ket)
-        packet = domain.New("GameWork.Packet", {script::Value(int32_t{args.ket->hlen}), script::Value(int32_t{args.ket->tos}),
-                                                script::Value(int32_t{args.ket->tlen}), script::Value(args.ket->seq)});
-    script::Value data;
-    if (args.data) data = *args.data;
-    return domain.New("GameWork.NetArgs", {script::Value(args.proto), data, script::Value(args.errocode), packet});
-}
-
 // Gameplay's SendMessage(ushort, byte[]); a null array sends no data.
 void sendMessageCall(int64_t self, int32_t proto, script::marshal::MArray data) {
     auto* manager = script::marshal::native<NetworkManager>(self);
@@ -159,14 +149,23 @@ void NetworkManager::Deliver(const NetArgs& args) {
         return;
     }
     script::ScriptDomain& domain = *game->appdomain;
-    // The receiver is looked up once per script domain.
+    // The managed side builds NetArgs and its Packet and calls
+    // "HotFix_Project._NetWork"."OnSocket" (nothing when there is none): one
+    // crossing per event. Its entry is looked up once per script domain.
     if (receiverDomain_.lock() != game->appdomain) {
         receiverDomain_ = game->appdomain;
-        script::ScriptType type = domain.FindType("HotFix_Project._NetWork");
-        onSocket_ = type ? type.GetMethod("OnSocket", 1) : nullptr;
+        script::ScriptType sink = domain.FindType("GameWork.SocketEventSink");
+        onSocket_ = sink ? sink.GetMethod("Deliver", 8) : nullptr;
+        if (!onSocket_) engine::Log::error("GameWork.dll lacks GameWork.SocketEventSink.Deliver");
     }
-    if (!onSocket_) return;  // like a call by name of a missing method
-    domain.Invoke(onSocket_, script::ScriptObject{}, {managedEvent(domain, args)});
+    if (!onSocket_) return;
+    const Packet ket = args.ket.value_or(Packet{});
+    script::Value data;
+    if (args.data) data = *args.data;
+    domain.Invoke(onSocket_, script::ScriptObject{},
+                  {script::Value(args.proto), data, script::Value(args.errocode), script::Value(args.ket.has_value()),
+                   script::Value(int32_t{ket.hlen}), script::Value(int32_t{ket.tos}), script::Value(int32_t{ket.tlen}),
+                   script::Value(ket.seq)});
 }
 
 void NetworkManager::OnDestroy() {

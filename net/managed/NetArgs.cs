@@ -51,3 +51,42 @@ public enum DisType {
 }
 
 }
+
+namespace GameWork {
+
+// The shell hands every socket event to the gameplay receiver through here:
+// one call per event that builds the records and calls "OnSocket" through a
+// delegate found once per domain.
+internal static class SocketEventSink {
+    static System.Action<NetArgs> onSocket;
+    static bool looked;
+
+    // False when the domain has no "HotFix_Project._NetWork"."OnSocket".
+    static bool Deliver(int proto, byte[] data, int code, bool hasPacket, int hlen, int tos, int tlen, int seq) {
+        if (!looked) {
+            onSocket = FindReceiver();
+            looked = true;
+        }
+        if (onSocket == null) return false;
+        Packet ket = hasPacket ? new Packet((byte)hlen, (byte)tos, (short)tlen, seq) : null;
+        onSocket(new NetArgs(proto, data, code, ket));
+        return true;
+    }
+
+    static System.Action<NetArgs> FindReceiver() {
+        const System.Reflection.BindingFlags all = System.Reflection.BindingFlags.Static |
+            System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic;
+        foreach (System.Reflection.Assembly assembly in System.AppDomain.CurrentDomain.GetAssemblies()) {
+            System.Type type = assembly.GetType("HotFix_Project._NetWork");
+            if (type == null) continue;
+            foreach (System.Reflection.MethodInfo m in type.GetMethods(all)) {
+                System.Reflection.ParameterInfo[] p = m.GetParameters();
+                if (m.Name == "OnSocket" && p.Length == 1 && p[0].ParameterType == typeof(NetArgs) && m.ReturnType == typeof(void))
+                    return (System.Action<NetArgs>)System.Delegate.CreateDelegate(typeof(System.Action<NetArgs>), m);
+            }
+        }
+        return null;
+    }
+}
+
+}

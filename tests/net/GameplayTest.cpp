@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "net/ByteBuffer.h"
+#include "net/Protocal.h"
 #include "script/ScriptDomain.h"
 #include "startup/GameManager.h"
 #include "tests/net/DevGameServer.h"
@@ -65,6 +66,15 @@ TEST_F(GameplayTest, ConnectsSendsAndReceivesInOrder) {
 
     server.reset();  // the server goes away: the game is told the connection was closed
     EXPECT_TRUE(waitFor([&] { return seen() == expected + "|closed 10002"; })) << seen();
+}
+
+TEST_F(GameplayTest, EventsWithoutAReceiverAreDropped) {
+    game_->appdomain = script::ScriptDomain::Create("empty");  // no gameplay assembly
+    log_.clear();
+    NetworkManager::AddEvent(Protocal::Connect, 0, std::nullopt, std::nullopt);
+    frames(2);
+    EXPECT_TRUE(log_.lines(engine::LogLevel::Error).empty());
+    game_->appdomain = domain_;
 }
 
 TEST_F(GameplayTest, ManagedByteBufferWritesWhatTheShellWrites) {
