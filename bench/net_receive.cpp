@@ -33,7 +33,7 @@ class Server {
 public:
     Server(long packets, size_t body) {
         const std::string exe = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "norhaven-devserver").string();
-        std::vector<std::string> args{exe, "game", "--port", "0", "--no-echo", "--push", std::to_string(packets),
+        std::vector<std::string> args{exe, "game", "--port", "0", "--exit-with-parent", "--no-echo", "--push", std::to_string(packets),
                                       "--body", std::to_string(body)};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

@@ -21,7 +21,7 @@ namespace testsupport {
 class DevGameServer {
 public:
     explicit DevGameServer(std::vector<std::string> options) {
-        std::vector<std::string> args{binaryDir() + "/bin/norhaven-devserver", "game", "--port", "0"};
+        std::vector<std::string> args{binaryDir() + "/bin/norhaven-devserver", "game", "--port", "0", "--exit-with-parent"};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

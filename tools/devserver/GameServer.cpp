@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,7 +62,8 @@ const char* kUsage =
     "  --garbage N       send N random bytes after the script\n"
     "  --close-after N   reset the connection abruptly after N received messages (0: at once)\n"
     "  --record FILE     append every received byte to FILE\n"
-    "  --seed S          random seed for --split and --garbage\n";
+    "  --seed S          random seed for --split and --garbage\n"
+    "  --exit-with-parent  stop when the process that started the server ends\n";
 
 void put16(Bytes& b, uint16_t v) {
     b.push_back(static_cast<uint8_t>(v));
@@ -292,6 +294,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--push") o.push = std::stol(next());
         else if (a == "--body") o.pushBody = std::stoul(next());
         else if (a == "--record") o.recordFile = next();
+        else if (a == "--exit-with-parent") ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         else if (a == "--script") {
             std::ifstream in(next());
             if (!in) throw std::runtime_error("cannot read the script file");
