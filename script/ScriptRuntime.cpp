@@ -1,4 +1,5 @@
 #include "script/ScriptRuntime.h"
+#include "script/ScriptError.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -58,6 +59,11 @@ namespace runtime {
 MonoDomain* ensure() {
     auto& g = globals();
     if (g.root) return g.root;
+#if defined(__SANITIZE_THREAD__)
+    // The runtime stops threads with signals that deadlock under
+    // ThreadSanitizer's interceptors; such builds check the shell's own threads.
+    throw ScriptError("script runtime: the CLI runtime does not run in a ThreadSanitizer build");
+#endif
     // Preemptive suspend: see ScriptRuntime.h. An explicit setting wins.
     setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
     g.suspend = getenv("MONO_THREADS_SUSPEND");
