@@ -14,6 +14,13 @@ public static class GameEnter {
         var city = GameObject.Create("City");
         city.AddComponent<Boiler>();
         GameManager.Instance.DoCoroutine(Snowfall());
+        // The demo names a local game server; without one the sample stays offline.
+        string port = System.Environment.GetEnvironmentVariable("NORHAVEN_DEMO_GAME_PORT");
+        if (!string.IsNullOrEmpty(port)) {
+            AppConst.SocketAddress = "127.0.0.1";
+            AppConst.SocketPort = int.Parse(port);
+            NetworkManager.Instance.SendConnect();
+        }
     }
 
     public static void Update() {
@@ -36,7 +43,23 @@ public static class GameEnter {
 
 // Receives the socket events that the network manager delivers.
 public static class _NetWork {
-    public static void OnSocket(object args) { Util.Log("HotFix_Project: socket event " + args); }
+    public static void OnSocket(NetArgs args) {
+        if (args.proto == Protocal.Connect) {
+            Util.Log("HotFix_Project: connected to the game server");
+            var body = new ByteBuffer();
+            body.WriteString("heat request from the frozen city");
+            NetworkManager.Instance.SendMessage(7, body.ToBytes());
+            body.Close();
+            return;
+        }
+        if (args.data != null && args.errocode == 0) {
+            var reply = new ByteBuffer(args.data);
+            Util.Log("HotFix_Project: message " + args.proto + " from the game server: " + reply.ReadString());
+            reply.Close();
+            return;
+        }
+        Util.Log("HotFix_Project: socket event " + args.proto + " (error code " + args.errocode + ")");
+    }
 }
 
 // A script component on a scene object.
