@@ -45,14 +45,14 @@ std::string filePath(const std::string& rest) {
     return "/" + path.substr(i);
 }
 
-bool readJar(const std::string& spec, std::vector<uint8_t>& out, std::string& error) {
-    const auto bang = spec.find('!');
+bool readJar(const std::string& location, std::vector<uint8_t>& out, std::string& error) {
+    const auto bang = location.find('!');
     if (bang == std::string::npos) {
-        error = "malformed jar URL (no '!'): jar:file://" + spec;
+        error = "malformed jar URL (no '!'): jar:file://" + location;
         return false;
     }
-    const std::string archive = filePath(spec.substr(0, bang));
-    std::string entry = spec.substr(bang + 1);
+    const std::string archive = filePath(location.substr(0, bang));
+    std::string entry = location.substr(bang + 1);
     while (!entry.empty() && entry.front() == '/') entry.erase(0, 1);
     std::error_code ec;
     if (fs::is_directory(archive, ec)) return readFile(archive + "/" + entry, out, error);

@@ -8,21 +8,13 @@
 #include "net/ByteBuffer.h"
 #include "net/Converter.h"
 #include "net/NetArgs.h"
+#include "tests/net/NetTestSupport.h"
 
 using namespace GameWork;
 using Bytes = std::vector<uint8_t>;
 
 TEST(ByteBuffer, WritesEachEncodingAndReadsItBack) {
-    ByteBuffer w;
-    w.WriteByte(0xAB);
-    w.WriteShort(0x1234);
-    w.WriteInt(-2);
-    w.WriteLong(0x0102030405060708LL);
-    w.WriteFloat(1.5f);
-    w.WriteDouble(-2.25);
-    w.WriteString("雪");
-    w.WriteBytes({9, 8, 7});
-    const Bytes bytes = w.ToBytes();
+    const Bytes bytes = testsupport::allEncodings();
 
     const Bytes expected = {
         0xAB,                                            // byte

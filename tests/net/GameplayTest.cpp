@@ -78,18 +78,9 @@ TEST_F(GameplayTest, EventsWithoutAReceiverAreDropped) {
 }
 
 TEST_F(GameplayTest, ManagedByteBufferWritesWhatTheShellWrites) {
-    ByteBuffer w;
-    w.WriteByte(0xAB);
-    w.WriteShort(0x1234);
-    w.WriteInt(-2);
-    w.WriteLong(0x0102030405060708LL);
-    w.WriteFloat(1.5f);
-    w.WriteDouble(-2.25);
-    w.WriteString("雪");
-    w.WriteBytes({9, 8, 7});
     const Value managed = call("AllEncodings");
     ASSERT_TRUE(std::holds_alternative<script::Bytes>(managed)) << "the managed round trip failed";
-    EXPECT_EQ(std::get<script::Bytes>(managed), w.ToBytes());
+    EXPECT_EQ(std::get<script::Bytes>(managed), testsupport::allEncodings());
 }
 
 TEST_F(GameplayTest, SoakEveryPushedPacketArrivesOnceInOrder) {

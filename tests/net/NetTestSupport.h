@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/ByteBuffer.h"
 #include "net/NetworkManager.h"
 #include "startup/AppConst.h"
 #include "tests/support/ShellTest.h"
@@ -17,6 +18,20 @@
 namespace testsupport {
 
 using Bytes = std::vector<uint8_t>;
+
+// One value of every encoding the message buffer writes, in a fixed order.
+inline Bytes allEncodings() {
+    GameWork::ByteBuffer w;
+    w.WriteByte(0xAB);
+    w.WriteShort(0x1234);
+    w.WriteInt(-2);
+    w.WriteLong(0x0102030405060708LL);
+    w.WriteFloat(1.5f);
+    w.WriteDouble(-2.25);
+    w.WriteString("雪");
+    w.WriteBytes({9, 8, 7});
+    return w.ToBytes();
+}
 
 // A packet as the game server sends it.
 inline Bytes serverPacket(uint16_t id, int32_t code, const std::string& data, int32_t seq = 0) {

@@ -68,12 +68,7 @@ int ChildProcess::wait(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            if (out_ >= 0) ::close(out_);
-            out_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) return reaped(status);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     stop();
@@ -85,20 +80,20 @@ int ChildProcess::stop() {
     ::kill(pid_, SIGTERM);
     int status = 0;
     for (int i = 0; i < 300; ++i) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            if (out_ >= 0) ::close(out_);
-            out_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) return reaped(status);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, &status, 0);
+    reaped(status);
+    return -1;
+}
+
+int ChildProcess::reaped(int status) {
     pid_ = -1;
     if (out_ >= 0) ::close(out_);
     out_ = -1;
-    return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int freeLoopbackPort() {

@@ -31,6 +31,8 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
+    // Forgets the ended child and its pipe; returns its exit code (-1 if it did not exit).
+    int reaped(int status);
     pid_t pid_ = -1;
     int out_ = -1;
     std::string pending_;
