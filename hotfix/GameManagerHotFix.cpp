@@ -65,19 +65,14 @@ void GameManager::OnHotFixLoaded() {
     }
 }
 
-void GameManager::Update() {
-    if (!initHotFix) return;
-    try {
-        appdomain->Call(mUpdate);
-    } catch (const std::exception& e) {
-        Util::LogError(e.what());
-    }
-}
+void GameManager::Update() { ForwardFrameCall(mUpdate); }
 
-void GameManager::LateUpdate() {
+void GameManager::LateUpdate() { ForwardFrameCall(mLateUpdate); }
+
+void GameManager::ForwardFrameCall(const std::shared_ptr<script::ScriptMethod>& method) {
     if (!initHotFix) return;
     try {
-        appdomain->Call(mLateUpdate);
+        appdomain->Call(method);
     } catch (const std::exception& e) {
         Util::LogError(e.what());
     }

@@ -68,6 +68,8 @@ private:
 
     engine::FrameTask LoadHotFixAssembly();
     void InitializeScriptDomain();
+    // Update and LateUpdate: the entry's method once the hot fix is in, its exceptions logged.
+    void ForwardFrameCall(const std::shared_ptr<script::ScriptMethod>& method);
     void OnHotFixLoaded();
 
     std::vector<std::string> downloadFiles;

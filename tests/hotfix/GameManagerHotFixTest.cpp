@@ -191,7 +191,9 @@ TEST_F(GameManagerHotFixTest, FirstSceneReachesTheEntryOrStopsAtEightyPercent) {
         UpdatePanel* panel = UpdatePanel::Instance();
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->mSlider);
-        if (!present) EXPECT_FLOAT_EQ(panel->mSlider->value(), 0.8f);
+        if (!present) {
+            EXPECT_FLOAT_EQ(panel->mSlider->value(), 0.8f);
+        }
         EXPECT_EQ(log_.contains(engine::LogLevel::Error, "StreamingAssets//HotFix_Project.dll"), !present);
     }
 }

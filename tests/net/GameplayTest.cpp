@@ -30,19 +30,10 @@ protected:
     }
     void TearDown() override {
         net_->Close();
-        waitFor([this] { return net_->SocketClient()->weak_from_this().use_count() == 1; });
+        runUntil([this] { return net_->SocketClient()->weak_from_this().use_count() == 1; });
         game_->appdomain.reset();
         domain_.reset();
         ShellTest::TearDown();
-    }
-    bool waitFor(const std::function<bool()>& done, double seconds = 10) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
     Value call(const char* method, std::initializer_list<Value> args = {}) {
         return domain_->Invoke("HotFix_Project._NetWork", method, args);
@@ -61,11 +52,11 @@ TEST_F(GameplayTest, ConnectsSendsAndReceivesInOrder) {
     call("Connect", {Value(std::string("127.0.0.1")), Value(server->port()), Value(false)});
     const std::string expected =
         "connect|overflow|1:snow 1/100/0.5 seq 1|2:snow 2/200/1 seq 2|3:snow 3/300/1.5 seq 3|4:empty seq 4";
-    EXPECT_TRUE(waitFor([&] { return seen() == expected; })) << seen();
+    EXPECT_TRUE(runUntil([&] { return seen() == expected; })) << seen();
     EXPECT_EQ(script::toText(call("FirstText")), "proto:10001 errorcode:0\r\nPacket:null\r\ndata:null");
 
     server.reset();  // the server goes away: the game is told the connection was closed
-    EXPECT_TRUE(waitFor([&] { return seen() == expected + "|closed 10002"; })) << seen();
+    EXPECT_TRUE(runUntil([&] { return seen() == expected + "|closed 10002"; })) << seen();
 }
 
 TEST_F(GameplayTest, EventsWithoutAReceiverAreDropped) {
@@ -88,9 +79,9 @@ TEST_F(GameplayTest, SoakEveryPushedPacketArrivesOnceInOrder) {
     DevGameServer server({"--no-echo", "--push", std::to_string(kPackets), "--body", "16"});
     call("Connect", {Value(std::string("127.0.0.1")), Value(server.port()), Value(true)});
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(waitFor([&] { return script::toInt(call("Pushed")) >= kPackets; }, 90));
+    EXPECT_TRUE(runUntil([&] { return script::toInt(call("Pushed")) >= kPackets; }, 90));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    waitFor([] { return false; }, 0.1);  // nothing more may come
+    runUntil([] { return false; }, 0.1);  // nothing more may come
     EXPECT_EQ(script::toInt(call("Pushed")), kPackets);
     EXPECT_EQ(script::toInt(call("OutOfOrder")), 0);
     EXPECT_EQ(seen(), "connect");

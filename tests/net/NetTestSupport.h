@@ -2,12 +2,9 @@
 // fixture that runs a NetworkManager whose events are collected in order.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "net/ByteBuffer.h"
@@ -74,7 +71,7 @@ protected:
             net_->Close();
             // Outstanding completions end quickly once closed; their events
             // must not leak into the next test.
-            waitFor([this] { return net_->SocketClient()->weak_from_this().use_count() == 1; });
+            runUntil([this] { return net_->SocketClient()->weak_from_this().use_count() == 1; });
         }
         GameWork::NetworkManager::SetDeliveryHook({});
         ShellTest::TearDown();
@@ -85,22 +82,12 @@ protected:
         net_->SendConnect();
     }
 
-    // Runs frames (sleeping a little between them) until done() or the time-out.
-    bool waitFor(const std::function<bool()>& done, double seconds = 10) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     bool waitForEvents(size_t n, double seconds = 10) {
-        return waitFor([&] { return events_.size() >= n; }, seconds);
+        return runUntil([&] { return events_.size() >= n; }, seconds);
     }
     // Frames for a while, for checks that something does not happen.
     void idle(double seconds) {
-        waitFor([] { return false; }, seconds);
+        runUntil([] { return false; }, seconds);
     }
 
     std::vector<int> protos() const {

@@ -22,7 +22,7 @@ protected:
         return Bytes(s.begin(), s.end());
     }
     bool waitForRecorded(size_t n) {
-        return waitFor([&] { return recorded().size() >= n; });
+        return runUntil([&] { return recorded().size() >= n; });
     }
     std::string recordFile() const { return (dir_ / "received.bin").string(); }
 };
@@ -134,7 +134,7 @@ TEST_F(NetworkManagerTest, DestructionClosesTheConnection) {
     net_ = nullptr;
     EXPECT_TRUE(log_.contains(engine::LogLevel::Info, "~NetworkManager was destroy"));
     // The outstanding read ends; its event is not delivered any more.
-    EXPECT_TRUE(waitFor([&] { return log_.contains(engine::LogLevel::Error, "Distype:>102"); }));
+    EXPECT_TRUE(runUntil([&] { return log_.contains(engine::LogLevel::Error, "Distype:>102"); }));
     idle(0.05);
     EXPECT_EQ(protos(), std::vector<int>{Protocal::Connect});
 }

@@ -111,7 +111,7 @@ TEST_F(SocketClientTest, MisbehavingServerClosesWithAnException) {
         connectTo(server.port());
         ASSERT_TRUE(waitForEvents(1)) << c.name;
         net_->SendMessage(1, std::nullopt);
-        ASSERT_TRUE(waitFor([&] { return protos().back() == Protocal::Exception; })) << c.name;
+        ASSERT_TRUE(runUntil([&] { return protos().back() == Protocal::Exception; })) << c.name;
         EXPECT_FALSE(net_->IsConnect()) << c.name;
     }
 }

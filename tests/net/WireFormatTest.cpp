@@ -71,7 +71,7 @@ TEST_F(NetworkTest, WireFormatMatchesPythonStruct) {
         net_->SendMessage(static_cast<uint16_t>(o["id"].get<int>()), data);
         sent += o["hex"].get<std::string>();
     }
-    ASSERT_TRUE(waitFor([&] { return readFile(record).size() * 2 >= sent.size(); }));
+    ASSERT_TRUE(runUntil([&] { return readFile(record).size() * 2 >= sent.size(); }));
     const std::string got = readFile(record);
     EXPECT_EQ(hex(Bytes(got.begin(), got.end())), sent);
 }

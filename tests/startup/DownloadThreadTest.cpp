@@ -1,7 +1,9 @@
 #include "startup/DownloadThread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,7 @@
 // condition holds (downloads are real, so a wall-clock limit guards them).
 #pragma once
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -45,16 +42,6 @@ protected:
     void boot(const std::string& baseUrl) {
         AppConst::UpdateServerAddress = baseUrl;
         ASSERT_TRUE(engine().loadScene("Main"));
-    }
-    // Steps frames (0.1 s each) until ready() holds or the wall-clock time runs out.
-    bool runUntil(const std::function<bool()>& ready, double seconds = 30) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!ready()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            engine().step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
     bool initialized() const { return log_.contains("Initialize OK!!!"); }
     UpdateTipType tip() const { return UpdatePanel::Instance() ? UpdatePanel::Instance()->currentTip() : UpdateTipType::None; }

@@ -118,7 +118,9 @@ TEST_F(ResLoaderManagerTest, SignedListsAreTrustedOnlyWithAMatchingSignature) {
         ASSERT_TRUE(runUntil([&] { return finished(); }));
         EXPECT_EQ(server.requestCount("HotFix_Project.dll"), c.trusted ? 1 : 0);
         EXPECT_EQ(std::filesystem::exists(dataDir() / "files.txt"), c.trusted);
-        if (!c.trusted) EXPECT_EQ(server.requestCount("files.txt.sig"), 3);
+        if (!c.trusted) {
+            EXPECT_EQ(server.requestCount("files.txt.sig"), 3);
+        }
     }
 }
 

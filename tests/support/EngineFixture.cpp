@@ -1,8 +1,10 @@
 #include "tests/support/EngineFixture.h"
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace testsupport {
 
@@ -51,6 +53,16 @@ void EngineTest::startEngine(EngineConfig config) {
     options.reachability = config.reachability;
     options.clock = std::make_unique<engine::FixedStepClock>(config.step);
     engine_ = std::make_unique<engine::Engine>(std::move(options));
+}
+
+bool EngineTest::runUntil(const std::function<bool()>& done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        engine_->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 }  // namespace testsupport

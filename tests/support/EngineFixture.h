@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,9 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine_->step();
     }
+    // Steps frames, sleeping a little between them, until done() holds or the
+    // wall-clock time runs out; false on the time-out.
+    bool runUntil(const std::function<bool()>& done, double seconds = 30);
 
     TempDir dir_;  // app data under dir_/app, persistent data under dir_/data
     engine::LogCapture log_;
