@@ -141,7 +141,7 @@ void NetworkManager::Update() {
     }
 }
 
-void NetworkManager::Deliver(const NetArgs& args) {
+void NetworkManager::Deliver(NetArgs& args) {
     // Only gameplay code opens connections, so its domain exists by now.
     GameManager* game = GameManager::Instance();
     if (!game || !game->appdomain) {
@@ -161,7 +161,7 @@ void NetworkManager::Deliver(const NetArgs& args) {
     if (!onSocket_) return;
     const Packet ket = args.ket.value_or(Packet{});
     script::Value data;
-    if (args.data) data = *args.data;
+    if (args.data) data = std::move(*args.data);
     domain.Invoke(onSocket_, script::ScriptObject{},
                   {script::Value(args.proto), data, script::Value(args.errocode), script::Value(args.ket.has_value()),
                    script::Value(int32_t{ket.hlen}), script::Value(int32_t{ket.tos}), script::Value(int32_t{ket.tlen}),

@@ -54,7 +54,8 @@ protected:
 
 private:
     void ConnectToServer();
-    void Deliver(const NetArgs& args);
+    // Hands the event to the gameplay code; its data moves into the call.
+    void Deliver(NetArgs& args);
 
     std::shared_ptr<GameWork::SocketClient> socket;
     std::weak_ptr<script::ScriptDomain> receiverDomain_;

@@ -4,9 +4,6 @@
 // blocking sockets, one thread per connection.
 #include "tools/devserver/GameServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -25,6 +22,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tools/devserver/LoopbackListener.h"
 
 namespace devserver {
 
@@ -322,30 +321,13 @@ int runGameServer(int argc, char** argv) {
         return 2;
     }
     ::signal(SIGPIPE, SIG_IGN);
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    int yes = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(o.port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 16) != 0) {
-        std::fprintf(stderr, "norhaven-devserver game: cannot listen on 127.0.0.1:%d: %s\n", o.port, std::strerror(errno));
-        return 1;
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    std::printf("listening 127.0.0.1:%d\n", ntohs(addr.sin_port));
-    std::fflush(stdout);
+    const int listener = listenOnLoopback(o.port, 16, "norhaven-devserver game");
+    if (listener < 0) return 1;
 
     unsigned connections = 0;
     for (;;) {
-        const int fd = ::accept(listener, nullptr, nullptr);
-        if (fd < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        const int fd = acceptClient(listener);
+        if (fd < 0) break;
         const unsigned seed = o.seed + connections++;
         std::thread([fd, &o, seed] { Connection(fd, o, seed).run(); }).detach();
     }

@@ -4,9 +4,6 @@
 // deterministically (the first N requests of every matching path).
 #include "tools/devserver/UpdateServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tools/devserver/LoopbackListener.h"
 
 namespace devserver {
 
@@ -301,29 +300,12 @@ int runUpdateServer(int argc, char** argv) {
         return 1;
     }
     ::signal(SIGPIPE, SIG_IGN);
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(o.port));
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 256) != 0) {
-        std::fprintf(stderr, "norhaven-devserver: cannot listen on 127.0.0.1:%d: %s\n", o.port, std::strerror(errno));
-        return 1;
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    std::printf("listening 127.0.0.1:%d\n", ntohs(addr.sin_port));
-    std::fflush(stdout);
+    const int listener = listenOnLoopback(o.port, 256, "norhaven-devserver");
+    if (listener < 0) return 1;
     Server server(o);
     for (;;) {
-        const int client = ::accept(listener, nullptr, nullptr);
-        if (client < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const int client = acceptClient(listener);
+        if (client < 0) break;
         std::thread([&server, client] { server.serve(client); }).detach();
     }
     ::close(listener);
