@@ -7,63 +7,42 @@
 #define ASIO_STANDALONE 1
 #include <asio.hpp>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
 #include "net/NetworkManager.h"
 #include "startup/AppConst.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The dev game server pushing `packets` packets of `body` data bytes.
 class Server {
 public:
     Server(long packets, size_t body) {
         const std::string exe = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "norhaven-devserver").string();
-        std::vector<std::string> args{exe, "game", "--port", "0", "--exit-with-parent", "--no-echo", "--push", std::to_string(packets),
-                                      "--body", std::to_string(body)};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (::pipe(out) != 0) std::exit(1);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
-        if (posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv.data(), environ) != 0) {
+        const auto line = process_.start({exe, "game", "--port", "0", "--exit-with-parent", "--no-echo", "--push",
+                                          std::to_string(packets), "--body", std::to_string(body)})
+                              ? process_.readLine(std::chrono::seconds(10))
+                              : std::nullopt;
+        if (!line || line->rfind("listening 127.0.0.1:", 0) != 0) {
             std::fprintf(stderr, "cannot start %s\n", exe.c_str());
             std::exit(1);
         }
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(out[1]);
-        std::string line;
-        char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        ::close(out[0]);
-        port_ = std::stoi(line.substr(line.rfind(':') + 1));
-    }
-    ~Server() {
-        ::kill(pid_, SIGTERM);
-        int status;
-        ::waitpid(pid_, &status, 0);
+        port_ = std::stoi(line->substr(line->rfind(':') + 1));
     }
     int port() const { return port_; }
 
 private:
-    pid_t pid_ = -1;
+    testsupport::ChildProcess process_;
     int port_ = 0;
 };
 
