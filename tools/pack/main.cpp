@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "startup/ResourceList.h"
 
 namespace fs = std::filesystem;
 
@@ -59,18 +60,8 @@ bool md5File(const fs::path& path, std::string& out) {
 
 // Names the shell would refuse, or that break the list's own format.
 bool safeName(const std::string& rel, std::string& why) {
-    for (unsigned char c : rel) {
-        if (c < 0x20 || c == 0x7F) return why = "control character", false;
-        if (c == '|') return why = "\"|\" separates the list's fields", false;
-        if (c == '\\') return why = "backslash", false;
-    }
-    if (rel.empty() || rel.front() == '/') return why = "absolute path", false;
-    if (rel.size() >= 2 && rel[1] == ':' && std::isalpha(static_cast<unsigned char>(rel[0])))
-        return why = "drive prefix", false;
-    std::stringstream s(rel);
-    std::string seg;
-    while (std::getline(s, seg, '/'))
-        if (seg == ".." || seg == ".") return why = "\"" + seg + "\" segment", false;
+    if (!GameWork::ResourceList::IsSafeRelativePath(rel, why)) return false;
+    if (rel.find('|') != std::string::npos) return why = "\"|\" separates the list's fields", false;
     if (rel.front() == ' ' || rel.back() == ' ') return why = "leading or trailing space", false;
     return true;
 }
