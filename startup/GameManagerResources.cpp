@@ -56,17 +56,6 @@ std::vector<std::string> readAllLines(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> split(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = s.find(sep, start);
-        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return out;
-        start = at + 1;
-    }
-}
-
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -148,7 +137,7 @@ engine::FrameTask GameManager::OnExtractResource() {
     for (const std::string& line : lines) {
         ++c;
         if (UpdatePanel* p = panel()) p->SetProcess(c * 20 / n);
-        const std::string name = split(line, '|')[0];
+        const std::string name = ResourceList::Split(line, '|')[0];
         if (ResourceList::Trim(name) == "version") continue;
         tipText("正在解包文件:>" + name);
         std::string why;
@@ -246,7 +235,7 @@ void GameManager::CheckAppVersion() {
         return;
     }
     const std::string path = ResourceList::Trim(Util::DataPath() + kVersionFile);
-    const auto lines = split(Util::GetFileText(path), '\n');
+    const auto lines = ResourceList::Split(Util::GetFileText(path), '\n');
     const RuntimePlatform platform = Application::platform();
     const int index = platform == RuntimePlatform::IPhonePlayer ? 0 : platform == RuntimePlatform::Android ? 1 : 2;
     if (static_cast<size_t>(index) >= lines.size()) {
@@ -255,7 +244,7 @@ void GameManager::CheckAppVersion() {
     }
     const std::string& line = lines[static_cast<size_t>(index)];
     Util::Log(line);
-    const auto fields = split(line, ';');
+    const auto fields = ResourceList::Split(line, ';');
     // The value of field i: everything after its label.
     auto value = [&](size_t i, std::string& out) {
         if (i >= fields.size()) return false;
@@ -287,7 +276,7 @@ void GameManager::CheckAppVersion() {
         int serverApp = 0, reference = 0;
         if (!number(0, serverApp)) return VersionCheckFailed(lineNumber, line, "field 0");
         std::string store;
-        const auto storeParts = value(1, store) ? split(store, ':') : std::vector<std::string>{};
+        const auto storeParts = value(1, store) ? ResourceList::Split(store, ':') : std::vector<std::string>{};
         if (storeParts.size() < 2) return VersionCheckFailed(lineNumber, line, "field 1");
         AppConst::ServerAppVersion = serverApp;
         AppConst::UpdateAppAddress = storeParts[0] + ":" + storeParts[1];

@@ -12,8 +12,7 @@ namespace GameWork {
 
 namespace fs = std::filesystem;
 
-namespace {
-std::vector<std::string> split(const std::string& s, char sep) {
+std::vector<std::string> ResourceList::Split(const std::string& s, char sep) {
     std::vector<std::string> out;
     size_t start = 0;
     for (;;) {
@@ -26,7 +25,6 @@ std::vector<std::string> split(const std::string& s, char sep) {
         start = at + 1;
     }
 }
-}  // namespace
 
 std::string ResourceList::Trim(const std::string& s) {
     const char* ws = " \t\r\n\v\f";
@@ -59,10 +57,10 @@ bool ResourceList::ParseFloat(const std::string& s, float& value) {
     return true;
 }
 
-std::vector<std::string> ResourceList::SplitPieces(const std::string& text) { return split(text, '\n'); }
+std::vector<std::string> ResourceList::SplitPieces(const std::string& text) { return Split(text, '\n'); }
 
 bool ResourceList::ParseHeader(const std::string& line, int& version, std::string& text, std::string& error) {
-    const auto f = split(line, '|');
+    const auto f = Split(line, '|');
     if (f.size() < 2 || !ParseInt32(f[1], version)) {
         error = "malformed resource list header: " + line;
         return false;
@@ -94,7 +92,7 @@ bool ResourceList::IsSafeRelativePath(const std::string& path, std::string& why)
         why = "drive prefix";
         return false;
     }
-    for (const auto& seg : split(path, '/')) {
+    for (const auto& seg : Split(path, '/')) {
         if (seg == ".." || seg == ".") {
             why = "\"" + seg + "\" segment";
             return false;
@@ -130,7 +128,7 @@ bool ResourceList::ResolveInside(const std::string& dataPath, const std::string&
 }
 
 bool ResourceList::ParseEntry(const std::string& line, ResourceEntry& entry, std::string& error) {
-    const auto f = split(line, '|');
+    const auto f = Split(line, '|');
     if (f.size() < 3) {
         error = "resource list entry has fewer than three fields: " + line;
         return false;

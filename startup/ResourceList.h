@@ -18,6 +18,8 @@ struct ResourceEntry {
 
 class ResourceList {
 public:
+    // Splits at every sep, keeping every piece (empty ones too).
+    static std::vector<std::string> Split(const std::string& s, char sep);
     // Splits at line feeds, keeping every piece (an empty last one too).
     static std::vector<std::string> SplitPieces(const std::string& text);
     // Field 1 of the header as a 32-bit decimal integer (white space allowed) and field 2.
