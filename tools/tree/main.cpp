@@ -1,0 +1,23 @@
+// norhaven-tree: reads a directory-tree listing on standard input and prints
+// its drawing, with the developer scene's own conversion. The status message
+// goes to standard error; input that is not accepted exits with 1.
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "devscenes/TestZhuanhuan.h"
+#include "engine/platform/Log.h"
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        std::cerr << "usage: norhaven-tree < LISTING\n"
+                     "  Data sets are separated by '*', the listing ends with '#'.\n";
+        return std::string(argv[1]) == "--help" ? 0 : 2;
+    }
+    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    TestZhuanhuan converter;
+    const TestZhuanhuan::Outcome outcome = converter.Convert(text);
+    std::cout << outcome.drawing;
+    if (!outcome.tips.empty()) std::cerr << outcome.tips << "\n";
+    return outcome.accepted ? 0 : 1;
+}
