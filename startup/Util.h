@@ -1,10 +1,21 @@
-// Static helpers of the start-up pipeline: where the application's files
-// live, MD5 of texts and files, network state, the cache-busting time
-// stamp, logging and the start-up screen orientation.
+// Static helpers for the shell and the gameplay code. The start-up pipeline's
+// share (startup/Util.cpp): where the application's files live, MD5 of texts
+// and files, network state, the cache-busting time stamp, logging and the
+// start-up screen orientation. The general utilities (util/Util.cpp): value
+// conversions, random numbers, names and scene-graph lookups, clean-up,
+// Base64.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/reflect/Variant.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
 
 namespace GameWork {
 
@@ -27,6 +38,31 @@ public:
     static void LogWarning(const std::string& str);
     static void LogError(const std::string& str);
     static void SetScreenOrientation(bool isHeight);
+
+    // Standard value conversions; absent or unconvertible values give 0.
+    static int32_t Int(const engine::Variant& o);
+    static int64_t Long(const engine::Variant& o);
+    // To float, then rounded to 2 decimals (ties to even, in double precision).
+    static float Float(const engine::Variant& o);
+    // min <= result < max.
+    static int Random(int min, int max);
+    // min <= result <= max.
+    static float Random(float min, float max);
+    // Seeds the random source (runs seed it from --seed; tests use it).
+    static void SetRandomSeed(uint32_t seed);
+
+    static std::string Uid(const std::string& uid);
+    static engine::GameObject* Child(engine::GameObject* go, const std::string& subnode);
+    static engine::GameObject* Child(engine::Transform* go, const std::string& subnode);
+    static engine::GameObject* Peer(engine::GameObject* go, const std::string& subnode);
+    static engine::GameObject* Peer(engine::Transform* go, const std::string& subnode);
+    static engine::Transform* TsFind(engine::Transform* ts, const std::string& str);
+    static bool IsNull(const engine::Object* obj);
+    static bool IsType(const engine::Object* obj, const std::string& type);
+    static void ClearChild(engine::GameObject* go);
+
+    static std::string Base64Encode(const std::string& str);
+    static std::string Base64Decode(const std::string& str);
 };
 
 }  // namespace GameWork
