@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <typeinfo>
@@ -59,7 +60,11 @@ std::optional<I> toInteger(const engine::Variant& o) {
 std::string describeValue(const engine::Variant& o) {
     if (const std::string* s = std::get_if<std::string>(&o)) return "\"" + s->substr(0, 64) + "\"";
     if (const int64_t* i = std::get_if<int64_t>(&o)) return std::to_string(*i);
-    if (const double* d = std::get_if<double>(&o)) return std::to_string(*d);
+    if (const double* d = std::get_if<double>(&o)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g", *d);
+        return buf;
+    }
     return "a value of another kind";
 }
 
