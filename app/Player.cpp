@@ -68,6 +68,14 @@ int Player::run() {
     }
 
     engine::EngineOptions eo;
+    if (!options_.inputFile.empty()) {
+        std::string error;
+        eo.inputFeed = engine::InputFeed::load(options_.inputFile, error);
+        if (!eo.inputFeed) {
+            std::fprintf(stderr, "norhaven: %s\n", error.c_str());
+            return 2;
+        }
+    }
     eo.profile = options_.profile;
     eo.appDataPath = fs::absolute(options_.appDir).lexically_normal().string();
     while (eo.appDataPath.size() > 1 && eo.appDataPath.back() == '/') eo.appDataPath.pop_back();

@@ -14,6 +14,7 @@ struct PlayerOptions {
     std::string configFile;
     std::string scenesDir;  // default: "scenes" beside the executable
     std::string logFile;
+    std::string inputFile;  // scripted input (one event per line with its frame)
     engine::PlatformProfile profile = engine::PlatformProfile::of(engine::RuntimePlatform::LinuxPlayer);
     std::optional<engine::NetworkReachability> network;
     std::optional<double> fps;
