@@ -1,0 +1,7 @@
+#include "engine/ui/UIOverlay.h"
+
+namespace engine::ui {
+
+void submitToOverlay(const UIDrawList&) {}
+
+}  // namespace engine::ui
