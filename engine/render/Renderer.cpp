@@ -545,6 +545,7 @@ void Renderer::renderFrame() {
         overlay_.Clear();
         return;
     }
+    pollWindow();
     Clear(nullptr, Color::black());
     std::vector<Camera*> cams;
     for (Camera* c : cameras_)
@@ -574,9 +575,9 @@ void Renderer::renderFrame() {
     }
 }
 
-void Renderer::pollWindow(const std::function<void(const WindowPointerEvent&)>& sink) {
-    if (!gl_->context) return;
-    if (!gl_->context->poll(screenW_, screenH_, sink)) closeRequested_ = true;
+void Renderer::pollWindow() {
+    if (!gl_->context || !gl_->context->hasWindow()) return;
+    if (!gl_->context->poll(screenW_, screenH_, windowSink_)) closeRequested_ = true;
 }
 
 void Renderer::Blit(const TextureRef& src, RenderTexture* dst, const Material* material, int pass) {

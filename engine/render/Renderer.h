@@ -82,9 +82,11 @@ public:
 
     OverlayDrawList& overlay() { return overlay_; }
 
-    // Window events since the last call (the player feeds them to Input);
-    // a close request of the window sets quitRequested.
-    void pollWindow(const std::function<void(const WindowPointerEvent&)>& sink);
+    // Window pointer events go to the sink (Input sets it); they are read
+    // at the start of each frame. A close request of the window sets
+    // windowCloseRequested.
+    void setWindowEventSink(std::function<void(const WindowPointerEvent&)> sink) { windowSink_ = std::move(sink); }
+    void pollWindow();
     bool windowCloseRequested() const { return closeRequested_; }
 
     // Blit: draws src over the whole of dst (none: the screen) through the
@@ -152,6 +154,7 @@ private:
     bool available_ = false;
     bool closeRequested_ = false;
     bool programOk_ = false;
+    std::function<void(const WindowPointerEvent&)> windowSink_;
     std::string error_;
     std::string glRendererName_;
     int screenW_ = 0, screenH_ = 0;
