@@ -128,6 +128,7 @@ void Engine::step() {
     for (size_t i = 0; i < n; ++i)
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->LateUpdate();
     for (auto& hook : stageHooks(FrameStage::Render)) hook(*this);
+    if (renderPhase_) renderPhase_();
     n = slots_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->OnPostRender();

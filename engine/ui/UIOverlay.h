@@ -1,8 +1,8 @@
-// Hands a canvas's draw list to the renderer's screen-space overlay.
+// Puts the canvases' draw lists into the renderer's screen-space overlay,
+// drawn after every camera. Registered once as an overlay source, so a run
+// without a renderer never accumulates draws.
 #pragma once
 
-#include "engine/ui/Canvas.h"
-
 namespace engine::ui {
-void submitToOverlay(const UIDrawList& list);
+void installOverlaySource();
 }

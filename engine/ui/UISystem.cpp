@@ -1,5 +1,5 @@
-// Runs the UI in the frame: pointer events after input was read, canvas
-// layout, mesh rebuilds and draw lists before rendering.
+// Runs the UI in the frame: pointer events after input was read; canvas
+// layout, mesh rebuilds and draw lists after LateUpdate, before rendering.
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -11,7 +11,8 @@ namespace {
 const bool registered = [] {
     Engine::addFrameStageHook(FrameStage::Input, [](Engine&) { EventSystem::current().process(); });
     Engine::addFrameStageHook(FrameStage::Render, [](Engine&) {
-        for (Canvas* c : Canvas::activeCanvases()) ui::submitToOverlay(c->build());
+        ui::installOverlaySource();
+        for (Canvas* c : Canvas::activeCanvases()) c->build();
     });
     return true;
 }();
