@@ -4,7 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/UIImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -32,7 +32,7 @@ void Dropdown::ClearOptions() {
 void Dropdown::RefreshShownValue() {
     const OptionData* shown = value_ < static_cast<int>(options.size()) ? &options[value_] : nullptr;
     if (Text* t = captionText.get()) t->text = shown ? shown->text : "";
-    if (Image* i = captionImage.get()) {
+    if (UIImage* i = captionImage.get()) {
         i->setSprite(shown ? shown->image : nullptr);
         i->setEnabled(shown && shown->image);
     }
@@ -62,7 +62,7 @@ void Dropdown::Show() {
     lrt->setPivot({0.5f, 1});
     lrt->setSizeDelta({0, itemHeight * options.size()});
     lrt->setAnchoredPosition({0, 0});
-    list->AddComponent<Image>()->setColor({1, 1, 1, 1});
+    list->AddComponent<UIImage>()->setColor({1, 1, 1, 1});
     for (size_t i = 0; i < options.size(); ++i) {
         GameObject* item = GameObject::Create("Item " + std::to_string(i) + ": " + options[i].text);
         item->transform()->SetParent(list->transform(), false);
@@ -72,7 +72,7 @@ void Dropdown::Show() {
         irt->setPivot({0.5f, 1});
         irt->setSizeDelta({0, itemHeight});
         irt->setAnchoredPosition({0, -itemHeight * i});
-        auto* bg = item->AddComponent<Image>();
+        auto* bg = item->AddComponent<UIImage>();
         bg->setColor(static_cast<int>(i) == value_ ? Color{0.85f, 0.9f, 1, 1} : Color{1, 1, 1, 1});
         auto* button = item->AddComponent<Button>();
         const int index = static_cast<int>(i);

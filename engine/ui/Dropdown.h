@@ -14,7 +14,7 @@
 namespace engine {
 
 class Text;
-class Image;
+class UIImage;
 
 class Dropdown : public Selectable, public IPointerClickHandler {
 public:
@@ -24,7 +24,7 @@ public:
     };
     std::vector<OptionData> options;
     Handle<Text> captionText;
-    Handle<Image> captionImage;
+    Handle<UIImage> captionImage;
     UIEvent<int> onValueChanged;
     float itemHeight = 40;
 

@@ -2,7 +2,7 @@
 
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/UIImage.h"
 #include "engine/ui/MeshModifier.h"
 #include "engine/ui/RectMask2D.h"
 #include "tests/ui/UiFixture.h"
@@ -83,7 +83,7 @@ TEST_F(GraphicTest, RebuildsOnlyWhenDirtyAndRunsEnabledModifiersAfterTheFill) {
 
 TEST_F(GraphicTest, MaterialTexturesAndNoCanvas) {
     GameObject* loose = GameObject::Create("Loose");
-    auto* g = loose->AddComponent<Image>();
+    auto* g = loose->AddComponent<UIImage>();
     EXPECT_EQ(g->canvas(), nullptr);
     EXPECT_FLOAT_EQ(g->pixelsPerUnit(), 1.0f);  // no canvas: a reference of 100
     EXPECT_EQ(g->mainTexture(), Texture::whiteTexture());
@@ -100,7 +100,7 @@ TEST_F(GraphicTest, ImageFillPreserveAspectAndNativeSize) {
     auto tex = std::make_shared<Texture>(200, 100);
     auto sprite = Sprite::Create(tex, {0, 0, 200, 100});
     GameObject* go = child(canvas->gameObject(), "I", {100, 100});
-    auto* img = go->AddComponent<Image>();
+    auto* img = go->AddComponent<UIImage>();
     img->setSprite(sprite);
     img->setPreserveAspect(true);
     canvas->build();
@@ -110,12 +110,12 @@ TEST_F(GraphicTest, ImageFillPreserveAspectAndNativeSize) {
     EXPECT_EQ(v[2].position, (Vector3{50, 25, 0}));
 
     img->setPreserveAspect(false);
-    img->setType(Image::Type::Filled);
+    img->setType(UIImage::Type::Filled);
     img->setFillAmount(0.4f);
     canvas->build();
     EXPECT_NEAR(img->mesh().vertices[2].position.x, -10, 1e-4);
     EXPECT_NEAR(img->mesh().vertices[2].uv0.x, 0.4f, 1e-4);
-    img->setFillOrigin(Image::OriginHorizontal::Right);
+    img->setFillOrigin(UIImage::OriginHorizontal::Right);
     canvas->build();
     EXPECT_NEAR(img->mesh().vertices[0].position.x, 10, 1e-4);
     EXPECT_NEAR(img->mesh().vertices[0].uv0.x, 0.6f, 1e-4);
@@ -141,7 +141,7 @@ TEST_F(GraphicTest, GroupsMultiplyAlphaAndMasksClip) {
     GameObject* inner = child(outer, "Inner", {100, 100});
     auto* g2 = inner->AddComponent<CanvasGroup>();
     g2->alpha = 0.5f;
-    auto* img = inner->AddComponent<Image>();
+    auto* img = inner->AddComponent<UIImage>();
     img->setColor({1, 1, 1, 1});
     canvas->build();
     ASSERT_EQ(canvas->drawList().vertices.size(), 4u);
@@ -171,7 +171,7 @@ TEST_F(GraphicTest, DrawListBatchesByTextureInHierarchyOrder) {
     Canvas* canvas = makeCanvas();
     auto tex = std::make_shared<Texture>(2, 2);
     for (int i = 0; i < 4; ++i) {
-        auto* img = child(canvas->gameObject(), "I" + std::to_string(i), {10, 10})->AddComponent<Image>();
+        auto* img = child(canvas->gameObject(), "I" + std::to_string(i), {10, 10})->AddComponent<UIImage>();
         if (i >= 2) img->setSprite(Sprite::Create(tex, {0, 0, 2, 2}));
     }
     const UIDrawList& list = canvas->build();

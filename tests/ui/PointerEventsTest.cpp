@@ -3,7 +3,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/UIImage.h"
 #include "engine/ui/RaycastFilter.h"
 #include "engine/ui/RectMask2D.h"
 #include "tests/ui/UiFixture.h"
@@ -59,7 +59,7 @@ protected:
         b_ = add(child(canvas_->gameObject(), "B", {200, 100}, {0, 300}));  // y 890..990
     }
     GameObject* add(GameObject* go) {
-        go->AddComponent<Image>();
+        go->AddComponent<UIImage>();
         go->AddComponent<Recorder>()->events = &events_;
         return go;
     }
@@ -123,7 +123,7 @@ TEST_F(PointerEventsTest, RaycastFiltersMasksAndGroupsDecideWhatTakesTheHit) {
 
     // A cover over A: fully faded it lets the touch through, slightly visible it takes it.
     GameObject* cover = child(canvas_->gameObject(), "Cover", {720, 1280});
-    cover->AddComponent<Image>();
+    cover->AddComponent<UIImage>();
     auto* group = cover->AddComponent<CanvasGroup>();
     struct Case {
         float alpha;
@@ -142,11 +142,11 @@ TEST_F(PointerEventsTest, RaycastFiltersMasksAndGroupsDecideWhatTakesTheHit) {
     GameObject* masked = child(canvas_->gameObject(), "Masked", {100, 100}, {0, -400});
     masked->AddComponent<RectMask2D>();
     GameObject* inside = child(masked, "Inside", {300, 100});
-    inside->AddComponent<Image>();
+    inside->AddComponent<UIImage>();
     EventSystem::current().process();
     EXPECT_EQ(EventSystem::current().Raycast({360, 240}), inside);
     EXPECT_EQ(EventSystem::current().Raycast({480, 240}), back_);
-    inside->GetComponent<Image>()->raycastTarget = false;
+    inside->GetComponent<UIImage>()->raycastTarget = false;
     EventSystem::current().process();
     EXPECT_EQ(EventSystem::current().Raycast({360, 240}), back_);
 }

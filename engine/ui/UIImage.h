@@ -1,4 +1,4 @@
-// A UI image: a sprite (or the white texture) in a colour, drawn simple or
+// The UI image widget (UIImage: the pixel buffer of the codecs is Image): a sprite (or the white texture) in a colour, drawn simple or
 // filled horizontally by a fill amount, optionally keeping the sprite's
 // aspect ratio; native size sets the rectangle to the sprite's size.
 #pragma once
@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class Image : public MaskableGraphic, public ILayoutElement {
+class UIImage : public MaskableGraphic, public ILayoutElement {
 public:
     enum class Type { Simple = 0, Filled = 3 };
     enum class FillMethod { Horizontal = 0 };
@@ -33,7 +33,7 @@ public:
     float preferredWidth() const override;
     float preferredHeight() const override;
 
-    static void bindMembers(ClassBinder<Image>& b);
+    static void bindMembers(ClassBinder<UIImage>& b);
 
 protected:
     void OnPopulateMesh(VertexHelper& vh) override;

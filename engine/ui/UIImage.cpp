@@ -1,4 +1,4 @@
-#include "engine/ui/Image.h"
+#include "engine/ui/UIImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,41 +8,41 @@
 
 namespace engine {
 
-void Image::setSprite(SpritePtr s) {
+void UIImage::setSprite(SpritePtr s) {
     if (s == sprite_) return;
     sprite_ = std::move(s);
     SetAllDirty();
 }
-void Image::setType(Type t) {
+void UIImage::setType(Type t) {
     if (t == type_) return;
     type_ = t;
     SetVerticesDirty();
 }
-void Image::setFillAmount(float f) {
+void UIImage::setFillAmount(float f) {
     f = std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f);
     if (f == fillAmount_) return;
     fillAmount_ = f;
     SetVerticesDirty();
 }
-void Image::setFillOrigin(OriginHorizontal o) {
+void UIImage::setFillOrigin(OriginHorizontal o) {
     if (o == fillOrigin_) return;
     fillOrigin_ = o;
     SetVerticesDirty();
 }
-void Image::setPreserveAspect(bool p) {
+void UIImage::setPreserveAspect(bool p) {
     if (p == preserveAspect_) return;
     preserveAspect_ = p;
     SetVerticesDirty();
 }
 
-float Image::pixelsPerUnit() const {
+float UIImage::pixelsPerUnit() const {
     const float spritePpu = sprite_ ? sprite_->pixelsPerUnit : 100.0f;
     const Canvas* c = canvas();
     const float reference = c ? c->referencePixelsPerUnit : 100.0f;
     return reference > 0 ? spritePpu / reference : spritePpu / 100.0f;
 }
 
-void Image::SetNativeSize() {
+void UIImage::SetNativeSize() {
     if (!sprite_) return;
     RectTransform* rt = rectTransform();
     rt->setAnchorMax(rt->anchorMin());
@@ -51,12 +51,12 @@ void Image::SetNativeSize() {
     SetAllDirty();
 }
 
-float Image::preferredWidth() const { return sprite_ ? sprite_->rect.width / pixelsPerUnit() : 0; }
-float Image::preferredHeight() const { return sprite_ ? sprite_->rect.height / pixelsPerUnit() : 0; }
+float UIImage::preferredWidth() const { return sprite_ ? sprite_->rect.width / pixelsPerUnit() : 0; }
+float UIImage::preferredHeight() const { return sprite_ ? sprite_->rect.height / pixelsPerUnit() : 0; }
 
-TexturePtr Image::ownTexture() const { return sprite_ ? sprite_->texture : nullptr; }
+TexturePtr UIImage::ownTexture() const { return sprite_ ? sprite_->texture : nullptr; }
 
-Rect Image::drawingRect() const {
+Rect UIImage::drawingRect() const {
     Rect r = GetPixelAdjustedRect();
     if (!sprite_) return r;
     const Vector2 size = sprite_->rect.size();
@@ -81,7 +81,7 @@ Rect Image::drawingRect() const {
             r.height * (h - pad.y - pad.w) / h};
 }
 
-void Image::OnPopulateMesh(VertexHelper& vh) {
+void UIImage::OnPopulateMesh(VertexHelper& vh) {
     vh.Clear();
     Rect r = drawingRect();
     Vector4 uv = sprite_ ? sprite_->outerUV() : Vector4{0, 0, 1, 1};
@@ -106,14 +106,14 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
     vh.AddTriangle(2, 3, 0);
 }
 
-void Image::bindMembers(ClassBinder<Image>& b) {
-    b.property("type", &Image::type, &Image::setType);
-    b.property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
-    b.property("fillOrigin", &Image::fillOrigin, &Image::setFillOrigin);
-    b.property("preserveAspect", &Image::preserveAspect, &Image::setPreserveAspect);
-    b.method("SetNativeSize", &Image::SetNativeSize);
+void UIImage::bindMembers(ClassBinder<UIImage>& b) {
+    b.property("type", &UIImage::type, &UIImage::setType);
+    b.property("fillAmount", &UIImage::fillAmount, &UIImage::setFillAmount);
+    b.property("fillOrigin", &UIImage::fillOrigin, &UIImage::setFillOrigin);
+    b.property("preserveAspect", &UIImage::preserveAspect, &UIImage::setPreserveAspect);
+    b.method("SetNativeSize", &UIImage::SetNativeSize);
 }
 
-NH_REGISTER_CLASS(Image, "Engine.UI.Image", MaskableGraphic);
+NH_REGISTER_CLASS(UIImage, "Engine.UI.Image", MaskableGraphic);
 
 }  // namespace engine
