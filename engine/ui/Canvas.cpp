@@ -1,7 +1,6 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
@@ -48,34 +47,65 @@ void Canvas::layoutRoot() {
     t->setLocalScale({s, s, s});
 }
 
+void Canvas::walk(Transform* t, const Rect* parentRect, const Affine2D& parent, float alpha, bool blocks,
+                  bool clipped, Rect clip) {
+    GameObject* go = t->gameObject();
+    if (!go->activeInHierarchy()) return;
+    RectTransform* rt = nullptr;
+    RectMask2D* mask = nullptr;
+    const size_t firstGraphic = entries_.size();
+    // One pass over the components, by role bits: a dynamic cast per
+    // component and frame cost more than the rest of the walk.
+    go->forEachComponent([&](Component* c) {
+        const uint32_t roles = c->roles();
+        if (!roles) return;
+        if ((roles & ui::kRectTransformRole) && !rt) rt = static_cast<RectTransform*>(c);
+        if (roles & ui::kCanvasGroupRole) {
+            auto* g = static_cast<CanvasGroup*>(c);
+            if (!g->isActiveAndEnabled()) return;
+            alpha = g->ignoreParentGroups ? g->clampedAlpha() : alpha * g->clampedAlpha();
+            blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
+        } else if (roles & ui::kRectMaskRole) {
+            if (auto* m = static_cast<RectMask2D*>(c); m->isActiveAndEnabled()) mask = m;
+        } else if (roles & ui::kGraphicRole) {
+            auto* g = static_cast<Graphic*>(c);
+            if (g->isActiveAndEnabled()) entries_.push_back({g, {}, 1, true, false, {}});
+        }
+    });
+    Rect own{};
+    if (rt) own = t == transform() || !parentRect ? rt->rect() : rt->applyLayout(*parentRect);
+    Affine2D here;
+    if (t == transform()) {
+        const Vector3 o = t->TransformPoint({0, 0, 0});
+        here = {o, t->TransformPoint({1, 0, 0}) - o, t->TransformPoint({0, 1, 0}) - o};
+    } else {
+        const Quaternion q = t->localRotation();
+        const Vector3 s = t->localScale();
+        const Vector3 ex = q * Vector3{s.x, 0, 0}, ey = q * Vector3{0, s.y, 0};
+        here.origin = parent.apply(t->localPosition());
+        here.ex = parent.apply(ex) - parent.origin;
+        here.ey = parent.apply(ey) - parent.origin;
+    }
+    if (mask) {
+        const Rect r = mask->screenRect();
+        clip = clipped ? intersect(clip, r) : r;
+        clipped = true;
+    }
+    for (size_t i = firstGraphic; i < entries_.size(); ++i) {
+        CanvasEntry& e = entries_[i];
+        e.toScreen = here;
+        e.alpha = alpha;
+        e.blocksRaycasts = blocks;
+        e.clipped = clipped && (!(e.graphic->roles() & ui::kMaskableRole) || static_cast<MaskableGraphic*>(e.graphic)->maskable);
+        e.clipRect = clip;
+    }
+    for (Transform* child : t->children()) walk(child, rt ? &own : nullptr, here, alpha, blocks, clipped, clip);
+}
+
 const std::vector<CanvasEntry>& Canvas::collect() {
     entries_.clear();
     layoutRoot();
-    std::function<void(Transform*, float, bool, bool, Rect)> walk = [&](Transform* t, float alpha, bool blocks,
-                                                                        bool clipped, Rect clip) {
-        GameObject* go = t->gameObject();
-        if (!go->activeInHierarchy()) return;
-        if (t != transform())
-            if (auto* rt = go->GetComponent<RectTransform>()) rt->applyLayout();
-        for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
-            if (!g->isActiveAndEnabled()) continue;
-            alpha = g->ignoreParentGroups ? g->clampedAlpha() : alpha * g->clampedAlpha();
-            blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
-        }
-        if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->isActiveAndEnabled()) {
-            const Rect r = mask->screenRect();
-            clip = clipped ? intersect(clip, r) : r;
-            clipped = true;
-        }
-        for (Graphic* g : go->GetComponents<Graphic>()) {
-            if (!g->isActiveAndEnabled()) continue;
-            auto* mg = dynamic_cast<MaskableGraphic*>(g);
-            const bool clips = clipped && (!mg || mg->maskable);
-            entries_.push_back({g, alpha, blocks, clips, clip});
-        }
-        for (Transform* child : t->children()) walk(child, alpha, blocks, clipped, clip);
-    };
-    walk(transform(), 1, true, false, {});
+    walk(transform(), nullptr, {}, 1, true, false, {});
     return entries_;
 }
 
@@ -89,18 +119,12 @@ const UIDrawList& Canvas::build() {
         const UIMesh& mesh = g->mesh();
         if (mesh.indices.empty() || e.alpha <= 0) continue;
         if (e.clipped && (e.clipRect.width <= 0 || e.clipRect.height <= 0)) continue;
-        // One affine map per graphic instead of a transform walk per vertex.
-        const Transform* t = g->transform();
-        const Vector3 o = t->TransformPoint({0, 0, 0});
-        const Vector3 ex = t->TransformPoint({1, 0, 0}) - o;
-        const Vector3 ey = t->TransformPoint({0, 1, 0}) - o;
         const uint32_t base = static_cast<uint32_t>(drawList_.vertices.size());
         const Color tint = g->tint() * Color{1, 1, 1, e.alpha};
         const bool tinted = !(tint == Color::white());
         auto mul = [](uint8_t c, float f) { return static_cast<uint8_t>(std::clamp(c * f + 0.5f, 0.0f, 255.0f)); };
         for (UIVertex v : mesh.vertices) {
-            const Vector3 p = v.position;
-            v.position = {o.x + ex.x * p.x + ey.x * p.y, o.y + ex.y * p.x + ey.y * p.y, 0};
+            v.position = e.toScreen.apply(v.position);
             if (tinted)
                 v.color = {mul(v.color.r, tint.r), mul(v.color.g, tint.g), mul(v.color.b, tint.b), mul(v.color.a, tint.a)};
             drawList_.vertices.push_back(v);

@@ -13,12 +13,14 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/Component.h"
 #include "engine/math/Rect.h"
+#include "engine/ui/UIRoles.h"
 #include "engine/ui/VertexHelper.h"
 
 namespace engine {
 
 class Camera;
 class Graphic;
+class Transform;
 class Material;
 
 struct UIDrawBatch {
@@ -43,8 +45,17 @@ struct UIDrawList {
 };
 
 // A graphic as the canvas walk found it this frame.
+// Local (x, y) to screen pixels: origin + x * ex + y * ey.
+struct Affine2D {
+    Vector3 origin, ex{1, 0, 0}, ey{0, 1, 0};
+    Vector3 apply(Vector3 p) const {
+        return {origin.x + ex.x * p.x + ey.x * p.y, origin.y + ex.y * p.x + ey.y * p.y, 0};
+    }
+};
+
 struct CanvasEntry {
     Graphic* graphic = nullptr;
+    Affine2D toScreen;
     float alpha = 1;        // group opacity
     bool blocksRaycasts = true;
     bool clipped = false;
@@ -53,6 +64,7 @@ struct CanvasEntry {
 
 class Canvas : public Behaviour {
 public:
+    Canvas() { addRoles(ui::kCanvasRole); }
     float referenceWidth = 720;
     float referencePixelsPerUnit = 100;
     int sortingOrder = 0;
@@ -82,6 +94,8 @@ protected:
 
 private:
     void layoutRoot();
+    void walk(Transform* t, const Rect* parentRect, const Affine2D& parent, float alpha, bool blocks, bool clipped,
+              Rect clip);
     std::vector<CanvasEntry> entries_;
     UIDrawList drawList_;
     int lastRebuilds_ = 0;

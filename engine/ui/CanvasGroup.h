@@ -6,11 +6,13 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/ui/UIRoles.h"
 
 namespace engine {
 
 class CanvasGroup : public Behaviour {
 public:
+    CanvasGroup() { addRoles(ui::kCanvasGroupRole); }
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;

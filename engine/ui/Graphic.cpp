@@ -49,7 +49,8 @@ RectTransform* Graphic::rectTransform() const { return rectTransformOf(gameObjec
 
 Canvas* Graphic::canvas() const {
     for (Transform* t = transform(); t; t = t->parent())
-        if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return c;
+        if (auto* c = ui::componentWithRole<Canvas>(t->gameObject(), ui::kCanvasRole); c && c->isActiveAndEnabled())
+            return c;
     return nullptr;
 }
 
@@ -75,11 +76,11 @@ bool Graphic::Rebuild() {
     static VertexHelper vh;  // main thread only; reused to keep rebuilds allocation-free
     vh.Clear();
     OnPopulateMesh(vh);
-    for (Component* c : gameObject()->components())
-        if (auto* m = dynamic_cast<IMeshModifier*>(c)) {
-            auto* b = dynamic_cast<Behaviour*>(c);
-            if (!b || b->isActiveAndEnabled()) m->ModifyMesh(vh);
-        }
+    gameObject()->forEachComponent([&](Component* c) {
+        if (!(c->roles() & ui::kMeshModifierRole)) return;
+        auto* m = static_cast<BaseMeshModifier*>(c);
+        if (m->isActiveAndEnabled()) m->ModifyMesh(vh);
+    });
     vh.FillMesh(mesh_);
     ++rebuildCount_;
     return true;

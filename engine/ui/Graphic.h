@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
+#include "engine/ui/UIRoles.h"
 #include "engine/ui/VertexHelper.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ class RectTransform;
 
 class Graphic : public Behaviour {
 public:
+    Graphic() { addRoles(ui::kGraphicRole); }
     Color color() const { return color_; }
     void setColor(Color c);
     bool raycastTarget = true;
@@ -86,6 +88,7 @@ private:
 // A graphic that masks (RectMask2D) above it may clip.
 class MaskableGraphic : public Graphic {
 public:
+    MaskableGraphic() { addRoles(ui::kMaskableRole); }
     bool maskable = true;
     static void bindMembers(ClassBinder<MaskableGraphic>& b);
 };

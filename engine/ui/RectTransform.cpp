@@ -17,7 +17,7 @@ void RectTransform::setAnchoredPosition(Vector2 v) { anchoredPosition_ = v; appl
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform() ? transform()->parent() : nullptr;
-    return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+    return p ? ui::componentWithRole<RectTransform>(p->gameObject(), ui::kRectTransformRole) : nullptr;
 }
 
 namespace {
@@ -52,6 +52,19 @@ void RectTransform::applyLayout() {
     lp.x = pr.x + ref.x * pr.width + anchoredPosition_.x;
     lp.y = pr.y + ref.y * pr.height + anchoredPosition_.y;
     t->setLocalPosition(lp);
+}
+
+Rect RectTransform::applyLayout(const Rect& pr) {
+    const float w = (anchorMax_.x - anchorMin_.x) * pr.width + sizeDelta_.x;
+    const float h = (anchorMax_.y - anchorMin_.y) * pr.height + sizeDelta_.y;
+    const Vector2 ref{anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x,
+                      anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y};
+    Transform* t = transform();
+    Vector3 lp = t->localPosition();
+    lp.x = pr.x + ref.x * pr.width + anchoredPosition_.x;
+    lp.y = pr.y + ref.y * pr.height + anchoredPosition_.y;
+    t->setLocalPosition(lp);
+    return {-pivot_.x * w, -pivot_.y * h, w, h};
 }
 
 void RectTransform::GetWorldCorners(Vector3 out[4]) const {
@@ -105,7 +118,7 @@ NH_REGISTER_CLASS(RectTransform, "Engine.UI.RectTransform", Component);
 
 RectTransform* rectTransformOf(GameObject* go) {
     if (!go) return nullptr;
-    if (auto* rt = go->GetComponent<RectTransform>()) return rt;
+    if (auto* rt = ui::componentWithRole<RectTransform>(go, ui::kRectTransformRole)) return rt;
     return go->AddComponent<RectTransform>();
 }
 

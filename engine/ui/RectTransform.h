@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector3.h"
+#include "engine/ui/UIRoles.h"
 
 namespace engine {
 
@@ -16,6 +17,7 @@ class Camera;
 
 class RectTransform : public Component {
 public:
+    RectTransform() { addRoles(ui::kRectTransformRole); }
     Vector2 anchorMin() const { return anchorMin_; }
     Vector2 anchorMax() const { return anchorMax_; }
     Vector2 pivot() const { return pivot_; }
@@ -35,6 +37,8 @@ public:
     RectTransform* parentRect() const;
     // Recomputes the local position from the parent rectangle.
     void applyLayout();
+    // The same with the parent rectangle already known (canvas walks); returns rect().
+    Rect applyLayout(const Rect& parent);
     // World corners: lower-left, upper-left, upper-right, lower-right.
     void GetWorldCorners(Vector3 out[4]) const;
     // Axis-aligned bounds of the world corners.
