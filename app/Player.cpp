@@ -11,6 +11,7 @@
 #include "engine/math/Random.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/ui/Font.h"
 #include "engine/render/Renderer.h"
 #include "startup/AppConst.h"
 #include "startup/AttributionSdk.h"
@@ -94,6 +95,7 @@ int Player::run() {
         return 2;
     }
 
+    engine::Font::setFontFiles(options_.uiFont, options_.uiFallbackFont);
     engine::EngineOptions eo;
     if (!options_.inputFile.empty()) {
         std::string error;

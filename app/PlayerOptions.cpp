@@ -14,7 +14,8 @@ const char* usage() {
            "                     DIR/assets on android, DIR/Raw on ios)\n"
            "  --data-root DIR    persistent data folder (default ~/.local/share/norhaven-player)\n"
            "  --config FILE      settings file (JSON: update_server, ip_echo_server, attribution_key,\n"
-           "                     resource_public_key, DebugMode, UpdateMode, OpenDebugTools)\n"
+           "                     resource_public_key, ui_font, ui_fallback_font,\n"
+           "                     DebugMode, UpdateMode, OpenDebugTools)\n"
            "  --platform NAME    android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)\n"
            "  --network MODE     wifi|mobile|none (default: detected from the interfaces)\n"
            "  --log FILE         also write the log to FILE\n"
@@ -160,6 +161,7 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
     };
     if (!text("update_server", o.updateServer) || !text("ip_echo_server", o.ipEchoServer) ||
         !text("attribution_key", o.attributionKey) || !text("resource_public_key", o.resourcePublicKey) ||
+        !text("ui_font", o.uiFont) || !text("ui_fallback_font", o.uiFallbackFont) ||
         !flag("DebugMode", o.debugMode) || !flag("UpdateMode", o.updateMode) ||
         !flag("OpenDebugTools", o.openDebugTools))
         return false;

@@ -40,6 +40,8 @@ struct PlayerOptions {
     std::string ipEchoServer;
     std::string attributionKey;
     std::string resourcePublicKey;
+    std::string uiFont;          // UI text font file ("" the Debian DejaVu Sans)
+    std::string uiFallbackFont;  // for characters the UI font lacks ("" WenQuanYi Zen Hei)
     bool debugMode = false;
     bool updateMode = false;
     bool openDebugTools = false;
