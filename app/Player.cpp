@@ -150,6 +150,15 @@ int Player::run() {
         engine::Engine engine(std::move(eo));
         enginePtr = &engine;
         renderer.attach(engine);
+        renderer.setWindowEventSink([&engine](const engine::WindowPointerEvent& e) {
+            using K = engine::InputState::QueuedKind;
+            using W = engine::WindowPointerEvent::Kind;
+            const K kind = e.kind == W::MouseDown ? K::MouseDown : e.kind == W::MouseUp ? K::MouseUp
+                         : e.kind == W::MouseMove ? K::MouseMove : e.kind == W::Wheel ? K::Wheel
+                         : e.kind == W::TouchBegan ? K::TouchBegan : e.kind == W::TouchMoved ? K::TouchMoved
+                                                                                         : K::TouchEnded;
+            engine.input().queue(kind, e.button, {e.x, e.y}, e.wheel);
+        });
         engine.screen().width = options_.screenWidth;
         engine.screen().height = options_.screenHeight;
         if (!engine.loadScene(options_.scene)) {

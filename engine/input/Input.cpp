@@ -10,6 +10,12 @@ InputState& state() { return Engine::current().input(); }
 
 Vector2 Input::mousePosition() { return state().mousePosition(); }
 Vector2 Input::mouseScrollDelta() { return state().mouseScrollDelta(); }
+float Input::GetAxis(const std::string& name) {
+    if (name == "Mouse ScrollWheel") return state().mouseScrollDelta().y;
+    if (name == "Mouse X") return state().mouseDelta().x;
+    if (name == "Mouse Y") return state().mouseDelta().y;
+    return 0;
+}
 bool Input::GetMouseButton(int button) { return state().buttonHeld(button); }
 bool Input::GetMouseButtonDown(int button) { return state().buttonDown(button); }
 bool Input::GetMouseButtonUp(int button) { return state().buttonUp(button); }

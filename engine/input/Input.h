@@ -3,6 +3,8 @@
 // multi-touch and is-mobile switches.
 #pragma once
 
+#include <string>
+
 #include "engine/input/InputState.h"
 
 namespace engine {
@@ -11,6 +13,9 @@ class Input {
 public:
     static Vector2 mousePosition();
     static Vector2 mouseScrollDelta();
+    // Named axes: "Mouse ScrollWheel" (wheel steps this frame, positive away
+    // from the user), "Mouse X" / "Mouse Y" (pointer movement in pixels); others read 0.
+    static float GetAxis(const std::string& name);
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);

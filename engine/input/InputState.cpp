@@ -5,6 +5,7 @@
 namespace engine {
 
 void InputState::beginFrame() {
+    framePosition_ = mousePosition_;
     down_.fill(false);
     up_.fill(false);
     wheel_ = 0;
@@ -13,6 +14,23 @@ void InputState::beginFrame() {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
     }
+    std::vector<Queued> pending;
+    pending.swap(queued_);
+    for (const Queued& q : pending) {
+        switch (q.kind) {
+        case QueuedKind::MouseDown: mouseButton(q.id, true, q.position); break;
+        case QueuedKind::MouseUp: mouseButton(q.id, false, q.position); break;
+        case QueuedKind::MouseMove: mouseMove(q.position); break;
+        case QueuedKind::Wheel: wheel(q.wheel); break;
+        case QueuedKind::TouchBegan: touch(q.id, TouchPhase::Began, q.position); break;
+        case QueuedKind::TouchMoved: touch(q.id, TouchPhase::Moved, q.position); break;
+        case QueuedKind::TouchEnded: touch(q.id, TouchPhase::Ended, q.position); break;
+        }
+    }
+}
+
+void InputState::queue(QueuedKind kind, int id, Vector2 position, float wheel) {
+    queued_.push_back({kind, id, position, wheel});
 }
 
 void InputState::mouseMove(Vector2 position) { mousePosition_ = position; }

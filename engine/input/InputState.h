@@ -26,8 +26,14 @@ public:
     static constexpr int kButtons = 3;
 
     // Ages the state for a new frame: down/up edges and the wheel clear,
-    // ended touches leave, began/moved touches become stationary.
+    // ended touches leave, began/moved touches become stationary; then the
+    // events queued since the last frame apply.
     void beginFrame();
+
+    // An event that arrived between frames (a window's pointer), applied at
+    // the start of the next frame so its edges last that whole frame.
+    enum class QueuedKind { MouseDown, MouseUp, MouseMove, Wheel, TouchBegan, TouchMoved, TouchEnded };
+    void queue(QueuedKind kind, int id, Vector2 position, float wheel = 0);
 
     void mouseMove(Vector2 position);
     void mouseButton(int button, bool down, Vector2 position);
@@ -36,6 +42,7 @@ public:
     void touch(int fingerId, TouchPhase phase, Vector2 position);
 
     Vector2 mousePosition() const { return mousePosition_; }
+    Vector2 mouseDelta() const { return mousePosition_ - framePosition_; }
     Vector2 mouseScrollDelta() const { return {0, wheel_}; }
     bool buttonHeld(int b) const { return valid(b) && held_[b]; }
     bool buttonDown(int b) const { return valid(b) && down_[b]; }
@@ -47,9 +54,17 @@ public:
 private:
     static bool valid(int b) { return b >= 0 && b < kButtons; }
     Vector2 mousePosition_;
+    Vector2 framePosition_;  // the pointer at the start of the frame
     std::array<bool, kButtons> held_{}, down_{}, up_{};
     float wheel_ = 0;
     std::vector<Touch> touches_;
+    struct Queued {
+        QueuedKind kind;
+        int id;
+        Vector2 position;
+        float wheel;
+    };
+    std::vector<Queued> queued_;
 };
 
 }  // namespace engine

@@ -110,3 +110,28 @@ TEST_F(InputTest, MobileSwitchFollowsThePlatformAndCanBeSet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTest, QueuedWindowEventsApplyAtTheNextFrameAndLastIt) {
+    frames(1);
+    InputState& in = engine().input();
+    in.queue(InputState::QueuedKind::MouseMove, 0, {10, 10});
+    in.queue(InputState::QueuedKind::MouseDown, 0, {30, 40});
+    in.queue(InputState::QueuedKind::Wheel, 0, {}, 2);
+    EXPECT_FALSE(Input::GetMouseButton(0));  // not before the frame starts
+    frames(1);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{30, 40}));
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse ScrollWheel"), 2);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 30);
+    EXPECT_FLOAT_EQ(Input::GetAxis("No Such Axis"), 0);
+    in.queue(InputState::QueuedKind::TouchBegan, 7, {5, 5});
+    frames(1);
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 7);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse ScrollWheel"), 0);
+}
+
+}  // namespace
