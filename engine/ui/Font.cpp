@@ -97,7 +97,9 @@ void Font::setFontFiles(const std::string& primary, const std::string& fallback)
     loadFailed = false;
 }
 
-Font::~Font() = default;
+Font::~Font() {
+    if (buffer_) hb_buffer_destroy(static_cast<hb_buffer_t*>(buffer_));
+}
 
 void Font::resetAtlas() {
     atlas_ = std::make_shared<Texture>(kAtlasSize, kAtlasSize, false);
@@ -109,11 +111,17 @@ void Font::resetAtlas() {
 }
 
 int Font::faceFor(char32_t cp) const {
-    if (faces_.empty()) return 0;
-    if (FT_Get_Char_Index(faces_[0]->ft, cp) != 0 || cp < 0x20) return 0;
-    for (size_t i = 1; i < faces_.size(); ++i)
-        if (FT_Get_Char_Index(faces_[i]->ft, cp) != 0) return static_cast<int>(i);
-    return 0;
+    if (faces_.size() < 2 || cp < 0x80) return 0;
+    if (auto it = faceOf_.find(cp); it != faceOf_.end()) return it->second;
+    int face = 0;
+    if (FT_Get_Char_Index(faces_[0]->ft, cp) == 0)
+        for (size_t i = 1; i < faces_.size(); ++i)
+            if (FT_Get_Char_Index(faces_[i]->ft, cp) != 0) {
+                face = static_cast<int>(i);
+                break;
+            }
+    faceOf_.emplace(cp, static_cast<int8_t>(face));
+    return face;
 }
 
 void Font::shape(int face, const char32_t* text, size_t count, uint32_t clusterBase, int pixelSize,
@@ -121,7 +129,9 @@ void Font::shape(int face, const char32_t* text, size_t count, uint32_t clusterB
     if (face < 0 || face >= static_cast<int>(faces_.size()) || count == 0) return;
     Face& f = *faces_[face];
     f.setSize(pixelSize);
-    hb_buffer_t* buffer = hb_buffer_create();
+    if (!buffer_) buffer_ = hb_buffer_create();
+    auto* buffer = static_cast<hb_buffer_t*>(buffer_);
+    hb_buffer_reset(buffer);
     codepoints_.assign(text, text + count);
     hb_buffer_add_utf32(buffer, codepoints_.data(), static_cast<int>(count), 0, static_cast<int>(count));
     hb_buffer_guess_segment_properties(buffer);
@@ -132,7 +142,6 @@ void Font::shape(int face, const char32_t* text, size_t count, uint32_t clusterB
     for (unsigned i = 0; i < n; ++i)
         out.push_back({face, info[i].codepoint, clusterBase + info[i].cluster, pos[i].x_advance / 64.0f,
                        pos[i].x_offset / 64.0f, pos[i].y_offset / 64.0f});
-    hb_buffer_destroy(buffer);
 }
 
 const Font::GlyphImage& Font::glyph(int face, uint32_t glyphIndex, int pixelSize) {

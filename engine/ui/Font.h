@@ -74,6 +74,8 @@ private:
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
     std::unordered_map<uint64_t, GlyphImage> glyphs_;
     std::vector<uint32_t> codepoints_;  // shaping scratch
+    void* buffer_ = nullptr;             // the HarfBuzz buffer, reused for every run
+    mutable std::unordered_map<char32_t, int8_t> faceOf_;  // faceFor answers
 };
 
 }  // namespace engine
