@@ -71,7 +71,9 @@ void EventSystem::refreshTargets() {
 }
 
 GameObject* EventSystem::Raycast(Vector2 p) {
-    if (targets_.empty()) refreshTargets();
+    // Within process() the canvases are walked once for every pointer; a call
+    // from outside walks them afresh, since objects may have gone since.
+    if (!inProcess_ || targets_.empty()) refreshTargets();
     for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) {
         const Camera* cam = it->first->eventCamera();
         for (auto e = it->second.rbegin(); e != it->second.rend(); ++e) {
@@ -88,6 +90,14 @@ GameObject* EventSystem::Raycast(Vector2 p) {
 
 void EventSystem::process() {
     targets_.clear();
+    inProcess_ = true;
+    struct Done {
+        EventSystem* self;
+        ~Done() {
+            self->inProcess_ = false;
+            self->targets_.clear();
+        }
+    } done{this};
     InputState& in = Engine::current().input();
     if (!in.touches().empty()) {
         for (const Touch& t : in.touches()) {

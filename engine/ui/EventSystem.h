@@ -47,6 +47,7 @@ private:
 
     std::map<int, Pointer> pointers_;
     std::vector<std::pair<Canvas*, std::vector<CanvasEntry>>> targets_;
+    bool inProcess_ = false;
 };
 
 }  // namespace engine

@@ -133,7 +133,6 @@ TEST_F(PointerEventsTest, RaycastFiltersMasksAndGroupsDecideWhatTakesTheHit) {
     for (const Case& c : cases) {
         group->alpha = c.alpha;
         group->blocksRaycasts = c.blocks;
-        EventSystem::current().process();  // refreshes what the canvases hold
         EXPECT_EQ(EventSystem::current().Raycast({300, 640}), c.hit) << c.alpha << " " << c.blocks;
     }
     DestroyImmediate(cover);
@@ -143,11 +142,9 @@ TEST_F(PointerEventsTest, RaycastFiltersMasksAndGroupsDecideWhatTakesTheHit) {
     masked->AddComponent<RectMask2D>();
     GameObject* inside = child(masked, "Inside", {300, 100});
     inside->AddComponent<UIImage>();
-    EventSystem::current().process();
     EXPECT_EQ(EventSystem::current().Raycast({360, 240}), inside);
     EXPECT_EQ(EventSystem::current().Raycast({480, 240}), back_);
     inside->GetComponent<UIImage>()->raycastTarget = false;
-    EventSystem::current().process();
     EXPECT_EQ(EventSystem::current().Raycast({360, 240}), back_);
 }
 
