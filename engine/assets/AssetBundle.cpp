@@ -1,0 +1,223 @@
+#include "engine/assets/AssetBundle.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AssetPayload.h"
+#include "engine/assets/MaterialDescription.h"
+#include "engine/assets/ObjectTemplate.h"
+#include "engine/assets/ShaderDescription.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/SpriteAtlas.h"
+#include "engine/assets/SpriteAtlasManager.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
+#include "engine/platform/Log.h"
+
+namespace engine {
+
+namespace {
+std::map<std::string, std::weak_ptr<AssetBundle>>& openBundles() {
+    static std::map<std::string, std::weak_ptr<AssetBundle>> open;
+    return open;
+}
+std::map<std::string, AssetBundle::Decoder>& decoders() {
+    static std::map<std::string, AssetBundle::Decoder> d;
+    return d;
+}
+std::string_view text(const std::vector<uint8_t>& raw) { return {reinterpret_cast<const char*>(raw.data()), raw.size()}; }
+}  // namespace
+
+AssetBundle::~AssetBundle() {
+    if (registered_) openBundles().erase(name_);
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::vector<uint8_t> bytes, std::string* error) {
+    std::shared_ptr<AssetBundle> b(new AssetBundle());
+    b->bytes_ = std::move(bytes);
+    std::string why;
+    auto table = bundle::readTable(b->bytes_, why);
+    if (table && FindLoaded(std::string(table->bundleName)))
+        why = "another bundle named '" + std::string(table->bundleName) + "' is already open";
+    if (!table || !why.empty()) {
+        Log::error("AssetBundle: cannot open bundle: " + why);
+        if (error) *error = why;
+        return nullptr;
+    }
+    b->table_ = std::move(*table);
+    b->name_ = std::string(b->table_.bundleName);
+    b->cache_.resize(b->table_.entries.size());
+    b->loading_.resize(b->table_.entries.size());
+    openBundles()[b->name_] = b;
+    b->registered_ = true;
+    return b;
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::FindLoaded(const std::string& name) {
+    auto it = openBundles().find(name);
+    return it == openBundles().end() ? nullptr : it->second.lock();
+}
+
+std::vector<std::string> AssetBundle::GetAllLoadedAssetBundleNames() {
+    std::vector<std::string> out;
+    for (auto& [name, weak] : openBundles())
+        if (!weak.expired()) out.push_back(name);
+    return out;
+}
+
+void AssetBundle::RegisterDecoder(const std::string& type, Decoder decoder) { decoders()[type] = std::move(decoder); }
+
+bool AssetBundle::Contains(const std::string& assetName) const {
+    if (unloaded_) return false;
+    return std::any_of(table_.entries.begin(), table_.entries.end(), [&](auto& e) { return e.name == assetName; });
+}
+
+std::vector<AssetKey> AssetBundle::GetAllAssetKeys() const {
+    std::vector<AssetKey> out;
+    if (unloaded_) return out;
+    for (auto& e : table_.entries) out.push_back({std::string(e.name), std::string(e.type)});
+    return out;
+}
+
+std::vector<std::string> AssetBundle::GetAllAssetNames() const {
+    std::vector<std::string> out;
+    if (unloaded_) return out;
+    for (auto& e : table_.entries)
+        if (out.empty() || out.back() != e.name) out.emplace_back(e.name);
+    return out;
+}
+
+AssetPtr AssetBundle::failLoad(const bundle::TableEntry& entry, const std::string& reason) {
+    Log::error("AssetBundle '" + name_ + "': cannot load " + std::string(entry.name) + " (" + std::string(entry.type) +
+               "): " + reason);
+    return nullptr;
+}
+
+AssetPtr AssetBundle::LoadAsset(const AssetKey& key) {
+    if (unloaded_) {
+        Log::error("AssetBundle '" + name_ + "': cannot load " + key.toString() + ": the bundle was unloaded");
+        return nullptr;
+    }
+    long index = -1;
+    if (key.type.empty()) {
+        auto it = std::find_if(table_.entries.begin(), table_.entries.end(), [&](auto& e) { return e.name == key.name; });
+        if (it != table_.entries.end()) index = it - table_.entries.begin();
+    } else {
+        index = bundle::findEntry(table_, key.name, key.type);
+    }
+    if (index < 0) return nullptr;
+    if (auto& cached = cache_[index]; cached && !cached->isDestroyed()) return cached;
+    const auto& entry = table_.entries[index];
+    if (loading_[index]) return failLoad(entry, "its payload refers to itself");
+    std::vector<uint8_t> raw;
+    std::string error;
+    if (!bundle::readPayload(table_, entry, raw, error)) return failLoad(entry, error);
+    loading_[index] = 1;
+    AssetPtr asset = decode(entry, std::move(raw), error);
+    loading_[index] = 0;
+    if (!asset) return failLoad(entry, error);
+    if (asset->name().empty()) asset->setName(std::string(entry.name));
+    cache_[index] = asset;
+    // Late binding runs after caching: an atlas request answered at once may
+    // load from this bundle again and must find the sprite.
+    if (auto sprite = std::dynamic_pointer_cast<Sprite>(asset); sprite && !sprite->texture && !sprite->atlasTag.empty())
+        SpriteAtlasManager::Bind(sprite);
+    if (auto atlas = std::dynamic_pointer_cast<SpriteAtlas>(asset)) SpriteAtlasManager::Register(atlas);
+    return asset;
+}
+
+AssetPtr AssetBundle::decode(const bundle::TableEntry& entry, std::vector<uint8_t> raw, std::string& error) {
+    const std::string type(entry.type);
+    const std::string name(entry.name);
+    if (auto it = decoders().find(type); it != decoders().end()) return it->second(*this, name, std::move(raw), error);
+
+    if (type == Texture::kAssetType) {
+        auto record = bundle::decodeTexture(raw, error);
+        return record ? bundle::makeTexture(*record, name, error) : nullptr;
+    }
+    if (type == Sprite::kAssetType) {
+        auto r = bundle::decodeSprite(raw, error);
+        if (!r) return nullptr;
+        auto s = std::make_shared<Sprite>();
+        s->setName(name);
+        if (!r->texture.empty()) {
+            s->texture = LoadAsset<Texture>(r->texture);
+            if (!s->texture) {
+                error = "its texture '" + r->texture + "' is not in the bundle";
+                return nullptr;
+            }
+        }
+        s->rect = r->rect;
+        s->textureRect = r->textureRect;
+        s->padding = r->padding;
+        s->border = r->border;
+        s->pivot = r->pivot;
+        s->pixelsPerUnit = r->pixelsPerUnit;
+        s->atlasTag = r->atlasTag;
+        return s;
+    }
+    if (type == SpriteAtlas::kAssetType) {
+        auto r = bundle::decodeAtlas(raw, error);
+        if (!r) return nullptr;
+        auto atlas = std::make_shared<SpriteAtlas>();
+        atlas->setName(name);
+        atlas->setTag(r->tag);
+        for (auto& spriteName : r->sprites) {
+            auto s = LoadAsset<Sprite>(spriteName);
+            if (!s) {
+                error = "its sprite '" + spriteName + "' is not in the bundle";
+                return nullptr;
+            }
+            atlas->addSprite(std::move(s));
+        }
+        return atlas;
+    }
+    if (type == TextAsset::kAssetType) return std::make_shared<TextAsset>(std::move(raw));
+    if (type == ObjectTemplate::kAssetType) return ObjectTemplate::Parse(text(raw), error);
+    if (type == ShaderDescription::kAssetType) return ShaderDescription::Parse(text(raw), error);
+    if (type == MaterialDescription::kAssetType) {
+        auto m = MaterialDescription::Parse(text(raw), error);
+        if (!m) return nullptr;
+        for (auto& [prop, ref] : m->textureRefs) {
+            const bool own = ref.bundle.empty() || ref.bundle == name_;
+            auto from = own ? nullptr : FindLoaded(ref.bundle);
+            TexturePtr t = own ? LoadAsset<Texture>(ref.name) : from ? from->LoadAsset<Texture>(ref.name) : nullptr;
+            if (t) m->textures[prop] = std::move(t);
+            else
+                Log::warning("AssetBundle '" + name_ + "': material " + name + " property " + prop + ": texture '" +
+                             ref.name + "' of bundle '" + (own ? name_ : ref.bundle) + "' is not available");
+        }
+        return m;
+    }
+    if (type == AssetBundleManifest::kAssetType) return AssetBundleManifest::Decode(raw, error);
+    error = "no decoder for " + type + " assets is registered";
+    return nullptr;
+}
+
+std::vector<AssetPtr> AssetBundle::LoadAllAssets(const std::string& type) {
+    std::vector<AssetPtr> out;
+    if (unloaded_) return out;
+    for (size_t i = 0; i < table_.entries.size(); ++i) {
+        const auto& e = table_.entries[i];
+        if (!type.empty() && e.type != type) continue;
+        if (auto a = LoadAsset({std::string(e.name), std::string(e.type)})) out.push_back(std::move(a));
+    }
+    return out;
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+    if (unloaded_) return;
+    if (unloadAllLoadedObjects)
+        for (auto& a : cache_)
+            if (a) a->Destroy();
+    cache_.clear();
+    unloaded_ = true;
+    if (registered_) openBundles().erase(name_);
+    registered_ = false;
+    table_ = {};
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+}
+
+}  // namespace engine
