@@ -26,7 +26,21 @@ std::map<std::string, AssetBundle::Decoder>& decoders() {
     static std::map<std::string, AssetBundle::Decoder> d;
     return d;
 }
-std::string_view text(const std::vector<uint8_t>& raw) { return {reinterpret_cast<const char*>(raw.data()), raw.size()}; }
+// Decompression buffers shared by every bundle of the thread, one per nesting
+// level (a sprite loads its texture while its own payload is in use); reused
+// so a load does not clear fresh memory first. Large ones are not kept.
+constexpr size_t kKeptScratch = 4u << 20;
+std::vector<uint8_t>& scratch(size_t depth) {
+    thread_local std::vector<std::vector<uint8_t>> buffers;
+    if (buffers.size() <= depth) buffers.resize(depth + 1);
+    return buffers[depth];
+}
+void trimScratch(size_t depth) {
+    auto& b = scratch(depth);
+    if (b.size() > kKeptScratch) std::vector<uint8_t>().swap(b);
+}
+
+std::string_view text(std::span<const uint8_t> raw) { return {reinterpret_cast<const char*>(raw.data()), raw.size()}; }
 }  // namespace
 
 AssetBundle::~AssetBundle() {
@@ -110,27 +124,38 @@ AssetPtr AssetBundle::LoadAsset(const AssetKey& key) {
     if (auto& cached = cache_[index]; cached && !cached->isDestroyed()) return cached;
     const auto& entry = table_.entries[index];
     if (loading_[index]) return failLoad(entry, "its payload refers to itself");
-    std::vector<uint8_t> raw;
+    std::span<const uint8_t> raw;
     std::string error;
-    if (!bundle::readPayload(table_, entry, raw, error)) return failLoad(entry, error);
+    const size_t depth = depth_;
+    if (!bundle::readPayload(table_, entry, scratch(depth), raw, error)) {
+        trimScratch(depth);
+        return failLoad(entry, error);
+    }
     loading_[index] = 1;
-    AssetPtr asset = decode(entry, std::move(raw), error);
+    ++depth_;
+    AssetPtr asset = decode(entry, raw, error);
+    --depth_;
+    trimScratch(depth);
+    if (unloaded_) return asset;  // unloaded by a nested load's listener
     loading_[index] = 0;
     if (!asset) return failLoad(entry, error);
     if (asset->name().empty()) asset->setName(std::string(entry.name));
     cache_[index] = asset;
     // Late binding runs after caching: an atlas request answered at once may
     // load from this bundle again and must find the sprite.
-    if (auto sprite = std::dynamic_pointer_cast<Sprite>(asset); sprite && !sprite->texture && !sprite->atlasTag.empty())
-        SpriteAtlasManager::Bind(sprite);
-    if (auto atlas = std::dynamic_pointer_cast<SpriteAtlas>(asset)) SpriteAtlasManager::Register(atlas);
+    if (entry.type == Sprite::kAssetType) {
+        if (auto sprite = std::dynamic_pointer_cast<Sprite>(asset); sprite && !sprite->texture && !sprite->atlasTag.empty())
+            SpriteAtlasManager::Bind(sprite);
+    } else if (entry.type == SpriteAtlas::kAssetType) {
+        if (auto atlas = std::dynamic_pointer_cast<SpriteAtlas>(asset)) SpriteAtlasManager::Register(atlas);
+    }
     return asset;
 }
 
-AssetPtr AssetBundle::decode(const bundle::TableEntry& entry, std::vector<uint8_t> raw, std::string& error) {
+AssetPtr AssetBundle::decode(const bundle::TableEntry& entry, std::span<const uint8_t> raw, std::string& error) {
     const std::string type(entry.type);
     const std::string name(entry.name);
-    if (auto it = decoders().find(type); it != decoders().end()) return it->second(*this, name, std::move(raw), error);
+    if (auto it = decoders().find(type); it != decoders().end()) return it->second(*this, name, {raw.begin(), raw.end()}, error);
 
     if (type == Texture::kAssetType) {
         auto record = bundle::decodeTexture(raw, error);
@@ -173,7 +198,7 @@ AssetPtr AssetBundle::decode(const bundle::TableEntry& entry, std::vector<uint8_
         }
         return atlas;
     }
-    if (type == TextAsset::kAssetType) return std::make_shared<TextAsset>(std::move(raw));
+    if (type == TextAsset::kAssetType) return std::make_shared<TextAsset>(std::vector<uint8_t>(raw.begin(), raw.end()));
     if (type == ObjectTemplate::kAssetType) return ObjectTemplate::Parse(text(raw), error);
     if (type == ShaderDescription::kAssetType) return ShaderDescription::Parse(text(raw), error);
     if (type == MaterialDescription::kAssetType) {

@@ -68,7 +68,7 @@ public:
 
 private:
     AssetBundle() = default;
-    AssetPtr decode(const bundle::TableEntry& entry, std::vector<uint8_t> raw, std::string& error);
+    AssetPtr decode(const bundle::TableEntry& entry, std::span<const uint8_t> raw, std::string& error);
     AssetPtr failLoad(const bundle::TableEntry& entry, const std::string& reason);
 
     std::vector<uint8_t> bytes_;
@@ -76,6 +76,7 @@ private:
     std::string name_;
     std::vector<AssetPtr> cache_;  // by table index
     std::vector<char> loading_;    // by table index: guards self-referencing payloads
+    size_t depth_ = 0;  // nesting of loads (a sprite loads its texture)
     bool unloaded_ = false;
     bool registered_ = false;
 };

@@ -1,5 +1,6 @@
 #include "engine/assets/AssetPayload.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -20,22 +21,6 @@ void vec4(Writer& w, const Vector4& v) {
     w.f32(v.y);
     w.f32(v.z);
     w.f32(v.w);
-}
-Rect rect(Cursor& c) {
-    Rect r;
-    r.x = c.f32();
-    r.y = c.f32();
-    r.width = c.f32();
-    r.height = c.f32();
-    return r;
-}
-Vector4 vec4(Cursor& c) {
-    Vector4 v;
-    v.x = c.f32();
-    v.y = c.f32();
-    v.z = c.f32();
-    v.w = c.f32();
-    return v;
 }
 bool finite(const Rect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
@@ -88,13 +73,13 @@ std::optional<TextureRecord> decodeTexture(std::span<const uint8_t> payload, std
 TexturePtr makeTexture(const TextureRecord& r, const std::string& name, std::string& error) {
     TexturePtr t;
     if (r.rawPixels) {
-        t = std::make_shared<Texture>(r.width, r.height, true);
-        std::memcpy(t->raw().data(), r.data.data(), r.data.size());
+        t = std::make_shared<Texture>(
+            r.width, r.height,
+            std::span(reinterpret_cast<const Color32*>(r.data.data()), r.data.size() / sizeof(Color32)), true);
     } else {
         auto image = ImageCodec::Decode(r.data, &error);
         if (!image) return nullptr;
-        t = std::make_shared<Texture>(image->width, image->height, true);
-        t->raw() = std::move(image->pixels);
+        t = std::make_shared<Texture>(image->width, image->height, image->pixels, true);
     }
     t->setName(name);
     t->setReadable(r.flags & TextureRecord::Readable);
@@ -121,13 +106,21 @@ std::optional<SpriteRecord> decodeSprite(std::span<const uint8_t> payload, std::
     Cursor c(payload);
     SpriteRecord r;
     r.texture = c.str();
-    r.rect = rect(c);
-    r.textureRect = rect(c);
-    r.padding = vec4(c);
-    r.border = vec4(c);
-    r.pivot.x = c.f32();
-    r.pivot.y = c.f32();
-    r.pixelsPerUnit = c.f32();
+    // Nineteen floats in a row; sprites are the most loaded asset, so they
+    // are taken in one copy where the host order allows.
+    float f[19] = {};
+    if constexpr (std::endian::native == std::endian::little) {
+        auto b = c.take(sizeof f);
+        if (!b.empty()) std::memcpy(f, b.data(), sizeof f);
+    } else {
+        for (float& x : f) x = c.f32();
+    }
+    r.rect = {f[0], f[1], f[2], f[3]};
+    r.textureRect = {f[4], f[5], f[6], f[7]};
+    r.padding = {f[8], f[9], f[10], f[11]};
+    r.border = {f[12], f[13], f[14], f[15]};
+    r.pivot = {f[16], f[17]};
+    r.pixelsPerUnit = f[18];
     r.atlasTag = c.str();
     if (!c.atEnd()) {
         error = c.failed() ? "sprite payload is truncated" : "sprite payload has stray bytes";

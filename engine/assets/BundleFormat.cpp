@@ -24,61 +24,6 @@ std::optional<Codec> codecFromName(std::string_view name) {
     return std::nullopt;
 }
 
-// ---------------------------------------------------------------- cursor
-
-bool Cursor::need(size_t n) {
-    if (failed_ || bytes_.size() - pos_ < n) {
-        failed_ = true;
-        return false;
-    }
-    return true;
-}
-
-uint8_t Cursor::u8() { return need(1) ? bytes_[pos_++] : 0; }
-
-uint16_t Cursor::u16() {
-    if (!need(2)) return 0;
-    const uint16_t v = uint16_t(bytes_[pos_]) | uint16_t(bytes_[pos_ + 1]) << 8;
-    pos_ += 2;
-    return v;
-}
-
-uint32_t Cursor::u32() {
-    if (!need(4)) return 0;
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | bytes_[pos_ + i];
-    pos_ += 4;
-    return v;
-}
-
-uint64_t Cursor::u64() {
-    if (!need(8)) return 0;
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = v << 8 | bytes_[pos_ + i];
-    pos_ += 8;
-    return v;
-}
-
-float Cursor::f32() {
-    const uint32_t bits = u32();
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-std::string_view Cursor::str() {
-    const uint16_t n = u16();
-    auto b = take(n);
-    return {reinterpret_cast<const char*>(b.data()), b.size()};
-}
-
-std::span<const uint8_t> Cursor::take(size_t n) {
-    if (!need(n)) return {};
-    auto s = bytes_.subspan(pos_, n);
-    pos_ += n;
-    return s;
-}
-
 // ---------------------------------------------------------------- writer
 
 void Writer::u16(uint16_t v) {
@@ -228,35 +173,45 @@ long findEntry(const Table& table, std::string_view name, std::string_view type)
     return -1;
 }
 
-bool readPayload(const Table& table, const TableEntry& entry, std::vector<uint8_t>& out, std::string& error) {
+bool readPayload(const Table& table, const TableEntry& entry, std::vector<uint8_t>& scratch,
+                 std::span<const uint8_t>& out, std::string& error) {
     const auto stored = table.payload.subspan(entry.offset, entry.storedSize);
     const auto lie = [&] {
         error = "compressed data of " + quoted(entry.name) + " is corrupt or its sizes lie";
         return false;
     };
-    switch (entry.codec) {
-        case Codec::None:
-            out.assign(stored.begin(), stored.end());
-            return true;
-        case Codec::Lz4: {
-            out.resize(entry.rawSize);
-            const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(stored.data()),
-                                              reinterpret_cast<char*>(out.data()), static_cast<int>(stored.size()),
-                                              static_cast<int>(out.size()));
-            if (n < 0 || static_cast<uint64_t>(n) != entry.rawSize) return lie();
-            return true;
-        }
-        case Codec::Zstd: {
-            // The frame states its own sizes; both must agree with the table.
-            if (ZSTD_getFrameContentSize(stored.data(), stored.size()) != entry.rawSize) return lie();
-            if (ZSTD_findFrameCompressedSize(stored.data(), stored.size()) != stored.size()) return lie();
-            out.resize(entry.rawSize);
-            const size_t n = ZSTD_decompress(out.data(), out.size(), stored.data(), stored.size());
-            if (ZSTD_isError(n) || n != entry.rawSize) return lie();
-            return true;
-        }
+    if (entry.codec == Codec::None) {
+        out = stored;
+        return true;
     }
-    return lie();
+    if (scratch.size() < entry.rawSize) scratch.resize(entry.rawSize);
+    if (entry.codec == Codec::Lz4) {
+        const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(stored.data()),
+                                          reinterpret_cast<char*>(scratch.data()), static_cast<int>(stored.size()),
+                                          static_cast<int>(entry.rawSize));
+        if (n < 0 || static_cast<uint64_t>(n) != entry.rawSize) return lie();
+    } else {
+        // The frame states its own sizes; both must agree with the table.
+        if (ZSTD_getFrameContentSize(stored.data(), stored.size()) != entry.rawSize) return lie();
+        if (ZSTD_findFrameCompressedSize(stored.data(), stored.size()) != stored.size()) return lie();
+        const size_t n = ZSTD_decompress(scratch.data(), entry.rawSize, stored.data(), stored.size());
+        if (ZSTD_isError(n) || n != entry.rawSize) return lie();
+    }
+    out = std::span<const uint8_t>(scratch.data(), entry.rawSize);
+    return true;
+}
+
+bool readPayload(const Table& table, const TableEntry& entry, std::vector<uint8_t>& out, std::string& error) {
+    std::vector<uint8_t> scratch;
+    std::span<const uint8_t> view;
+    if (!readPayload(table, entry, scratch, view, error)) return false;
+    if (view.data() == scratch.data()) {
+        scratch.resize(view.size());
+        out = std::move(scratch);
+    } else {
+        out.assign(view.begin(), view.end());
+    }
+    return true;
 }
 
 std::vector<uint8_t> compress(std::span<const uint8_t> raw, Codec& codec, int level) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,6 +60,10 @@ std::optional<Table> readTable(std::span<const uint8_t> bytes, std::string& erro
 long findEntry(const Table& table, std::string_view name, std::string_view type);
 // Decompresses one entry's payload into out; false with the reason.
 bool readPayload(const Table& table, const TableEntry& entry, std::vector<uint8_t>& out, std::string& error);
+// The same without a copy where none is needed: out views the stored bytes of
+// an uncompressed entry, or scratch (grown as needed, never shrunk) otherwise.
+bool readPayload(const Table& table, const TableEntry& entry, std::vector<uint8_t>& scratch,
+                 std::span<const uint8_t>& out, std::string& error);
 
 // Compresses raw bytes with codec (level applies to zstd); falls back to
 // storing them as they are when compression does not make them smaller.
@@ -69,13 +74,27 @@ std::vector<uint8_t> compress(std::span<const uint8_t> raw, Codec& codec, int le
 class Cursor {
 public:
     explicit Cursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    uint8_t u8();
-    uint16_t u16();
-    uint32_t u32();
-    uint64_t u64();
-    float f32();
-    std::string_view str();
-    std::span<const uint8_t> take(size_t n);
+    uint8_t u8() { return need(1) ? bytes_[pos_++] : 0; }
+    uint16_t u16() { return static_cast<uint16_t>(little(2)); }
+    uint32_t u32() { return static_cast<uint32_t>(little(4)); }
+    uint64_t u64() { return little(8); }
+    float f32() {
+        const uint32_t bits = u32();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+    std::string_view str() {
+        const uint16_t n = u16();
+        auto b = take(n);
+        return {reinterpret_cast<const char*>(b.data()), b.size()};
+    }
+    std::span<const uint8_t> take(size_t n) {
+        if (!need(n)) return {};
+        auto s = bytes_.subspan(pos_, n);
+        pos_ += n;
+        return s;
+    }
     std::span<const uint8_t> rest() { return take(remaining()); }
     size_t remaining() const { return failed_ ? 0 : bytes_.size() - pos_; }
     size_t position() const { return pos_; }
@@ -83,7 +102,20 @@ public:
     bool atEnd() const { return !failed_ && pos_ == bytes_.size(); }
 
 private:
-    bool need(size_t n);
+    bool need(size_t n) {
+        if (failed_ || bytes_.size() - pos_ < n) {
+            failed_ = true;
+            return false;
+        }
+        return true;
+    }
+    uint64_t little(size_t n) {
+        if (!need(n)) return 0;
+        uint64_t v = 0;
+        for (size_t i = n; i-- > 0;) v = v << 8 | bytes_[pos_ + i];
+        pos_ += n;
+        return v;
+    }
     std::span<const uint8_t> bytes_;
     size_t pos_ = 0;
     bool failed_ = false;

@@ -21,6 +21,8 @@ class Texture : public Asset {
 public:
     static constexpr const char* kAssetType = "Texture2D";
     Texture(int width, int height, bool readable = true);
+    // Takes its pixels (rows bottom-up, width * height of them) at once.
+    Texture(int width, int height, std::span<const Color32> pixels, bool readable);
     const char* assetType() const override { return kAssetType; }
 
     int width() const { return width_; }
