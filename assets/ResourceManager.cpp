@@ -21,10 +21,13 @@ std::string lower(std::string s) {
 }
 // The whole file, or an exception naming it.
 std::vector<uint8_t> readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot open " + path);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read " + path);
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw std::runtime_error("cannot read " + path);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw std::runtime_error("cannot read " + path);
     return bytes;
 }
 }  // namespace
@@ -57,24 +60,38 @@ std::vector<std::string> ResourceManager::GetAllAssetBundles() const {
     return m_AssetBundleManifest ? m_AssetBundleManifest->GetAllAssetBundles() : std::vector<std::string>{};
 }
 
-std::optional<std::vector<engine::AssetPtr>> ResourceManager::loadAssets(std::string abName,
+engine::AssetBundle* ResourceManager::bundleFor(const std::string& abName) {
+    key_.assign(abName);
+    std::transform(key_.begin(), key_.end(), key_.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (key_.empty()) {
+        engine::Log::error("加载资源失败！abName为空");
+        return nullptr;
+    }
+    if (!endsWith(key_, kExtension)) key_ += kExtension;
+    // Nothing below normalises a name again before the key is last used.
+    auto bundle = LoadBundle(key_);
+    if (!bundle) {
+        engine::Log::error("加载资源失败！abName:" + key_);
+        return nullptr;
+    }
+    return bundle.get();
+}
+
+std::optional<std::vector<engine::AssetPtr>> ResourceManager::loadAssets(const std::string& abName,
                                                                          const std::vector<std::string>& names,
                                                                          const std::string& type) {
-    abName = lower(abName);
-    if (abName.empty()) {
-        engine::Log::error("加载资源失败！abName为空");
-        return std::nullopt;
-    }
-    if (!endsWith(abName, kExtension)) abName += kExtension;
-    auto bundle = LoadBundle(abName);
-    if (!bundle) {
-        engine::Log::error("加载资源失败！abName:" + abName);
-        return std::nullopt;
-    }
+    engine::AssetBundle* bundle = bundleFor(abName);
+    if (!bundle) return std::nullopt;
     std::vector<engine::AssetPtr> out;
     out.reserve(names.size());
     for (auto& name : names) out.push_back(bundle->LoadAsset(name, type));
     return out;
+}
+
+engine::AssetPtr ResourceManager::loadAsset(const std::string& abName, const std::string& name,
+                                            const std::string& type) {
+    engine::AssetBundle* bundle = bundleFor(abName);
+    return bundle ? bundle->LoadAsset(name, type) : nullptr;
 }
 
 engine::AssetBundlePtr ResourceManager::PreloadBoundle(std::string abName) {
@@ -99,21 +116,31 @@ engine::AssetBundlePtr ResourceManager::LoadBundle(const std::string& abName) {
 
 void ResourceManager::CheckDependencies(const std::string& abName) {
     if (!m_AssetBundleManifest) throw std::runtime_error("no manifest");
-    // A cycle would make the dependency loads below recurse without end.
-    auto [checked, fresh] = cycleChecked_.emplace(abName, false);
-    if (fresh) {
+    auto found = dependencies_.find(abName);
+    if (found == dependencies_.end()) {
+        DependencyInfo info;
+        // A cycle would make the dependency loads below recurse without end.
         const auto cycle = m_AssetBundleManifest->FindCycle(abName);
-        checked->second = !cycle.empty();
-        if (checked->second) {
+        info.cycle = !cycle.empty();
+        if (info.cycle) {
             std::string shown;
             for (auto& key : cycle) shown += (shown.empty() ? "" : " -> ") + key;
             engine::Log::error("ResourceManager: the dependencies of " + abName + " form a cycle (" + shown +
                                "); not loading it");
+        } else {
+            info.all = m_AssetBundleManifest->GetAllDependencies(abName);
         }
+        found = dependencies_.emplace(abName, std::move(info)).first;
     }
-    if (checked->second) throw std::runtime_error("dependency cycle");
-    for (auto& dependency : m_AssetBundleManifest->GetAllDependencies(abName))
-        if (!m_LoadedAssetBundles.count(dependency)) LoadBundle(dependency);
+    if (found->second.cycle) throw std::runtime_error("dependency cycle");
+    if (found->second.allOpenAt == closes_) return;
+    bool allOpen = true;
+    // Copied: loading a dependency may add entries and move this one.
+    const std::vector<std::string> all = found->second.all;
+    for (auto& dependency : all)
+        if (!m_LoadedAssetBundles.count(dependency) && !LoadBundle(dependency) && !m_LoadedAssetBundles.count(dependency))
+            allOpen = false;  // failed and not remembered: the next check tries again
+    if (allOpen) dependencies_[abName].allOpenAt = closes_;
 }
 
 void ResourceManager::UnloadAssetBundle(const std::string& abName, bool isThorough) {
@@ -121,12 +148,17 @@ void ResourceManager::UnloadAssetBundle(const std::string& abName, bool isThorou
     if (it == m_LoadedAssetBundles.end()) return;
     if (it->second) it->second->Unload(isThorough);
     m_LoadedAssetBundles.erase(it);
+    ++closes_;
 }
 
 void ResourceManager::UnloadAllBundle(bool isThorough) {
-    for (auto& [key, bundle] : m_LoadedAssetBundles)
-        if (bundle) bundle->Unload(isThorough);
+    std::vector<std::string> keys;
+    for (auto& [key, bundle] : m_LoadedAssetBundles) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    for (auto& key : keys)
+        if (auto& bundle = m_LoadedAssetBundles[key]) bundle->Unload(isThorough);
     m_LoadedAssetBundles.clear();
+    ++closes_;
 }
 
 engine::TexturePtr ResourceManager::LoadTexture(const std::string& ab, const std::string& name) {
@@ -136,8 +168,7 @@ engine::SpritePtr ResourceManager::LoadSprite(const std::string& ab, const std::
     return LoadAsset<engine::Sprite>(ab, name);
 }
 engine::AssetPtr ResourceManager::LoadAudio(const std::string& ab, const std::string& name) {
-    auto list = loadAssets(ab, {name}, "AudioClip");
-    return list ? list->front() : nullptr;
+    return loadAsset(ab, name, "AudioClip");
 }
 engine::ObjectTemplatePtr ResourceManager::LoadPrefab(const std::string& ab, const std::string& name) {
     return LoadAsset<engine::ObjectTemplate>(ab, name);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/AssetBundle.h"
@@ -58,8 +59,7 @@ public:
 
     template <class T>
     std::shared_ptr<T> LoadAsset(const std::string& abName, const std::string& assetName) {
-        auto list = LoadAssets<T>(abName, {assetName});
-        return list ? list->front() : nullptr;
+        return std::dynamic_pointer_cast<T>(loadAsset(abName, assetName, T::kAssetType));
     }
     // One entry per name, none where the bundle has no such asset.
     template <class T>
@@ -84,16 +84,31 @@ public:
     static void bindMembers(engine::ClassBinder<ResourceManager>& b);
 
 private:
-    std::optional<std::vector<engine::AssetPtr>> loadAssets(std::string abName, const std::vector<std::string>& names,
+    std::optional<std::vector<engine::AssetPtr>> loadAssets(const std::string& abName,
+                                                            const std::vector<std::string>& names,
                                                             const std::string& type);
+    engine::AssetPtr loadAsset(const std::string& abName, const std::string& name, const std::string& type);
+    // The bundle of a loader's name (normalised to its key), or none after
+    // logging why.
+    engine::AssetBundle* bundleFor(const std::string& abName);
     engine::AssetBundlePtr LoadBundle(const std::string& abName);
     void CheckDependencies(const std::string& abName);
 
     engine::AssetBundleManifestPtr m_AssetBundleManifest;
     engine::AssetBundlePtr manifestBundle_;  // stays open for the run
-    std::map<std::string, engine::AssetBundlePtr> m_LoadedAssetBundles;
-    // Keys whose dependency walk was checked for a cycle, and the verdict.
-    std::map<std::string, bool> cycleChecked_;
+    std::unordered_map<std::string, engine::AssetBundlePtr> m_LoadedAssetBundles;
+    // Per key, from the manifest (which never changes once read): all
+    // dependencies, whether they form a cycle, and the count of closes at the
+    // time every dependency was last found open. While no bundle has been
+    // closed since, the dependency check has nothing to do.
+    struct DependencyInfo {
+        std::vector<std::string> all;
+        bool cycle = false;
+        uint64_t allOpenAt = ~0ull;
+    };
+    std::unordered_map<std::string, DependencyInfo> dependencies_;
+    uint64_t closes_ = 0;
+    std::string key_;  // reused for normalising names, so a load allocates nothing for it
     bool bInit = false;
 };
 

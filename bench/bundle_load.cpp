@@ -21,73 +21,13 @@
 #include "engine/assets/AssetPayload.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/platform/Log.h"
+#include "bench/BundleSamples.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
+using namespace benchsamples;
 
 namespace {
-
-constexpr int kBundles = 200;
-constexpr int kSpritesPerBundle = 50;
-constexpr int kSide = 128;
-
-std::vector<uint8_t> readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-void writeAll(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string key(int i) { return "city/b" + std::to_string(1000 + i) + ".unity3d"; }
-std::string spriteName(int b, int s) { return "s" + std::to_string(b) + "_" + std::to_string(s); }
-
-// Bundle i depends on (i - 1) / 2 and (i - 1) / 3: a graph with shared, deep dependencies.
-std::vector<std::string> depsOf(int i) {
-    if (i == 0) return {};
-    return {key((i - 1) / 2), key((i - 1) / 3)};
-}
-
-void makeBundles(const fs::path& dir, bundle::Codec codec) {
-    std::mt19937 rng(7);
-    std::vector<std::pair<std::string, std::vector<std::string>>> graph;
-    for (int b = 0; b < kBundles; ++b) {
-        BundleWriter w(key(b), codec);
-        std::string error;
-        // A tile sheet: flat patches with some noise, roughly as compressible as game art.
-        std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
-        for (size_t i = 0; i < px.size(); i += 4) {
-            const uint8_t base = uint8_t((i / 4 / 16) * 37 + b);
-            px[i] = base;
-            px[i + 1] = uint8_t(base + (rng() & 7));
-            px[i + 2] = uint8_t(base * 3);
-            px[i + 3] = 255;
-        }
-        w.Add({"sheet", "Texture2D"},
-              bundle::encodeTexture({.rawPixels = true, .width = kSide, .height = kSide, .data = px}), error);
-        for (int s = 0; s < kSpritesPerBundle; ++s) {
-            const float x = float((s % 8) * 16), y = float((s / 8) * 16);
-            w.Add({spriteName(b, s), "Sprite"},
-                  bundle::encodeSprite({.texture = "sheet", .rect = {x, y, 16, 16}, .textureRect = {x, y, 16, 16},
-                                        .pivot = {8, 8}}),
-                  error);
-        }
-        writeAll(dir / key(b), w.Finish());
-        graph.push_back({key(b), depsOf(b)});
-    }
-    AssetBundleManifest m;
-    m.setBundles(graph);
-    BundleWriter mw("bundles.manifest", codec);
-    std::string error;
-    mw.Add({AssetBundleManifest::kManifestName, AssetBundleManifest::kAssetType}, m.Encode(), error);
-    writeAll(dir / "bundles.manifest", mw.Finish());
-}
 
 template <class F>
 double best(F&& f, int runs = 7) {
