@@ -60,7 +60,7 @@ std::vector<std::string> ResourceManager::GetAllAssetBundles() const {
     return m_AssetBundleManifest ? m_AssetBundleManifest->GetAllAssetBundles() : std::vector<std::string>{};
 }
 
-engine::AssetBundle* ResourceManager::bundleFor(const std::string& abName) {
+engine::AssetBundlePtr ResourceManager::bundleFor(const std::string& abName) {
     key_.assign(abName);
     std::transform(key_.begin(), key_.end(), key_.begin(), [](unsigned char c) { return std::tolower(c); });
     if (key_.empty()) {
@@ -69,18 +69,17 @@ engine::AssetBundle* ResourceManager::bundleFor(const std::string& abName) {
     }
     if (!endsWith(key_, kExtension)) key_ += kExtension;
     // Nothing below normalises a name again before the key is last used.
-    auto bundle = LoadBundle(key_);
-    if (!bundle) {
-        engine::Log::error("加载资源失败！abName:" + key_);
-        return nullptr;
-    }
-    return bundle.get();
+    // Held while assets load: a listener called from there may close bundles.
+    const engine::AssetBundlePtr* slot = LoadBundle(key_);
+    engine::AssetBundlePtr bundle = slot ? *slot : nullptr;
+    if (!bundle) engine::Log::error("加载资源失败！abName:" + key_);
+    return bundle;
 }
 
 std::optional<std::vector<engine::AssetPtr>> ResourceManager::loadAssets(const std::string& abName,
                                                                          const std::vector<std::string>& names,
                                                                          const std::string& type) {
-    engine::AssetBundle* bundle = bundleFor(abName);
+    engine::AssetBundlePtr bundle = bundleFor(abName);
     if (!bundle) return std::nullopt;
     std::vector<engine::AssetPtr> out;
     out.reserve(names.size());
@@ -90,24 +89,25 @@ std::optional<std::vector<engine::AssetPtr>> ResourceManager::loadAssets(const s
 
 engine::AssetPtr ResourceManager::loadAsset(const std::string& abName, const std::string& name,
                                             const std::string& type) {
-    engine::AssetBundle* bundle = bundleFor(abName);
+    engine::AssetBundlePtr bundle = bundleFor(abName);
     return bundle ? bundle->LoadAsset(name, type) : nullptr;
 }
 
 engine::AssetBundlePtr ResourceManager::PreloadBoundle(std::string abName) {
     if (!endsWith(abName, kExtension)) abName += kExtension;
-    return LoadBundle(lower(abName));
+    const engine::AssetBundlePtr* slot = LoadBundle(lower(abName));
+    return slot ? *slot : nullptr;
 }
 
-engine::AssetBundlePtr ResourceManager::LoadBundle(const std::string& abName) {
+const engine::AssetBundlePtr* ResourceManager::LoadBundle(const std::string& abName) {
     try {
         CheckDependencies(abName);
-        if (auto it = m_LoadedAssetBundles.find(abName); it != m_LoadedAssetBundles.end()) return it->second;
+        if (auto it = m_LoadedAssetBundles.find(abName); it != m_LoadedAssetBundles.end()) return &it->second;
         auto bytes = readWhole(Util::DataPath() + abName);
         // Remembered even when the bytes are no bundle, so they are not read again.
-        auto bundle = engine::AssetBundle::LoadFromMemory(std::move(bytes));
-        m_LoadedAssetBundles[abName] = bundle;
-        return bundle;
+        auto& slot = m_LoadedAssetBundles[abName];
+        slot = engine::AssetBundle::LoadFromMemory(std::move(bytes));
+        return &slot;
     } catch (const std::exception&) {
         engine::Log::error("加载了错误的依赖abName:" + abName);
         return nullptr;
@@ -138,7 +138,7 @@ void ResourceManager::CheckDependencies(const std::string& abName) {
     // Copied: loading a dependency may add entries and move this one.
     const std::vector<std::string> all = found->second.all;
     for (auto& dependency : all)
-        if (!m_LoadedAssetBundles.count(dependency) && !LoadBundle(dependency) && !m_LoadedAssetBundles.count(dependency))
+        if (!m_LoadedAssetBundles.count(dependency) && !LoadBundle(dependency))
             allOpen = false;  // failed and not remembered: the next check tries again
     if (allOpen) dependencies_[abName].allOpenAt = closes_;
 }

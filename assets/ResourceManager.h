@@ -90,8 +90,10 @@ private:
     engine::AssetPtr loadAsset(const std::string& abName, const std::string& name, const std::string& type);
     // The bundle of a loader's name (normalised to its key), or none after
     // logging why.
-    engine::AssetBundle* bundleFor(const std::string& abName);
-    engine::AssetBundlePtr LoadBundle(const std::string& abName);
+    engine::AssetBundlePtr bundleFor(const std::string& abName);
+    // The map's slot for the key (holding none for bytes that are no bundle),
+    // or none when nothing was remembered. Slots stay put until their key is closed.
+    const engine::AssetBundlePtr* LoadBundle(const std::string& abName);
     void CheckDependencies(const std::string& abName);
 
     engine::AssetBundleManifestPtr m_AssetBundleManifest;

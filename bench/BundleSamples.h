@@ -36,13 +36,33 @@ inline void writeAll(const fs::path& p, const std::vector<uint8_t>& bytes) {
                                              static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string key(int i) { return "city/b" + std::to_string(1000 + i) + ".unity3d"; }
-inline std::string spriteName(int b, int s) { return "s" + std::to_string(b) + "_" + std::to_string(s); }
+// Built by appending: GCC 12 warns falsely about literal + string here.
+inline std::string key(int i) {
+    std::string k = "city/b";
+    k += std::to_string(1000 + i);
+    k += ".unity3d";
+    return k;
+}
+inline std::string spriteName(int b, int s) {
+    std::string n = "s";
+    n += std::to_string(b);
+    n += '_';
+    n += std::to_string(s);
+    return n;
+}
 
 // Bundle i depends on (i - 1) / 2 and (i - 1) / 3: a graph with shared, deep dependencies.
 inline std::vector<std::string> depsOf(int i) {
     if (i == 0) return {};
     return {key((i - 1) / 2), key((i - 1) / 3)};
+}
+
+inline bundle::SpriteRecord sprite(float x, float y) {
+    bundle::SpriteRecord r;
+    r.texture = "sheet";
+    r.rect = r.textureRect = {x, y, 16, 16};
+    r.pivot = {8, 8};
+    return r;
 }
 
 inline void makeBundles(const fs::path& dir, bundle::Codec codec) {
@@ -64,10 +84,7 @@ inline void makeBundles(const fs::path& dir, bundle::Codec codec) {
               bundle::encodeTexture({.rawPixels = true, .width = kSide, .height = kSide, .data = px}), error);
         for (int s = 0; s < kSpritesPerBundle; ++s) {
             const float x = float((s % 8) * 16), y = float((s / 8) * 16);
-            w.Add({spriteName(b, s), "Sprite"},
-                  bundle::encodeSprite({.texture = "sheet", .rect = {x, y, 16, 16}, .textureRect = {x, y, 16, 16},
-                                        .pivot = {8, 8}}),
-                  error);
+            w.Add({spriteName(b, s), "Sprite"}, bundle::encodeSprite(sprite(x, y)), error);
         }
         writeAll(dir / key(b), w.Finish());
         graph.push_back({key(b), depsOf(b)});

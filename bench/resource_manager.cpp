@@ -44,8 +44,8 @@ int main() {
 
     std::vector<std::string> bundles, names;
     for (int b = 0; b < kBundles; ++b) {
-        // The manager's callers name bundles without the extension, in any case.
-        bundles.push_back("City/B" + std::to_string(1000 + b));
+        bundles.push_back(key(b).substr(0, key(b).size() - 8));
+        bundles.back()[0] = 'C';  // "City/b1000": callers name bundles in any case, without the extension
         for (int s = 0; s < kSpritesPerBundle; ++s) names.push_back(spriteName(b, s));
     }
     auto& rm = *GameWork::ResourceManager::Instance();

@@ -108,17 +108,20 @@ AssetPtr AssetBundle::failLoad(const bundle::TableEntry& entry, const std::strin
     return nullptr;
 }
 
-AssetPtr AssetBundle::LoadAsset(const AssetKey& key) {
+AssetPtr AssetBundle::LoadAsset(const AssetKey& key) { return load(key.name, key.type); }
+
+AssetPtr AssetBundle::load(std::string_view assetName, std::string_view type) {
     if (unloaded_) {
-        Log::error("AssetBundle '" + name_ + "': cannot load " + key.toString() + ": the bundle was unloaded");
+        Log::error("AssetBundle '" + name_ + "': cannot load " + std::string(assetName) + " (" + std::string(type) +
+                   "): the bundle was unloaded");
         return nullptr;
     }
     long index = -1;
-    if (key.type.empty()) {
-        auto it = std::find_if(table_.entries.begin(), table_.entries.end(), [&](auto& e) { return e.name == key.name; });
+    if (type.empty()) {
+        auto it = std::find_if(table_.entries.begin(), table_.entries.end(), [&](auto& e) { return e.name == assetName; });
         if (it != table_.entries.end()) index = it - table_.entries.begin();
     } else {
-        index = bundle::findEntry(table_, key.name, key.type);
+        index = bundle::findEntry(table_, assetName, type);
     }
     if (index < 0) return nullptr;
     if (auto& cached = cache_[index]; cached && !cached->isDestroyed()) return cached;
@@ -144,8 +147,8 @@ AssetPtr AssetBundle::LoadAsset(const AssetKey& key) {
     // Late binding runs after caching: an atlas request answered at once may
     // load from this bundle again and must find the sprite.
     if (entry.type == Sprite::kAssetType) {
-        if (auto sprite = std::dynamic_pointer_cast<Sprite>(asset); sprite && !sprite->texture && !sprite->atlasTag.empty())
-            SpriteAtlasManager::Bind(sprite);
+        if (auto* sprite = dynamic_cast<Sprite*>(asset.get()); sprite && !sprite->texture && !sprite->atlasTag.empty())
+            SpriteAtlasManager::Bind(std::static_pointer_cast<Sprite>(asset));
     } else if (entry.type == SpriteAtlas::kAssetType) {
         if (auto atlas = std::dynamic_pointer_cast<SpriteAtlas>(asset)) SpriteAtlasManager::Register(atlas);
     }
@@ -153,9 +156,11 @@ AssetPtr AssetBundle::LoadAsset(const AssetKey& key) {
 }
 
 AssetPtr AssetBundle::decode(const bundle::TableEntry& entry, std::span<const uint8_t> raw, std::string& error) {
-    const std::string type(entry.type);
+    const std::string_view type = entry.type;
     const std::string name(entry.name);
-    if (auto it = decoders().find(type); it != decoders().end()) return it->second(*this, name, {raw.begin(), raw.end()}, error);
+    if (!decoders().empty())
+        if (auto it = decoders().find(std::string(type)); it != decoders().end())
+            return it->second(*this, name, {raw.begin(), raw.end()}, error);
 
     if (type == Texture::kAssetType) {
         auto record = bundle::decodeTexture(raw, error);
@@ -216,7 +221,7 @@ AssetPtr AssetBundle::decode(const bundle::TableEntry& entry, std::span<const ui
         return m;
     }
     if (type == AssetBundleManifest::kAssetType) return AssetBundleManifest::Decode(raw, error);
-    error = "no decoder for " + type + " assets is registered";
+    error = "no decoder for " + std::string(type) + " assets is registered";
     return nullptr;
 }
 

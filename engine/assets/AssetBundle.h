@@ -12,6 +12,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/assets/Asset.h"
@@ -45,10 +47,13 @@ public:
     // of that name. None when there is no such asset (silently) or it cannot
     // be decoded (logged).
     AssetPtr LoadAsset(const AssetKey& key);
-    AssetPtr LoadAsset(const std::string& assetName, const std::string& type) { return LoadAsset({assetName, type}); }
+    AssetPtr LoadAsset(const std::string& assetName, const std::string& type) { return load(assetName, type); }
     template <class T>
-    std::shared_ptr<T> LoadAsset(const std::string& assetName) {
-        return std::dynamic_pointer_cast<T>(LoadAsset({assetName, T::kAssetType}));
+    std::shared_ptr<T> LoadAsset(std::string_view assetName) {
+        AssetPtr a = load(assetName, T::kAssetType);
+        // The built-in decoders make exactly T; a registered one may make a subclass.
+        if (a && typeid(*a) == typeid(T)) return std::static_pointer_cast<T>(std::move(a));
+        return std::dynamic_pointer_cast<T>(std::move(a));
     }
     // Every asset of that type (all when type is empty), in table order.
     std::vector<AssetPtr> LoadAllAssets(const std::string& type = "");
@@ -68,6 +73,7 @@ public:
 
 private:
     AssetBundle() = default;
+    AssetPtr load(std::string_view assetName, std::string_view type);
     AssetPtr decode(const bundle::TableEntry& entry, std::span<const uint8_t> raw, std::string& error);
     AssetPtr failLoad(const bundle::TableEntry& entry, const std::string& reason);
 

@@ -52,7 +52,12 @@ namespace {
 // Smallest table entry: two one-byte strings, codec, three sizes.
 constexpr size_t kMinEntrySize = 3 + 3 + 1 + 24;
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out.append(1, '\'').append(s).append(1, '\'');
+    return out;
+}
 }  // namespace
 
 std::optional<Table> readTable(std::span<const uint8_t> bytes, std::string& error) {
