@@ -457,7 +457,7 @@ void Renderer::drawCameraInto(Camera& camera, RenderTexture* target) {
 void Renderer::renderCamera(Camera& camera) {
     if (!available_) return;
     ++stats_.cameras;
-    RenderTexture* target = camera.targetTexture.get();
+    const RenderTexturePtr target = camera.targetTexture;
     const int w = camera.pixelWidth(), h = camera.pixelHeight();
 
     struct Effect {
@@ -471,7 +471,7 @@ void Renderer::renderCamera(Camera& camera) {
     for (auto& [id, hook] : camera.postRenderHooks())
         if (hook) effects.push_back({nullptr, &hook});
     if (effects.empty()) {
-        drawCameraInto(camera, target);
+        drawCameraInto(camera, target.get());
         return;
     }
     // The camera draws into a temporary; each effect turns its source into
@@ -481,14 +481,14 @@ void Renderer::renderCamera(Camera& camera) {
     for (size_t i = 0; i < effects.size(); ++i) {
         const bool last = i + 1 == effects.size();
         RenderTexturePtr next = last ? nullptr : RenderTexture::GetTemporary(w, h);
-        RenderTexture* dest = last ? target : next.get();
+        const RenderTexturePtr& dest = last ? target : next;
         if (effects[i].component) {
             CameraEffect* e = effects[i].component;
-            e->OnRenderImage(source.get(), dest);
+            e->OnRenderImage(source, dest);
             // An effect that turned itself off this frame wrote nothing: pass the image on.
-            if (!e->isActiveAndEnabled()) Blit(TextureRef(source), dest);
+            if (!e->isActiveAndEnabled()) Blit(TextureRef(source), dest.get());
         } else {
-            (*effects[i].hook)(source.get(), dest);
+            (*effects[i].hook)(source, dest);
         }
         RenderTexture::ReleaseTemporary(source);
         source = next;
