@@ -9,6 +9,7 @@
 
 namespace engine {
 
+// Seeded at the first birth, so a seed set after the component was added counts.
 void ParticleEmitter::ensureSeeded() {
     if (seeded_) return;
     random_.reseed(seed ? seed : Random::NextSeed());
@@ -16,14 +17,10 @@ void ParticleEmitter::ensureSeeded() {
 }
 
 void ParticleEmitter::Awake() {
-    ensureSeeded();
     if (playOnAwake) Play();
 }
 
-void ParticleEmitter::Play() {
-    ensureSeeded();
-    playing_ = true;
-}
+void ParticleEmitter::Play() { playing_ = true; }
 
 void ParticleEmitter::Stop() {
     playing_ = false;
