@@ -575,6 +575,10 @@ void Renderer::renderFrame() {
     }
 }
 
+void Renderer::finish() {
+    if (available_) glFinish();
+}
+
 void Renderer::pollWindow() {
     if (!gl_->context || !gl_->context->hasWindow()) return;
     if (!gl_->context->poll(screenW_, screenH_, windowSink_)) closeRequested_ = true;

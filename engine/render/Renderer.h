@@ -103,6 +103,9 @@ public:
     // The screen as PNG bytes.
     std::vector<uint8_t> EncodeScreenPng() const;
 
+    // Waits until the GPU has finished every draw so far (benchmarks).
+    void finish();
+
     // Stats of the last frame.
     struct Stats {
         int drawCalls = 0;
