@@ -20,6 +20,7 @@ enum class WrapMode { Clamp, Repeat };
 class Texture : public Asset {
 public:
     Texture(int width, int height, bool readable = true);
+    ~Texture() override;
     const char* assetType() const override { return "Texture2D"; }
 
     int width() const { return width_; }

@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/RendererComponent.h"
+#include "engine/tasks/MainThread.h"
 
 namespace engine {
 
@@ -66,6 +67,7 @@ struct Renderer::Gl {
     MaterialPtr blitMaterial;
     TexturePtr white;
     bool reportedError = false;
+    GLint maxTextureSize = 2048;
 };
 
 Renderer& Renderer::instance() {
@@ -99,6 +101,7 @@ bool Renderer::open(const RendererOptions& options) {
     if (auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) glRendererName_ = name;
     Log::info("Renderer: " + glRendererName_ + (gl_->context->hasWindow() ? " (window)" : " (headless)"));
 
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl_->maxTextureSize);
     glGenVertexArrays(1, &gl_->vao);
     glGenBuffers(1, &gl_->vbo);
     glGenBuffers(1, &gl_->ibo);
@@ -115,14 +118,26 @@ bool Renderer::open(const RendererOptions& options) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_DITHER);
 
+    // GL names are freed on the main thread (the context's); a texture or
+    // shader released elsewhere hands its names over.
     Texture::releaseGpu = [](Texture::GpuState& s) {
-        if (s.id && instance().available_) glDeleteTextures(1, &s.id);
+        const GLuint id = s.id;
         s = {};
+        if (!id || !instance().available_) return;
+        if (MainThread::isCurrent()) glDeleteTextures(1, &id);
+        else MainThread::post([id] { glDeleteTextures(1, &id); });
     };
     Shader::releasePrograms = [](Shader& sh) {
-        if (!instance().available_) return;
+        std::vector<GLuint> ids;
         for (auto& [key, p] : sh.programs())
-            if (p.id) glDeleteProgram(p.id);
+            if (p.id) ids.push_back(p.id);
+        sh.programs().clear();
+        if (ids.empty() || !instance().available_) return;
+        auto free = [ids] {
+            for (GLuint id : ids) glDeleteProgram(id);
+        };
+        if (MainThread::isCurrent()) free();
+        else MainThread::post(free);
     };
     gl_->white = Texture::whiteTexture();
     gl_->blitMaterial = std::make_shared<Material>(Shader::Find("Hidden/BlitCopy"));
@@ -174,6 +189,15 @@ uint32_t Renderer::textureName(const TextureRef& ref) {
         return ref.renderTexture->gpu().texture;
     }
     const Texture* t = ref.texture && !ref.texture->isDestroyed() ? ref.texture.get() : gl_->white.get();
+    if (t->width() > gl_->maxTextureSize || t->height() > gl_->maxTextureSize) {
+        // Drawn white; said once per texture (its version marks it as reported).
+        if (t->gpu().version != t->version()) {
+            Log::error("Texture '" + t->name() + "' " + std::to_string(t->width()) + "x" + std::to_string(t->height()) +
+                       " is larger than this device draws (" + std::to_string(gl_->maxTextureSize) + ")");
+            t->gpu().version = t->version();
+        }
+        t = gl_->white.get();
+    }
     Texture::GpuState& s = t->gpu();
     if (!s.id) glGenTextures(1, &s.id);
     glBindTexture(GL_TEXTURE_2D, s.id);
@@ -196,6 +220,12 @@ bool Renderer::ensureTarget(RenderTexture& rt) {
     if (!available_ || rt.isDestroyed()) return false;
     auto& g = rt.gpu();
     if (g.texture) return true;
+    if (rt.width() > gl_->maxTextureSize || rt.height() > gl_->maxTextureSize) {
+        Log::error("Render texture '" + rt.name() + "' " + std::to_string(rt.width()) + "x" +
+                   std::to_string(rt.height()) + " is larger than this device draws (" +
+                   std::to_string(gl_->maxTextureSize) + ")");
+        return false;
+    }
     GLenum internal = GL_RGBA8, format = GL_RGBA, type = GL_UNSIGNED_BYTE;
     switch (rt.format()) {
     case RenderTextureFormat::RGB565: internal = GL_RGB565; format = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;

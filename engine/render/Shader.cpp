@@ -233,6 +233,10 @@ bool Shader::isSupported() const {
     return true;
 }
 
+Shader::~Shader() {
+    if (releasePrograms) releasePrograms(*this);
+}
+
 void Shader::onDestroy() {
     if (releasePrograms) releasePrograms(*this);
     programs_.clear();

@@ -200,3 +200,23 @@ TEST_F(RenderTest, CaptureRendersOneCameraIntoATargetAndEncodes) {
     EXPECT_EQ(jpg->width, 16);
     EXPECT_GT(jpg->pixels[1 * 16 + 1].b, 200);
 }
+
+TEST_F(RenderTest, OversizedTargetsAndTexturesAreRefusedWithoutStoppingTheFrame) {
+    auto huge = std::make_shared<RenderTexture>(100000, 8);
+    huge->setName("huge");
+    EXPECT_FALSE(huge->Create());
+    EXPECT_FALSE(huge->IsCreated());
+    EXPECT_TRUE(log_.contains("Render texture 'huge' 100000x8 is larger than this device draws"));
+    renderer().Blit({}, huge.get());  // nothing to draw into: no-op
+    EXPECT_TRUE(renderer().ReadPixels(huge.get(), PixelFormat::RGBA32).empty());
+
+    // An image past the limit draws white, and the frame goes on.
+    makeCamera(4, {0, 0, -10}, {0, 0, 0, 1});
+    auto wide = std::make_shared<Texture>(70000, 1);
+    wide->setName("wide");
+    auto* sr = makeSprite("s", wide, {0, 0, 0}, {1, 0, 0, 1}, 70000.0f / 2);
+    sr->transform()->setLocalScale({1, 70000, 1});  // 2 units square
+    frames(2);
+    EXPECT_TRUE(log_.contains("Texture 'wide' 70000x1 is larger than this device draws"));
+    EXPECT_EQ(screenPixel(48, 64), kRed);
+}
