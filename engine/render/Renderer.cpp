@@ -512,14 +512,22 @@ void Renderer::renderCamera(Camera& camera) {
         const bool last = i + 1 == effects.size();
         RenderTexturePtr next = last ? nullptr : RenderTexture::GetTemporary(w, h);
         const RenderTexturePtr& dest = last ? target : next;
-        if (effects[i].component) {
-            CameraEffect* e = effects[i].component;
-            e->OnRenderImage(source, dest);
-            // An effect that turned itself off this frame wrote nothing: pass the image on.
-            if (!e->isActiveAndEnabled()) Blit(TextureRef(source), dest.get());
-        } else {
-            (*effects[i].hook)(source, dest);
+        // An effect that fails, or turns itself off during its call, wrote
+        // nothing: the image is passed on unchanged.
+        bool passOn = false;
+        try {
+            if (effects[i].component) {
+                CameraEffect* e = effects[i].component;
+                e->OnRenderImage(source, dest);
+                passOn = !e->isActiveAndEnabled();
+            } else {
+                (*effects[i].hook)(source, dest);
+            }
+        } catch (const std::exception& ex) {
+            Log::error(std::string("Camera effect failed: ") + ex.what());
+            passOn = true;
         }
+        if (passOn) Blit(TextureRef(source), dest.get());
         RenderTexture::ReleaseTemporary(source);
         source = next;
     }

@@ -164,13 +164,22 @@ TEST_F(RenderTest, CameraEffectsAndHooksChainFromTheCameraImageToItsTarget) {
     EXPECT_EQ(sizes[0], (std::pair<int, int>{kW, kH}));
     cam->removePostRenderHook(id);
 
+    // A hook that throws is logged and the picture goes through.
+    const int bad = cam->addPostRenderHook([](const RenderTexturePtr&, const RenderTexturePtr&) {
+        throw AssetError("effect texture is not readable");
+    });
+    frames(1);
+    EXPECT_TRUE(log_.contains("Camera effect failed: effect texture is not readable"));
+    EXPECT_EQ(screenPixel(48, 64), (Color32{0, 255, 255, 255}));
+    cam->removePostRenderHook(bad);
+
     // An effect that turns itself off mid-frame still lets the picture through.
     effect->disableSelf = true;
     frames(1);
-    EXPECT_EQ(effect->calls, 3);
+    EXPECT_EQ(effect->calls, 4);
     EXPECT_EQ(screenPixel(48, 64), kRed);
     frames(1);
-    EXPECT_EQ(effect->calls, 3);
+    EXPECT_EQ(effect->calls, 4);
 }
 
 TEST_F(RenderTest, CaptureRendersOneCameraIntoATargetAndEncodes) {
