@@ -3,7 +3,8 @@
 // beside its floor: a minimal GL ES program of our own drawing the same
 // quads, already sorted, from one pre-built buffer with one draw call into a
 // target of the same size. Both wait for the GPU (glFinish) each frame.
-// Prints both medians and the ratio; the target is within 1.5x.
+// Frames alternate between the two; prints both medians and the ratio; the
+// target is within 1.5x.
 #include <GLES3/gl3.h>
 
 #include <algorithm>
@@ -39,16 +40,15 @@ TexturePtr makeAtlas() {
 }
 
 template <class F>
-double medianMs(F frame) {
-    std::vector<double> ms;
-    frame();  // warm-up: uploads, shader compiles
-    for (int i = 0; i < kFrames; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        frame();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+double timeMs(F frame) {
+    const auto t0 = std::chrono::steady_clock::now();
+    frame();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 const char* kVs = R"(#version 300 es
@@ -105,10 +105,11 @@ int main() {
         auto* sr = go->AddComponent<SpriteRenderer>();
         sr->sprite = cells[size_t(rng.range(0, 16))];
     }
-    const double rendererMs = medianMs([&] {
+    auto rendererFrame = [&] {
         engine.step();
         r.finish();
-    });
+    };
+    rendererFrame();  // warm-up: uploads, shader compiles
     const int calls = r.stats().drawCalls;
 
     // The floor: the same quads, sorted, in clip space, one buffer, one call.
@@ -146,7 +147,7 @@ int main() {
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
     const GLuint prog = program();
-    const double floorMs = medianMs([&] {
+    auto floorFrame = [&] {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, kW, kH);
         glClearColor(0.1f, 0.1f, 0.2f, 1);
@@ -160,7 +161,15 @@ int main() {
         glBindVertexArray(vao);
         glDrawElements(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_INT, nullptr);
         glFinish();
-    });
+    };
+    floorFrame();
+    // Interleaved, so load from other work on the machine falls on both alike.
+    std::vector<double> rendererTimes, floorTimes;
+    for (int i = 0; i < kFrames; ++i) {
+        rendererTimes.push_back(timeMs(rendererFrame));
+        floorTimes.push_back(timeMs(floorFrame));
+    }
+    const double rendererMs = median(rendererTimes), floorMs = median(floorTimes);
     const double ratio = rendererMs / floorMs;
     std::printf("%-58s %9.2f ms  (%d draw calls)\n", "renderer: 5,000 sprites, 1080x1920, one atlas, by depth",
                 rendererMs, calls);
