@@ -38,7 +38,9 @@ void ParticleEmitter::Emit(int n) {
     const float len = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     const float base = len > 0 ? std::atan2(direction.y, direction.x) : float(M_PI / 2);
     const float half = spread * float(M_PI) / 360.0f;
-    for (int i = 0; i < n && int(particles_.size()) < std::max(maxParticles, 0); ++i) {
+    // Scene data may ask for anything; memory stays bounded.
+    const int cap = std::clamp(maxParticles, 0, kParticleCeiling);
+    for (int i = 0; i < n && int(particles_.size()) < cap; ++i) {
         Particle p;
         p.position = origin + Vector3{random_.range(-0.5f, 0.5f) * shapeSize.x, random_.range(-0.5f, 0.5f) * shapeSize.y, 0};
         const float a = base + random_.range(-half, half);
@@ -58,7 +60,7 @@ void ParticleEmitter::Simulate(float dt) {
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
     if (playing_ && rate > 0) {
-        pending_ += rate * dt;
+        pending_ = std::min(pending_ + rate * dt, float(kParticleCeiling));
         const int n = int(pending_);
         pending_ -= float(n);
         Emit(n);

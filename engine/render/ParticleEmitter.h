@@ -27,7 +27,8 @@ public:
     Vector3 direction{0, 1, 0};
     float spread = 0;                 // degrees around direction, in the XY plane
     Vector2 shapeSize{0, 0};          // box of birth positions around the object
-    int maxParticles = 1000;
+    int maxParticles = 1000;          // at most kParticleCeiling whatever is set
+    static constexpr int kParticleCeiling = 100000;
     uint32_t seed = 0;                // 0: taken from the process random source at Awake
     bool playOnAwake = true;
     SpritePtr sprite;

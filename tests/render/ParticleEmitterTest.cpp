@@ -44,6 +44,14 @@ TEST_F(RenderTest, ParticlesFollowRateLifetimeAndStopClear) {
     p->maxParticles = 3;
     p->Emit(10);
     EXPECT_EQ(p->particleCount(), 3);
+    // Whatever scene data asks for, the count stays bounded.
+    p->Clear();
+    p->maxParticles = 2000000000;
+    p->rate = 1e30f;
+    p->lifetime = 100;
+    p->Play();
+    frames(2);
+    EXPECT_EQ(p->particleCount(), ParticleEmitter::kParticleCeiling);
 }
 
 TEST_F(RenderTest, ParticlesWithTheSameSeedDrawTheSamePicture) {
