@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -26,14 +27,18 @@ namespace {
 
 constexpr int kW = 1080, kH = 1920, kSprites = 5000, kCell = 96, kFrames = 15;
 
+// 16 cells of 96 px: a shaded disc of its own colour on transparency.
 TexturePtr makeAtlas() {
     auto t = std::make_shared<Texture>(4 * kCell, 4 * kCell);
     for (int y = 0; y < t->height(); ++y)
         for (int x = 0; x < t->width(); ++x) {
+            const int cell = y / kCell * 4 + x / kCell;
             const int cx = x % kCell - kCell / 2, cy = y % kCell - kCell / 2;
-            const bool in = cx * cx + cy * cy < (kCell / 2) * (kCell / 2);
+            const float r2 = float(cx * cx + cy * cy) / float(kCell * kCell / 4);
+            const float shade = 1.0f - 0.5f * r2;
+            const Color base{0.3f + 0.045f * cell, 0.9f - 0.04f * cell, 0.5f + 0.03f * (cell % 5), 1};
             t->raw()[size_t(y) * t->width() + x] =
-                in ? Color32{uint8_t(x), uint8_t(y), uint8_t(128 + cx), 255} : Color32{0, 0, 0, 0};
+                r2 < 1 ? Color{base.r * shade, base.g * shade, base.b * shade, 1}.toColor32() : Color32{0, 0, 0, 0};
         }
     t->Apply();
     return t;
@@ -80,7 +85,9 @@ GLuint program() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // --png FILE also writes the renderer's frame, for a look.
+    const char* pngPath = argc == 3 && std::string(argv[1]) == "--png" ? argv[2] : nullptr;
     Renderer& r = Renderer::instance();
     if (!r.open({RenderBackend::Headless, kW, kH})) {
         std::printf("render_sprites: no GL (%s)\n", r.lastError().c_str());
@@ -111,6 +118,13 @@ int main() {
     };
     rendererFrame();  // warm-up: uploads, shader compiles
     const int calls = r.stats().drawCalls;
+    if (pngPath) {
+        const auto png = r.EncodeScreenPng();
+        if (FILE* f = std::fopen(pngPath, "wb")) {
+            std::fwrite(png.data(), 1, png.size(), f);
+            std::fclose(f);
+        }
+    }
 
     // The floor: the same quads, sorted, in clip space, one buffer, one call.
     std::vector<SpriteRenderer*> sprites = engine.findObjectsOfType<SpriteRenderer>();
