@@ -33,9 +33,6 @@ bool colorFromHex(const std::string& s, Color& out) {
 Camera::Camera() : serial_(Renderer::instance().nextSerial()) { Renderer::instance().addCamera(this); }
 Camera::~Camera() { Renderer::instance().removeCamera(this); }
 
-void Camera::OnEnable() {}
-void Camera::OnDisable() {}
-
 int Camera::pixelWidth() const {
     if (targetTexture) return targetTexture->width();
     const int w = Renderer::instance().screenWidth();

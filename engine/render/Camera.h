@@ -66,10 +66,6 @@ public:
 
     static void bindMembers(ClassBinder<Camera>& b);
 
-protected:
-    void OnEnable() override;
-    void OnDisable() override;
-
 private:
     std::vector<std::pair<int, PostRenderHook>> hooks_;
     int nextHook_ = 1;
