@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/reflect/ClassDB.h"
+#include "engine/render/ColorHex.h"
 
 namespace engine {
 
@@ -96,14 +97,22 @@ void ParticleEmitter::appendGeometry(std::vector<Vertex>& verts, std::vector<uin
     }
 }
 
+std::string ParticleEmitter::startColorHex() const { return colorToHex(startColor); }
+void ParticleEmitter::setStartColorHex(std::string hex) { colorFromHex(hex, startColor); }
+std::string ParticleEmitter::endColorHex() const { return colorToHex(endColor); }
+void ParticleEmitter::setEndColorHex(std::string hex) { colorFromHex(hex, endColor); }
+
 void ParticleEmitter::bindMembers(ClassBinder<ParticleEmitter>& b) {
     b.field("rate", &ParticleEmitter::rate)
+        .property("startColor", &ParticleEmitter::startColorHex, &ParticleEmitter::setStartColorHex)
+        .property("endColor", &ParticleEmitter::endColorHex, &ParticleEmitter::setEndColorHex)
         .field("lifetime", &ParticleEmitter::lifetime)
         .field("speed", &ParticleEmitter::speed)
         .field("size", &ParticleEmitter::size)
         .field("endSize", &ParticleEmitter::endSize)
         .field("spread", &ParticleEmitter::spread)
         .field("maxParticles", &ParticleEmitter::maxParticles)
+        .field("seed", &ParticleEmitter::seed)
         .field("playOnAwake", &ParticleEmitter::playOnAwake)
         .method("Play", &ParticleEmitter::Play)
         .method("Stop", &ParticleEmitter::Stop)

@@ -6,6 +6,7 @@
 // is the same picture. Particles live in world space.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/assets/Sprite.h"
@@ -49,6 +50,12 @@ public:
 
     bool drawInfo(const Material*& material, TextureRef& texture) const override;
     void appendGeometry(std::vector<Vertex>& verts, std::vector<uint32_t>& indices) const override;
+
+    // Colours as "#rrggbb[aa]", for scene data.
+    std::string startColorHex() const;
+    void setStartColorHex(std::string hex);
+    std::string endColorHex() const;
+    void setEndColorHex(std::string hex);
 
     static void bindMembers(ClassBinder<ParticleEmitter>& b);
 
