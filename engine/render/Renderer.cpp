@@ -697,6 +697,17 @@ Image Renderer::ReadImage(RenderTexture* src) const {
     return img;
 }
 
+TexturePtr Renderer::ReadTexture(RenderTexture* src, PixelFormat format) const {
+    Image img = ReadImage(src);
+    if (img.pixels.empty()) return nullptr;
+    if (format == PixelFormat::RGB24)
+        for (auto& p : img.pixels) p.a = 255;
+    auto tex = std::make_shared<Texture>(img.width, img.height);
+    tex->raw() = std::move(img.pixels);
+    tex->Apply();
+    return tex;
+}
+
 std::vector<uint8_t> Renderer::EncodeScreenPng() const {
     const Image img = ReadImage(nullptr);
     if (img.pixels.empty()) return {};

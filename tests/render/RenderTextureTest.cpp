@@ -204,6 +204,13 @@ TEST_F(RenderTest, CaptureRendersOneCameraIntoATargetAndEncodes) {
     auto png = ImageCodec::Decode(ImageCodec::EncodePng(img.width, img.height, img.pixels));
     ASSERT_TRUE(png);
     EXPECT_EQ(png->pixels, img.pixels);
+    // As a texture: RGB24 reads opaque, whatever the target's alpha.
+    target->Clear({1, 0, 0, 0.25f});
+    auto opaque = renderer().ReadTexture(target.get(), PixelFormat::RGB24);
+    auto withAlpha = renderer().ReadTexture(target.get(), PixelFormat::RGBA32);
+    ASSERT_TRUE(opaque && withAlpha);
+    EXPECT_EQ(opaque->GetPixel(3, 3), kRed);
+    EXPECT_EQ(withAlpha->GetPixel(3, 3).a, 64);
     auto jpg = ImageCodec::Decode(ImageCodec::EncodeJpeg(img.width, img.height, img.pixels, 75));
     ASSERT_TRUE(jpg);
     EXPECT_EQ(jpg->width, 16);
