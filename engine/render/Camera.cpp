@@ -1,40 +1,19 @@
 #include "engine/render/Camera.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/reflect/ClassDB.h"
+#include "engine/render/ColorHex.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
 
-namespace {
-
-// "#rrggbb" or "#rrggbbaa".
-std::string colorToHex(Color c) {
-    const Color32 b = c.toColor32();
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", b.r, b.g, b.b, b.a);
-    return buf;
-}
-bool colorFromHex(const std::string& s, Color& out) {
-    unsigned r = 0, g = 0, b = 0, a = 255;
-    const bool ok = (s.size() == 7 && std::sscanf(s.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) ||
-                    (s.size() == 9 && std::sscanf(s.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
-    if (ok) out = Color32{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)}.toColor();
-    return ok;
-}
-
-}  // namespace
 
 Camera::Camera() : serial_(Renderer::instance().nextSerial()) { Renderer::instance().addCamera(this); }
 Camera::~Camera() { Renderer::instance().removeCamera(this); }
-
-void Camera::OnEnable() {}
-void Camera::OnDisable() {}
 
 int Camera::pixelWidth() const {
     if (targetTexture) return targetTexture->width();

@@ -50,7 +50,7 @@ public:
     void Render();
 
     // Post-render hook (source, destination); destination none is the screen.
-    using PostRenderHook = std::function<void(RenderTexture* source, RenderTexture* destination)>;
+    using PostRenderHook = std::function<void(const RenderTexturePtr& source, const RenderTexturePtr& destination)>;
     int addPostRenderHook(PostRenderHook hook);
     void removePostRenderHook(int id);
     const std::vector<std::pair<int, PostRenderHook>>& postRenderHooks() const { return hooks_; }
@@ -66,10 +66,6 @@ public:
 
     static void bindMembers(ClassBinder<Camera>& b);
 
-protected:
-    void OnEnable() override;
-    void OnDisable() override;
-
 private:
     std::vector<std::pair<int, PostRenderHook>> hooks_;
     int nextHook_ = 1;
@@ -79,7 +75,8 @@ private:
 // A component on a camera's object that processes the camera image.
 class CameraEffect : public Behaviour {
 public:
-    virtual void OnRenderImage(RenderTexture* source, RenderTexture* destination) = 0;
+    // destination none is the screen.
+    virtual void OnRenderImage(const RenderTexturePtr& source, const RenderTexturePtr& destination) = 0;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/RendererComponent.h"
+#include "engine/tasks/MainThread.h"
 
 namespace engine {
 
@@ -66,6 +67,7 @@ struct Renderer::Gl {
     MaterialPtr blitMaterial;
     TexturePtr white;
     bool reportedError = false;
+    GLint maxTextureSize = 2048;
 };
 
 Renderer& Renderer::instance() {
@@ -99,6 +101,7 @@ bool Renderer::open(const RendererOptions& options) {
     if (auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) glRendererName_ = name;
     Log::info("Renderer: " + glRendererName_ + (gl_->context->hasWindow() ? " (window)" : " (headless)"));
 
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl_->maxTextureSize);
     glGenVertexArrays(1, &gl_->vao);
     glGenBuffers(1, &gl_->vbo);
     glGenBuffers(1, &gl_->ibo);
@@ -115,14 +118,26 @@ bool Renderer::open(const RendererOptions& options) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_DITHER);
 
+    // GL names are freed on the main thread (the context's); a texture or
+    // shader released elsewhere hands its names over.
     Texture::releaseGpu = [](Texture::GpuState& s) {
-        if (s.id && instance().available_) glDeleteTextures(1, &s.id);
+        const GLuint id = s.id;
         s = {};
+        if (!id || !instance().available_) return;
+        if (MainThread::isCurrent()) glDeleteTextures(1, &id);
+        else MainThread::post([id] { glDeleteTextures(1, &id); });
     };
     Shader::releasePrograms = [](Shader& sh) {
-        if (!instance().available_) return;
+        std::vector<GLuint> ids;
         for (auto& [key, p] : sh.programs())
-            if (p.id) glDeleteProgram(p.id);
+            if (p.id) ids.push_back(p.id);
+        sh.programs().clear();
+        if (ids.empty() || !instance().available_) return;
+        auto free = [ids] {
+            for (GLuint id : ids) glDeleteProgram(id);
+        };
+        if (MainThread::isCurrent()) free();
+        else MainThread::post(free);
     };
     gl_->white = Texture::whiteTexture();
     gl_->blitMaterial = std::make_shared<Material>(Shader::Find("Hidden/BlitCopy"));
@@ -174,6 +189,15 @@ uint32_t Renderer::textureName(const TextureRef& ref) {
         return ref.renderTexture->gpu().texture;
     }
     const Texture* t = ref.texture && !ref.texture->isDestroyed() ? ref.texture.get() : gl_->white.get();
+    if (t->width() > gl_->maxTextureSize || t->height() > gl_->maxTextureSize) {
+        // Drawn white; said once per texture (its version marks it as reported).
+        if (t->gpu().version != t->version()) {
+            Log::error("Texture '" + t->name() + "' " + std::to_string(t->width()) + "x" + std::to_string(t->height()) +
+                       " is larger than this device draws (" + std::to_string(gl_->maxTextureSize) + ")");
+            t->gpu().version = t->version();
+        }
+        t = gl_->white.get();
+    }
     Texture::GpuState& s = t->gpu();
     if (!s.id) glGenTextures(1, &s.id);
     glBindTexture(GL_TEXTURE_2D, s.id);
@@ -196,6 +220,12 @@ bool Renderer::ensureTarget(RenderTexture& rt) {
     if (!available_ || rt.isDestroyed()) return false;
     auto& g = rt.gpu();
     if (g.texture) return true;
+    if (rt.width() > gl_->maxTextureSize || rt.height() > gl_->maxTextureSize) {
+        Log::error("Render texture '" + rt.name() + "' " + std::to_string(rt.width()) + "x" +
+                   std::to_string(rt.height()) + " is larger than this device draws (" +
+                   std::to_string(gl_->maxTextureSize) + ")");
+        return false;
+    }
     GLenum internal = GL_RGBA8, format = GL_RGBA, type = GL_UNSIGNED_BYTE;
     switch (rt.format()) {
     case RenderTextureFormat::RGB565: internal = GL_RGB565; format = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;
@@ -457,7 +487,7 @@ void Renderer::drawCameraInto(Camera& camera, RenderTexture* target) {
 void Renderer::renderCamera(Camera& camera) {
     if (!available_) return;
     ++stats_.cameras;
-    RenderTexture* target = camera.targetTexture.get();
+    const RenderTexturePtr target = camera.targetTexture;
     const int w = camera.pixelWidth(), h = camera.pixelHeight();
 
     struct Effect {
@@ -471,7 +501,7 @@ void Renderer::renderCamera(Camera& camera) {
     for (auto& [id, hook] : camera.postRenderHooks())
         if (hook) effects.push_back({nullptr, &hook});
     if (effects.empty()) {
-        drawCameraInto(camera, target);
+        drawCameraInto(camera, target.get());
         return;
     }
     // The camera draws into a temporary; each effect turns its source into
@@ -481,15 +511,23 @@ void Renderer::renderCamera(Camera& camera) {
     for (size_t i = 0; i < effects.size(); ++i) {
         const bool last = i + 1 == effects.size();
         RenderTexturePtr next = last ? nullptr : RenderTexture::GetTemporary(w, h);
-        RenderTexture* dest = last ? target : next.get();
-        if (effects[i].component) {
-            CameraEffect* e = effects[i].component;
-            e->OnRenderImage(source.get(), dest);
-            // An effect that turned itself off this frame wrote nothing: pass the image on.
-            if (!e->isActiveAndEnabled()) Blit(TextureRef(source), dest);
-        } else {
-            (*effects[i].hook)(source.get(), dest);
+        const RenderTexturePtr& dest = last ? target : next;
+        // An effect that fails, or turns itself off during its call, wrote
+        // nothing: the image is passed on unchanged.
+        bool passOn = false;
+        try {
+            if (effects[i].component) {
+                CameraEffect* e = effects[i].component;
+                e->OnRenderImage(source, dest);
+                passOn = !e->isActiveAndEnabled();
+            } else {
+                (*effects[i].hook)(source, dest);
+            }
+        } catch (const std::exception& ex) {
+            Log::error(std::string("Camera effect failed: ") + ex.what());
+            passOn = true;
         }
+        if (passOn) Blit(TextureRef(source), dest.get());
         RenderTexture::ReleaseTemporary(source);
         source = next;
     }
@@ -575,6 +613,10 @@ void Renderer::renderFrame() {
     }
 }
 
+void Renderer::finish() {
+    if (available_) glFinish();
+}
+
 void Renderer::pollWindow() {
     if (!gl_->context || !gl_->context->hasWindow()) return;
     if (!gl_->context->poll(screenW_, screenH_, windowSink_)) closeRequested_ = true;
@@ -653,6 +695,17 @@ Image Renderer::ReadImage(RenderTexture* src) const {
     img.pixels.resize(size_t(img.width) * img.height);
     std::memcpy(img.pixels.data(), bytes.data(), bytes.size());
     return img;
+}
+
+TexturePtr Renderer::ReadTexture(RenderTexture* src, PixelFormat format) const {
+    Image img = ReadImage(src);
+    if (img.pixels.empty()) return nullptr;
+    if (format == PixelFormat::RGB24)
+        for (auto& p : img.pixels) p.a = 255;
+    auto tex = std::make_shared<Texture>(img.width, img.height);
+    tex->raw() = std::move(img.pixels);
+    tex->Apply();
+    return tex;
 }
 
 std::vector<uint8_t> Renderer::EncodeScreenPng() const {

@@ -100,8 +100,13 @@ public:
     // Pixels of a target (none: the screen), rows bottom-up. Empty without GL.
     std::vector<uint8_t> ReadPixels(RenderTexture* src, PixelFormat format) const;
     Image ReadImage(RenderTexture* src) const;
+    // The pixels as a new readable texture; RGB24 makes it opaque. None without GL.
+    TexturePtr ReadTexture(RenderTexture* src, PixelFormat format) const;
     // The screen as PNG bytes.
     std::vector<uint8_t> EncodeScreenPng() const;
+
+    // Waits until the GPU has finished every draw so far (benchmarks).
+    void finish();
 
     // Stats of the last frame.
     struct Stats {

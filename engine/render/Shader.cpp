@@ -103,15 +103,15 @@ std::shared_ptr<Shader> Shader::Parse(std::string_view source, std::string* erro
         } else if (directive("blend")) {
             if (shader->passes_.empty()) return fail(lineNo, "#blend outside a pass");
             BlendState& b = shader->passes_.back().blend;
-            std::string spec = rest("blend");
-            if (spec == "off" || spec == "Off") {
+            std::string factors = rest("blend");
+            if (factors == "off" || factors == "Off") {
                 b = {};
                 continue;
             }
-            std::string colour = spec, alpha;
-            if (auto comma = spec.find(','); comma != std::string::npos) {
-                colour = trim(spec.substr(0, comma));
-                alpha = trim(spec.substr(comma + 1));
+            std::string colour = factors, alpha;
+            if (auto comma = factors.find(','); comma != std::string::npos) {
+                colour = trim(factors.substr(0, comma));
+                alpha = trim(factors.substr(comma + 1));
             }
             std::istringstream c(colour), a(alpha);
             std::string s1, d1, s2, d2;
@@ -231,6 +231,10 @@ bool Shader::isSupported() const {
     for (int p = 0; p < passCount(); ++p)
         if (program(p, 0).failed) return false;
     return true;
+}
+
+Shader::~Shader() {
+    if (releasePrograms) releasePrograms(*this);
 }
 
 void Shader::onDestroy() {

@@ -62,6 +62,7 @@ struct GpuProgram {
 
 class Shader : public Asset {
 public:
+    ~Shader() override;
     const char* assetType() const override { return "Shader"; }
 
     // Parses the source format above; none with a reason on a malformed source.

@@ -4,6 +4,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/reflect/ClassDB.h"
+#include "engine/render/ColorHex.h"
 
 namespace engine {
 
@@ -51,8 +52,13 @@ void SpriteRenderer::appendGeometry(std::vector<Vertex>& verts, std::vector<uint
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
 }
 
+std::string SpriteRenderer::colorHex() const { return colorToHex(color); }
+void SpriteRenderer::setColorHex(std::string hex) { colorFromHex(hex, color); }
+
 void SpriteRenderer::bindMembers(ClassBinder<SpriteRenderer>& b) {
-    b.field("flipX", &SpriteRenderer::flipX).field("flipY", &SpriteRenderer::flipY);
+    b.field("flipX", &SpriteRenderer::flipX)
+        .field("flipY", &SpriteRenderer::flipY)
+        .property("color", &SpriteRenderer::colorHex, &SpriteRenderer::setColorHex);
 }
 
 NH_REGISTER_CLASS(SpriteRenderer, "Engine.SpriteRenderer", Behaviour);

@@ -4,6 +4,8 @@
 // renderer's own copy.
 #pragma once
 
+#include <string>
+
 #include "engine/assets/Sprite.h"
 #include "engine/render/RendererComponent.h"
 
@@ -23,6 +25,10 @@ public:
 
     bool drawInfo(const Material*& material, TextureRef& texture) const override;
     void appendGeometry(std::vector<Vertex>& verts, std::vector<uint32_t>& indices) const override;
+
+    // color as "#rrggbb[aa]", for scene data.
+    std::string colorHex() const;
+    void setColorHex(std::string hex);
 
     static void bindMembers(ClassBinder<SpriteRenderer>& b);
 

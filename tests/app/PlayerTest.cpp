@@ -109,6 +109,16 @@ TEST_F(PlayerTest, SnapshotsShowTheFirstSceneAtTheScreenSize) {
     EXPECT_EQ(img->pixels[80 * 90 + 45], (engine::Color32{0x16, 0x20, 0x2c, 255}));
 }
 
+TEST_F(PlayerTest, WindowRunPresentsAndSnapshotsTheSameFrames) {
+    const auto snaps = dir_ / "win";
+    const PlayerRun run = runPlayer(common() + "--window --fast --frames 3 --screen 90x160 --snapshot-at 3 --snapshot-dir " +
+                                        snaps.string(),
+                                    "xvfb-run -a -s '-screen 0 640x480x24'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("(window)"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(snaps / "frame-000003.png"));
+}
+
 TEST_F(PlayerTest, UnknownSceneExitsWithOne) {
     const PlayerRun run = runPlayer(common() + "--fast --frames 2 --scene NoSuchScene");
     EXPECT_EQ(run.exitCode, 1) << run.output;

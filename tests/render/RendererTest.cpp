@@ -2,6 +2,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
 #include "tests/render/RenderTestSupport.h"
 
 using namespace engine;
@@ -116,4 +117,30 @@ TEST_F(RenderTest, MeshRendererInstanceMaterialLeavesTheSharedOneAlone) {
     EXPECT_EQ(screenPixel(24, 64), kBlue);
     EXPECT_EQ(screenPixel(72, 64), kRed);
     EXPECT_EQ(shared->color(), (Color{0, 0, 1, 1}));
+}
+
+TEST_F(RenderTest, SceneDataSetsCameraSpriteAndEmitterFields) {
+    const auto objects = engine().instantiateSceneData(nlohmann::json::parse(R"({"objects": [
+        {"name": "cam", "tag": "MainCamera", "position": [1, 2, -10],
+         "components": [{"type": "Engine.Camera", "fields": {"orthographicSize": 7.5, "depth": 2, "backgroundColor": "#102030"}}]},
+        {"name": "s", "components": [{"type": "Engine.SpriteRenderer", "fields": {"color": "#ff000080", "flipX": true}}]},
+        {"name": "bad", "components": [{"type": "Engine.SpriteRenderer", "fields": {"color": "#zz0000"}}]},
+        {"name": "p", "components": [{"type": "Engine.ParticleEmitter",
+                                      "fields": {"rate": 50, "seed": 9, "startColor": "#00ff00", "endColor": "#0000ff00"}}]}
+    ]})"));
+    ASSERT_EQ(objects.size(), 4u);
+    Camera* cam = Camera::main();
+    ASSERT_TRUE(cam);
+    EXPECT_EQ(cam->orthographicSize, 7.5f);
+    EXPECT_EQ(cam->depth, 2.0f);
+    EXPECT_EQ(cam->backgroundColor.toColor32(), (Color32{0x10, 0x20, 0x30, 255}));
+    auto* s = objects[1]->GetComponent<SpriteRenderer>();
+    EXPECT_EQ(s->color.toColor32(), (Color32{255, 0, 0, 128}));
+    EXPECT_TRUE(s->flipX);
+    EXPECT_EQ(objects[2]->GetComponent<SpriteRenderer>()->color, Color::white());
+    auto* p = objects[3]->GetComponent<ParticleEmitter>();
+    EXPECT_EQ(p->rate, 50.0f);
+    EXPECT_EQ(p->seed, 9u);
+    EXPECT_EQ(p->startColor.toColor32(), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(p->endColor.toColor32(), (Color32{0, 0, 255, 0}));
 }
