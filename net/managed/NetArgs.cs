@@ -92,17 +92,19 @@ internal static class SocketEventSink {
         }
         // A receiver of another shape would otherwise be skipped without a word.
         if (wrong != null)
-            Util.LogWarning("HotFix_Project._NetWork." + wrong + " does not receive socket events: " +
-                            "the receiver must be static void OnSocket(GameWork.NetArgs)");
+            Util.LogWarning("socket receiver HotFix_Project._NetWork." + wrong + " is not called: it must be " +
+                            "static void OnSocket(GameWork.NetArgs)");
         return null;
     }
 
     static string Describe(System.Reflection.MethodInfo m) {
-        var s = new StringBuilder();
-        s.Append(m.IsStatic ? "static " : "").Append(m.ReturnType.FullName).Append(' ').Append(m.Name).Append('(');
+        var s = new StringBuilder(m.Name).Append('(');
         System.Reflection.ParameterInfo[] p = m.GetParameters();
         for (int i = 0; i < p.Length; i++) s.Append(i > 0 ? ", " : "").Append(p[i].ParameterType.FullName);
-        return s.Append(')').ToString();
+        s.Append(')');
+        if (!m.IsStatic) s.Append(" (not static)");
+        if (m.ReturnType != typeof(void)) s.Append(" returning ").Append(m.ReturnType.FullName);
+        return s.ToString();
     }
 }
 

@@ -1,6 +1,9 @@
 // The network manager: packet assembly, delivery on the main thread, and the
 // connect/reconnect sequence against the dev game server.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -194,4 +197,73 @@ TEST_F(NetworkManagerTest, ConnectIsReportedBeforeAnEndInItsFirstMoment) {
         net_->Close();
         runUntil([&] { return socket.weak_from_this().use_count() == 1; });
     }
+}
+
+TEST_F(NetworkManagerTest, AFloodingServerIsHeldAtTheQueueLimitAndLosesNothing) {
+    constexpr size_t kLimit = 256 * 1024;
+    constexpr size_t kOneRead = 512 * 1024;  // what one read can add past the limit
+    constexpr size_t kPacket = 32;           // a pushed packet with 16 data bytes
+    AppConst::SocketQueueLimit = kLimit;
+    uint32_t received = 0;
+    size_t outOfOrder = 0, thisFrame = 0, mostInAFrame = 0;
+    uint32_t receivedAtClose = 0;
+    NetworkManager::SetDeliveryHook([&](const NetEvent& e) {
+        if (e.proto != 1) {
+            if (e.proto == Protocal::Exception) receivedAtClose = received;
+            events_.push_back({e.ToNetArgs(), engine().time().time});
+            return;
+        }
+        uint32_t index = 0;
+        std::memcpy(&index, e.data.data(), sizeof index);
+        if (index != received) ++outOfOrder;
+        ++received;
+        ++thisFrame;
+    });
+    // Without frames, waiting on the I/O threads alone.
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    DevGameServer server({"--no-echo", "--flood"});
+    connectTo(server.port());
+    SocketClient& socket = *net_->SocketClient();
+
+    // Nobody delivers: the queue fills to its limit, then the socket stops reading.
+    ASSERT_TRUE(waitFor([&] { return socket.Paused(); }));
+    const size_t held = NetworkManager::Events().HeldBytes();
+    EXPECT_GT(held, kLimit);
+    EXPECT_LT(held, kLimit + kOneRead);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(NetworkManager::Events().HeldBytes(), held) << "nothing is read while the queue is full";
+
+    // Frames end however fast the server sends: each delivers at most what
+    // the queue may hold, reading resumes as it drains, nothing is lost.
+    // 100000 packets are 3.2 MB through a queue of 256 KiB.
+    size_t mostHeld = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (received < 100'000 && std::chrono::steady_clock::now() < deadline) {
+        thisFrame = 0;
+        engine().step();
+        mostInAFrame = std::max(mostInAFrame, thisFrame);
+        mostHeld = std::max(mostHeld, NetworkManager::Events().HeldBytes());
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_GE(received, 100'000u);
+    EXPECT_LT(mostHeld, kLimit + kOneRead);
+    EXPECT_LT(mostInAFrame * kPacket, kLimit + kOneRead);
+    EXPECT_EQ(outOfOrder, 0u);
+
+    // Closed while the socket waits for room: the end is still reported,
+    // after every message that came before it.
+    ASSERT_TRUE(waitFor([&] { return socket.Paused(); }));
+    net_->Close();
+    ASSERT_TRUE(runUntil([&] { return protos().back() == Protocal::Exception; }));
+    idle(0.05);
+    EXPECT_EQ(protos(), (std::vector<int>{Protocal::Connect, Protocal::Exception}));
+    EXPECT_EQ(receivedAtClose, received) << "no message after the end";
+    EXPECT_EQ(outOfOrder, 0u);
+    EXPECT_EQ(NetworkManager::Events().HeldBytes(), 0u);
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "Connection was closed by the server:>"), 1u);
 }

@@ -8,8 +8,8 @@ mkdir -p "$work"
 bin="$work/framer_fuzz"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I "$src" -o "$bin" \
-  "$src/tests/net/fuzz/FramerFuzz.cpp" "$src/net/PacketFramer.cpp" "$src/net/MemoryStream.cpp" \
-  "$src/net/BinaryReader.cpp" "$src/net/ByteBuffer.cpp" "$src/net/NetArgs.cpp" "$src/engine/platform/Log.cpp"
+  "$src/tests/net/fuzz/FramerFuzz.cpp" "$src/net/PacketFramer.cpp" "$src/net/ReceiveBuffer.cpp" \
+  "$src/net/ErrorText.cpp" "$src/engine/platform/Log.cpp"
 corpus="$work/corpus"
 rm -rf "$corpus" && mkdir -p "$corpus"
 cp "$src"/tests/net/fuzz_corpus/* "$corpus"/
