@@ -1,5 +1,5 @@
 // The game-server connection: connects to AppConst.SocketAddress and
-// SocketPort, sends whole packets, reads into one fixed buffer, cuts the
+// SocketPort, sends whole packets, reads into its receive buffer, cuts the
 // received stream into packets in place and queues every event (connected,
 // closed, message) with the network manager, the messages of one read as one
 // batch. While the queue holds more than its limit the client stops reading
