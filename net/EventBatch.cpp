@@ -57,8 +57,8 @@ bool EventBatch::record(size_t index, NetEvent& out) const {
     const Record& r = records_[index];
     out.proto = r.proto;
     out.errocode = r.errocode;
-    out.ket.reset();
-    if (r.flags & HasKet) out.ket = r.ket;
+    out.ket = r.ket;
+    out.hasKet = (r.flags & HasKet) != 0;
     out.hasData = (r.flags & HasData) != 0;
     out.data = out.hasData ? std::span<const uint8_t>(data_.get() + r.offset, r.length) : std::span<const uint8_t>();
     return true;

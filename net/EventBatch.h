@@ -52,16 +52,9 @@ public:
         if (!packets_) return record(index, out);
         const uint8_t* body = data_.get() + packetStart_ + offsets_[index];
         // The header's fields are little-endian and in Packet's order.
-        Packet packet;
-        std::memcpy(&packet, body - PacketFramer::HeaderLength, sizeof packet);
-        const auto m = PacketFramer::Decode({body, static_cast<size_t>(packet.tlen - packet.hlen)});
-        if (!m) return false;
-        out.proto = m->id;
-        out.errocode = m->code;
-        out.ket = packet;
-        out.hasData = m->hasData;
-        out.data = m->data;
-        return true;
+        std::memcpy(&out.ket, body - PacketFramer::HeaderLength, sizeof out.ket);
+        out.hasKet = true;
+        return PacketFramer::Decode({body, static_cast<size_t>(out.ket.tlen - out.ket.hlen)}, out);
     }
     // Memory the events take.
     size_t Bytes() const { return bytes_; }

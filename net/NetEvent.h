@@ -15,14 +15,15 @@ namespace GameWork {
 struct NetEvent {
     int proto = 0;
     int errocode = 0;
-    std::optional<Packet> ket;
+    Packet ket;  // of a message; connection events have none
+    bool hasKet = false;
     bool hasData = false;
     std::span<const uint8_t> data;
 
     NetArgs ToNetArgs() const {
         std::optional<std::vector<uint8_t>> bytes;
         if (hasData) bytes.emplace(data.begin(), data.end());
-        return NetArgs(proto, std::move(bytes), errocode, ket);
+        return NetArgs(proto, std::move(bytes), errocode, hasKet ? std::optional<Packet>(ket) : std::nullopt);
     }
 };
 

@@ -157,12 +157,12 @@ void NetworkManager::Deliver(const NetEvent& event) {
         if (!onSocket_) engine::Log::error("GameWork.dll lacks GameWork.SocketEventSink.Deliver");
     }
     if (!onSocket_) return;
-    const Packet ket = event.ket.value_or(Packet{});
+    const Packet ket = event.hasKet ? event.ket : Packet{};
     script::Value data;
     if (event.hasData) data = script::Bytes(event.data.begin(), event.data.end());
     domain.Invoke(onSocket_, script::ScriptObject{},
                   {script::Value(event.proto), std::move(data), script::Value(event.errocode),
-                   script::Value(event.ket.has_value()), script::Value(int32_t{ket.hlen}),
+                   script::Value(event.hasKet), script::Value(int32_t{ket.hlen}),
                    script::Value(int32_t{ket.tos}), script::Value(int32_t{ket.tlen}), script::Value(ket.seq)});
 }
 

@@ -40,20 +40,14 @@ void PacketFramer::failNegativeBody(const Packet& packet) {
                       std::to_string(packet.tlen) + ", hlen " + std::to_string(packet.hlen) + ")");
 }
 
-std::optional<PacketFramer::Message> PacketFramer::DecodeShort(std::span<const uint8_t> body) {
+void PacketFramer::DecodeShort(std::span<const uint8_t> body) {
+    // Reads as Decode does, so it stops at the field that does not fit.
     try {
         BodyReader reader(body);
-        Message m;
-        m.id = static_cast<uint16_t>(reader.read(2));
-        m.code = static_cast<int32_t>(reader.read(4));
-        if (m.code == 0) {
-            m.hasData = true;
-            m.data = reader.bytes(reader.read(2));
-        }
-        return m;
+        reader.read(2);
+        if (reader.read(4) == 0) reader.bytes(reader.read(2));
     } catch (const std::exception& e) {
         engine::Log::error("消息错误" + ErrorText(e));
-        return std::nullopt;
     }
 }
 

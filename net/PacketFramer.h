@@ -15,6 +15,7 @@
 #include <string>
 
 #include "net/MemoryStream.h"
+#include "net/NetEvent.h"
 #include "net/Packet.h"
 
 namespace GameWork {
@@ -27,14 +28,6 @@ public:
     // 255 bytes it asks for.
     static constexpr size_t MaxWaiting = HeaderLength + 32767 - 1;
 
-    // One decoded body; data points into the body.
-    struct Message {
-        uint16_t id = 0;
-        int32_t code = 0;
-        bool hasData = false;
-        std::span<const uint8_t> data;
-    };
-
     // Cuts every complete packet from the front of bytes, in order, and
     // hands each non-empty body to onMessage(body, packet). Returns the bytes
     // consumed; the rest is the start of a packet still waiting for bytes.
@@ -43,32 +36,39 @@ public:
     template <class Sink>
     static size_t Cut(std::span<const uint8_t> bytes, Sink&& onMessage);
 
-    // Reads a body: message id, error code and, only when the code is 0, the
-    // data. A body shorter than its fields is logged as "消息错误" plus the
-    // error and yields nothing; bytes after the fields are ignored.
-    static std::optional<Message> Decode(std::span<const uint8_t> body) {
+    // Reads a body into out: message id (proto), error code and, only when
+    // the code is 0, the data (a view into body). A body shorter than its
+    // fields is logged as "消息错误" plus the error and yields false; bytes
+    // after the fields are ignored. The packet header is the caller's.
+    static bool Decode(std::span<const uint8_t> body, NetEvent& out) {
         const uint8_t* b = body.data();
         if (body.size() >= 6) {
-            Message m;
-            m.id = static_cast<uint16_t>(b[0] | b[1] << 8);
-            m.code = static_cast<int32_t>(static_cast<uint32_t>(b[2]) | static_cast<uint32_t>(b[3]) << 8 |
-                                          static_cast<uint32_t>(b[4]) << 16 | static_cast<uint32_t>(b[5]) << 24);
-            if (m.code != 0) return m;
+            // Field by field: the event is read right after, and whole-object
+            // copies through a temporary stall the store buffer.
+            out.proto = static_cast<uint16_t>(b[0] | b[1] << 8);
+            out.errocode = static_cast<int32_t>(static_cast<uint32_t>(b[2]) | static_cast<uint32_t>(b[3]) << 8 |
+                                                static_cast<uint32_t>(b[4]) << 16 | static_cast<uint32_t>(b[5]) << 24);
+            if (out.errocode != 0) {
+                out.hasData = false;
+                out.data = {};
+                return true;
+            }
             if (body.size() >= 8) {
                 const size_t length = static_cast<size_t>(b[6] | b[7] << 8);
                 if (length <= body.size() - 8) {
-                    m.hasData = true;
-                    m.data = body.subspan(8, length);
-                    return m;
+                    out.hasData = true;
+                    out.data = body.subspan(8, length);
+                    return true;
                 }
             }
         }
-        return DecodeShort(body);
+        DecodeShort(body);
+        return false;
     }
 
 private:
-    // A body too short for its fields: logged, nothing decoded.
-    static std::optional<Message> DecodeShort(std::span<const uint8_t> body);
+    // A body too short for its fields: logs why.
+    static void DecodeShort(std::span<const uint8_t> body);
     [[noreturn]] static void failShortHeader();
     [[noreturn]] static void failNegativeBody(const Packet& packet);
 };

@@ -30,11 +30,12 @@ struct Feed {
         std::copy(chunk.begin(), chunk.end(), buffer.ReadArea());
         const size_t used = PacketFramer::Cut(buffer.Received(chunk.size()), [this](std::span<const uint8_t> body, const Packet& p) {
             EXPECT_EQ(body.size(), size_t(p.tlen - p.hlen));
-            if (auto m = PacketFramer::Decode(body)) {
-                std::string d = !m->hasData ? "-"
-                                : m->data.size() > 64 ? std::to_string(m->data.size()) + " bytes"
-                                                      : std::string(m->data.begin(), m->data.end());
-                events.push_back(std::to_string(m->id) + ":" + std::to_string(m->code) + ":" + d);
+            NetEvent m;
+            if (PacketFramer::Decode(body, m)) {
+                std::string d = !m.hasData ? "-"
+                                : m.data.size() > 64 ? std::to_string(m.data.size()) + " bytes"
+                                                     : std::string(m.data.begin(), m.data.end());
+                events.push_back(std::to_string(m.proto) + ":" + std::to_string(m.errocode) + ":" + d);
             }
         });
         buffer.Keep(chunk.size(), used);

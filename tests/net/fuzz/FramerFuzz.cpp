@@ -43,9 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             consumed = PacketFramer::Cut(received, [&](std::span<const uint8_t> body, const Packet& p) {
                 check(body.size() == static_cast<size_t>(p.tlen - p.hlen));
                 check(body.data() >= received.data() && body.data() + body.size() <= received.data() + received.size());
-                if (auto m = PacketFramer::Decode(body)) {
-                    check(!m->hasData || m->data.size() + 8 <= body.size());
-                    check(m->code == 0 || !m->hasData);
+                NetEvent m;
+                if (PacketFramer::Decode(body, m)) {
+                    check(!m.hasData || m.data.size() + 8 <= body.size());
+                    check(m.errocode == 0 || !m.hasData);
+                    check(m.proto >= 0 && m.proto <= 0xFFFF);
                 }
             });
         } catch (const StreamError&) {
