@@ -74,6 +74,7 @@ void SocketClient::ConnectServer(const std::string& host, int port) {
 }
 
 void SocketClient::OnConnect(uint64_t generation, const std::string& result) {
+    std::function<void()> hook;
     {
         std::lock_guard lock(clientLock_);
         if (removed_) return;
@@ -92,8 +93,9 @@ void SocketClient::OnConnect(uint64_t generation, const std::string& result) {
         // Queued before the first read starts: a close or reconnect from here
         // on reports its end after this event, never before it.
         NetworkManager::AddEvent(Protocal::Connect, 0, std::nullopt, std::nullopt);
+        hook = beforeFirstRead_;
     }
-    if (beforeFirstRead_) beforeFirstRead_();
+    if (hook) hook();
     BeginRead(generation);
 }
 

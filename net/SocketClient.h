@@ -52,7 +52,10 @@ public:
     // Runs on the I/O thread once a connection is established, after its
     // event is queued and before its first read starts (tests land a close
     // or reconnect there).
-    void SetBeforeFirstRead(std::function<void()> hook) { beforeFirstRead_ = std::move(hook); }
+    void SetBeforeFirstRead(std::function<void()> hook) {
+        std::lock_guard lock(clientLock_);
+        beforeFirstRead_ = std::move(hook);
+    }
 
     std::shared_ptr<engine::TcpClient> client;  // guarded by clientLock_; use Connected() from outside
     static std::atomic<bool> loggedIn;
@@ -91,7 +94,7 @@ private:
     std::atomic<uint64_t> pausedGeneration_{0};  // 0: reading or not connected
     std::atomic<bool> removed_{false};
     size_t queueLimit_ = 0;  // taken from AppConst at each connect
-    std::function<void()> beforeFirstRead_;
+    std::function<void()> beforeFirstRead_;  // guarded by clientLock_
     // All connections of this client complete in one sequence.
     std::shared_ptr<engine::IoSequence> sequence_;
 };

@@ -193,9 +193,11 @@ TEST_F(NetworkManagerTest, ConnectIsReportedBeforeAnEndInItsFirstMoment) {
         ASSERT_TRUE(waitForEvents(c.protos.size())) << c.name;
         idle(0.05);
         EXPECT_EQ(protos(), c.protos) << c.name;
-        socket.SetBeforeFirstRead({});
+        // The hook's last call has ended once the final end is delivered.
         net_->Close();
+        ASSERT_TRUE(runUntil([&] { return protos().back() == Protocal::Exception; })) << c.name;
         runUntil([&] { return socket.weak_from_this().use_count() == 1; });
+        socket.SetBeforeFirstRead({});
     }
 }
 
