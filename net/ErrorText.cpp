@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <typeinfo>
 
 namespace GameWork {
@@ -13,10 +14,15 @@ std::string ErrorText(const std::exception& error) {
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
                                                           &std::free);
-    std::string type = status == 0 && demangled ? demangled.get() : mangled;
+    const std::string_view type = status == 0 && demangled ? demangled.get() : mangled;
     // Namespaces with dots, as the gameplay code's own exceptions print.
-    for (size_t at; (at = type.find("::")) != std::string::npos;) type.replace(at, 2, ".");
-    return type + ": " + error.what();
+    std::string text;
+    for (size_t i = 0; i < type.size(); ++i) {
+        const bool scope = type.substr(i, 2) == "::";
+        text += scope ? '.' : type[i];
+        if (scope) ++i;
+    }
+    return text + ": " + error.what();
 }
 
 }  // namespace GameWork
