@@ -1,6 +1,7 @@
 #include "net/EventQueue.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace GameWork {
 
@@ -21,22 +22,21 @@ size_t EventQueue::Push(std::unique_ptr<EventBatch> batch) {
     std::lock_guard lock(m_lockObject);
     held_ += batch->counted;
     mEvents.push_back(std::move(batch));
+    queued_.store(mEvents.size(), std::memory_order_release);
     return held_;
 }
 
-EventQueue::Batches EventQueue::TakeAll() {
-    Batches out;
+void EventQueue::TakeAll(Batches& out) {
+    if (queued_.load(std::memory_order_acquire) == 0) return;
     std::lock_guard lock(m_lockObject);
     out.swap(mEvents);
-    return out;
+    queued_.store(0, std::memory_order_release);
 }
 
 void EventQueue::PutBack(Batches batches) {
     std::lock_guard lock(m_lockObject);
-    while (!batches.empty()) {
-        mEvents.push_front(std::move(batches.back()));
-        batches.pop_back();
-    }
+    mEvents.insert(mEvents.begin(), std::make_move_iterator(batches.begin()), std::make_move_iterator(batches.end()));
+    queued_.store(mEvents.size(), std::memory_order_release);
 }
 
 void EventQueue::Release(std::unique_ptr<EventBatch> batch) {
@@ -80,6 +80,7 @@ void EventQueue::Clear() {
     {
         std::lock_guard lock(m_lockObject);
         dropped.swap(mEvents);
+        queued_.store(0, std::memory_order_release);
         waiters.swap(waiters_);
         held_ = 0;
     }

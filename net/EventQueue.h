@@ -6,8 +6,8 @@
 // grow the queue without bound. Any thread may use it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,14 +19,15 @@ namespace GameWork {
 
 class EventQueue {
 public:
-    using Batches = std::deque<std::unique_ptr<EventBatch>>;
+    using Batches = std::vector<std::unique_ptr<EventBatch>>;
 
     // An empty batch, from the pool when it has one.
     std::unique_ptr<EventBatch> NewBatch();
     // Appends a batch; yields the memory the queue then holds.
     size_t Push(std::unique_ptr<EventBatch> batch);
-    // Everything queued now, oldest first. Its memory counts until Release.
-    Batches TakeAll();
+    // Everything queued now, oldest first, into the empty `out` (whose
+    // storage the queue keeps). Its memory counts until Release.
+    void TakeAll(Batches& out);
     // Batches taken but not delivered go back to the front, in order.
     void PutBack(Batches batches);
     // A delivered batch: its memory no longer counts and its storage goes
@@ -51,6 +52,9 @@ private:
 
     mutable std::mutex m_lockObject;
     Batches mEvents;
+    // Batches in mEvents, readable without the lock: an empty frame does
+    // not contend with the reader.
+    std::atomic<size_t> queued_{0};
     std::vector<std::unique_ptr<EventBatch>> pool_;
     std::vector<Waiter> waiters_;
     size_t held_ = 0;

@@ -112,10 +112,11 @@ void NetworkManager::Update() {
     // gameplay code ends this frame's delivery, as an exception ends any
     // per-frame call: it is logged, and the events behind it go out first
     // next frame.
-    EventQueue::Batches batches = mEvents.TakeAll();
+    EventQueue::Batches& batches = delivering_;
+    mEvents.TakeAll(batches);
     NetEvent event;
-    while (!batches.empty()) {
-        EventBatch& batch = *batches.front();
+    for (size_t b = 0; b < batches.size(); ++b) {
+        EventBatch& batch = *batches[b];
         while (batch.next < batch.size()) {
             if (!batch.Event(batch.next++, event)) continue;  // a body too short for its fields, logged
             try {
@@ -126,17 +127,16 @@ void NetworkManager::Update() {
                 }
             } catch (const std::exception& e) {
                 engine::Log::error(e.what());
-                if (batch.next == batch.size()) {
-                    mEvents.Release(std::move(batches.front()));
-                    batches.pop_front();
-                }
-                mEvents.PutBack(std::move(batches));
+                if (batch.next == batch.size()) mEvents.Release(std::move(batches[b++]));
+                mEvents.PutBack(EventQueue::Batches(std::make_move_iterator(batches.begin() + static_cast<std::ptrdiff_t>(b)),
+                                                    std::make_move_iterator(batches.end())));
+                batches.clear();
                 return;
             }
         }
-        mEvents.Release(std::move(batches.front()));
-        batches.pop_front();
+        mEvents.Release(std::move(batches[b]));
     }
+    batches.clear();
 }
 
 void NetworkManager::Deliver(const NetEvent& event) {

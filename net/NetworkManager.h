@@ -62,6 +62,7 @@ private:
     void Deliver(const NetEvent& event);
 
     std::shared_ptr<GameWork::SocketClient> socket;
+    EventQueue::Batches delivering_;  // kept between frames for its storage
     std::weak_ptr<script::ScriptDomain> receiverDomain_;
     std::shared_ptr<script::ScriptMethod> onSocket_;
     static inline EventQueue mEvents;
