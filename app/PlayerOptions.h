@@ -40,6 +40,7 @@ struct PlayerOptions {
     std::string ipEchoServer;
     std::string attributionKey;
     std::string resourcePublicKey;
+    std::optional<double> socketQueueLimitMb;
     std::string uiFont;          // UI text font file ("" the Debian DejaVu Sans)
     std::string uiFallbackFont;  // for characters the UI font lacks ("" WenQuanYi Zen Hei)
     bool debugMode = false;

@@ -83,6 +83,8 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
                            Row{"--config /nonexistent/settings.json", "cannot read settings file"},
                            Row{config("{broken"), "is not valid JSON"},
                            Row{config(R"({"DebugMode": "yes"})"), "\"DebugMode\" must be true or false"},
+                           Row{config(R"({"socket_queue_limit_mb": 0})"), "\"socket_queue_limit_mb\" must be a number"},
+                           Row{config(R"({"socket_queue_limit_mb": "64"})"), "\"socket_queue_limit_mb\" must be a number"},
                            Row{config(R"({"ui_font": 3})"), "\"ui_font\" must be a string"}}) {
         const PlayerRun run = runPlayer(common() + row.args);
         EXPECT_EQ(run.exitCode, 2) << row.args;
