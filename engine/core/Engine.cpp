@@ -425,12 +425,13 @@ std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data
         if (v.is_number_integer()) return v.get<int64_t>();
         if (v.is_number()) return v.get<double>();
         if (v.is_string()) return v.get<std::string>();
-        if (v.is_array()) {
+        if (v.is_array() && std::all_of(v.begin(), v.end(), [](auto& e) { return e.is_string(); })) {
             StringList list;
-            for (auto& e : v)
-                if (e.is_string()) list.push_back(e.get<std::string>());
+            for (auto& e : v) list.push_back(e.get<std::string>());
             return list;
         }
+        // Vectors, colours, curves and the like: the field's type parses the JSON text.
+        if (v.is_array() || v.is_object()) return v.dump();
         return std::monostate{};
     };
 

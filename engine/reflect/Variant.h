@@ -11,6 +11,7 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Object.h"
+#include "engine/reflect/SceneText.h"
 
 namespace engine {
 
@@ -30,6 +31,7 @@ template <class T>
 Variant toVariant(const T& value) {
     using D = std::decay_t<T>;
     if constexpr (std::is_same_v<D, bool>) return value;
+    else if constexpr (HasSceneText<D>) return SceneText<D>::format(value);
     else if constexpr (std::is_enum_v<D>) return static_cast<int64_t>(value);
     else if constexpr (std::is_integral_v<D>) return static_cast<int64_t>(value);
     else if constexpr (std::is_floating_point_v<D>) return static_cast<double>(value);
@@ -47,7 +49,10 @@ Object* resolveObjectAs(Object* object, const std::type_info& wanted, void* (*ca
 template <class T>
 std::optional<T> fromVariant(const Variant& v) {
     using D = std::decay_t<T>;
-    if constexpr (std::is_same_v<D, bool>) {
+    if constexpr (HasSceneText<D>) {
+        if (auto* s = std::get_if<std::string>(&v)) return SceneText<D>::parse(*s);
+        return std::nullopt;
+    } else if constexpr (std::is_same_v<D, bool>) {
         if (auto* b = std::get_if<bool>(&v)) return *b;
         if (auto* i = std::get_if<int64_t>(&v)) return *i != 0;
         return std::nullopt;
