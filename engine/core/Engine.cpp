@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Component.h"
 #include "engine/platform/Log.h"
 #include "engine/tasks/MainThread.h"
@@ -37,6 +38,7 @@ Engine::Engine(EngineOptions options)
     currentEngine = this;
     MainThread::adoptCurrentThread();
     activeScene_ = "";
+    if (!options_.audio.outFile.empty() || options_.audio.mode == AudioMode::Device) audio();
 }
 
 Engine::~Engine() {
@@ -45,6 +47,7 @@ Engine::~Engine() {
     for (GameObject* root : rootObjects()) destroyObjectNow(root);
     graveyard_.clear();
     objects_.clear();
+    audio_.reset();
     settings_.Save();
     for (auto& hook : runResetHooks()) hook();
     MainThread::discardPending();
@@ -115,6 +118,8 @@ void Engine::step() {
     for (size_t i = 0; i < n; ++i)
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->OnPostRender();
     tasks_.run(TaskScheduler::Phase::EndOfFrame);
+    // The frame's sound, after every call that could start or stop some.
+    if (audio_) audio_->advance(dt);
 
     processPendingDestroys();
     if (pendingSceneLoad_) {
@@ -132,6 +137,11 @@ void Engine::run(const std::function<bool()>& stop) {
         step();
         if (stop && stop()) break;
     }
+}
+
+AudioSystem& Engine::audio() {
+    if (!audio_) audio_ = std::make_unique<AudioSystem>(options_.audio);
+    return *audio_;
 }
 
 // ---------------------------------------------------------------- objects

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioOptions.h"
 #include "engine/core/FrameClock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -25,6 +26,7 @@
 
 namespace engine {
 
+class AudioSystem;
 class Behaviour;
 
 struct EngineOptions {
@@ -35,6 +37,8 @@ struct EngineOptions {
     std::string settingsFile;               // settings store file ("" = in memory only)
     std::optional<NetworkReachability> reachability;  // forced; detected when absent
     std::unique_ptr<FrameClock> clock;      // default: fixed steps of 1/60 s
+    AudioOptions audio;                     // default: headless mixing, no file
+    std::vector<std::string> commandLine;   // the player's arguments, program name first
 };
 
 enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
@@ -115,6 +119,10 @@ public:
 
     TaskScheduler& tasks() { return tasks_; }
 
+    // The mixer, created on first use (at once when the mix goes to a file or a device).
+    AudioSystem& audio();
+    bool hasAudio() const { return audio_ != nullptr; }
+
     // Delayed calls of a behaviour's registered method by name.
     void invoke(Behaviour* target, const std::string& method, float delay, float repeat);
     bool isInvoking(const Behaviour* target, const std::string& method) const;
@@ -186,6 +194,7 @@ private:
     };
     std::vector<DelayedCall> delayedCalls_;
     TaskScheduler tasks_;
+    std::unique_ptr<AudioSystem> audio_;
     bool inFrame_ = false;
 
     std::string activeScene_;

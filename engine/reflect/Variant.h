@@ -23,7 +23,7 @@ template <class T>
 struct IsHandle : std::false_type {};
 template <class T>
 struct IsHandle<Handle<T>> : std::true_type {
-    using Target = T;
+    using type = T;
 };
 
 // Converts a value to a Variant; unsupported types do not compile.
@@ -73,8 +73,8 @@ std::optional<T> fromVariant(const Variant& v) {
         if (std::holds_alternative<std::monostate>(v)) return D{};
         return std::nullopt;
     } else if constexpr (IsHandle<D>::value || std::is_pointer_v<D>) {
-        using Target = std::conditional_t<IsHandle<D>::value, typename IsHandle<D>::Target,
-                                          std::remove_pointer_t<D>>;
+        using Target = typename std::conditional_t<IsHandle<D>::value, IsHandle<D>,
+                                                   std::type_identity<std::remove_pointer_t<D>>>::type;
         if (std::holds_alternative<std::monostate>(v)) return D{};
         auto* o = std::get_if<Object*>(&v);
         if (!o) return std::nullopt;
