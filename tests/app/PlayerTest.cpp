@@ -55,6 +55,19 @@ TEST_F(PlayerTest, StopsAtATextOrAfterItsTimeOut) {
     EXPECT_EQ(run.exitCode, 3) << run.output;
 }
 
+TEST_F(PlayerTest, AudioOutWritesTheMixOfTheWholeRun) {
+    const auto wav = dir_ / "run.wav";
+    const PlayerRun run = runPlayer(common() + "--fast --fps 10 --frames 20 --audio-out " + wav.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string bytes = testsupport::readFile(wav);
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+    // 2 s of 48 kHz 16-bit stereo: the first scene plays no sound, so all of it is silence.
+    EXPECT_EQ(bytes.size(), 44u + 2 * 48000 * 4);
+    EXPECT_EQ(bytes.find_first_not_of('\0', 44), std::string::npos);
+}
+
 TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
     struct Row {
         std::string args, message;
@@ -64,6 +77,9 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
                            Row{"--platform amiga", "unknown platform 'amiga'"},
                            Row{"--network lte", "unknown network mode 'lte'"},
                            Row{"--bogus", "unknown option '--bogus'"},
+                           Row{"--audio loud", "unknown audio mode 'loud'"},
+                           Row{"--audio-out", "--audio-out needs a file"},
+                           Row{"--audio device --audio-out x.wav", "--audio-out needs the headless mix"},
                            Row{"--config /nonexistent/settings.json", "cannot read settings file"},
                            Row{config("{broken"), "is not valid JSON"},
                            Row{config(R"({"DebugMode": "yes"})"), "\"DebugMode\" must be true or false"}}) {
