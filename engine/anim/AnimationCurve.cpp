@@ -62,45 +62,50 @@ std::optional<float> number(const nlohmann::json& j) {
 }  // namespace
 
 std::optional<AnimationCurve> SceneText<AnimationCurve>::parse(const std::string& text) {
-    const auto j = nlohmann::json::parse(text, nullptr, false);
-    const nlohmann::json* rows = &j;
-    if (j.is_object()) {
-        if (!j.contains("keys")) return std::nullopt;
-        rows = &j["keys"];
-    }
-    if (!rows->is_array()) return std::nullopt;
-    std::vector<Keyframe> keys;
-    for (const auto& row : *rows) {
-        Keyframe k;
-        if (row.is_array()) {
-            if (row.size() < 2 || row.size() > 4) return std::nullopt;
-            float* slots[] = {&k.time, &k.value, &k.inTangent, &k.outTangent};
-            for (size_t i = 0; i < row.size(); ++i) {
-                auto v = number(row[i]);
-                if (!v) return std::nullopt;
-                *slots[i] = *v;
-            }
-        } else if (row.is_object()) {
-            auto t = number(row.value("time", nlohmann::json())), v = number(row.value("value", nlohmann::json()));
-            if (!t || !v) return std::nullopt;
-            k.time = *t;
-            k.value = *v;
-            for (auto [name, slot] : {std::pair{"inTangent", &k.inTangent}, std::pair{"outTangent", &k.outTangent}}) {
-                if (!row.contains(name)) continue;
-                auto tangent = number(row[name]);
-                if (!tangent) return std::nullopt;
-                *slot = *tangent;
-            }
-        } else {
-            return std::nullopt;
+    // A field of the wrong JSON type throws inside the library; scene data is outside input.
+    try {
+        const auto j = nlohmann::json::parse(text, nullptr, false);
+        const nlohmann::json* rows = &j;
+        if (j.is_object()) {
+            if (!j.contains("keys")) return std::nullopt;
+            rows = &j["keys"];
         }
-        if (!std::isfinite(k.time) || !std::isfinite(k.value)) return std::nullopt;
-        keys.push_back(k);
+        if (!rows->is_array()) return std::nullopt;
+        std::vector<Keyframe> keys;
+        for (const auto& row : *rows) {
+            Keyframe k;
+            if (row.is_array()) {
+                if (row.size() < 2 || row.size() > 4) return std::nullopt;
+                float* slots[] = {&k.time, &k.value, &k.inTangent, &k.outTangent};
+                for (size_t i = 0; i < row.size(); ++i) {
+                    auto v = number(row[i]);
+                    if (!v) return std::nullopt;
+                    *slots[i] = *v;
+                }
+            } else if (row.is_object()) {
+                auto t = number(row.value("time", nlohmann::json())), v = number(row.value("value", nlohmann::json()));
+                if (!t || !v) return std::nullopt;
+                k.time = *t;
+                k.value = *v;
+                for (auto [name, slot] : {std::pair{"inTangent", &k.inTangent}, std::pair{"outTangent", &k.outTangent}}) {
+                    if (!row.contains(name)) continue;
+                    auto tangent = number(row[name]);
+                    if (!tangent) return std::nullopt;
+                    *slot = *tangent;
+                }
+            } else {
+                return std::nullopt;
+            }
+            if (!std::isfinite(k.time) || !std::isfinite(k.value)) return std::nullopt;
+            keys.push_back(k);
+        }
+        AnimationCurve curve;
+        for (const Keyframe& k : keys)
+            if (curve.AddKey(k) < 0) return std::nullopt;  // two keys at one time
+        return curve;
+    } catch (const nlohmann::json::exception& e) {
+        return std::nullopt;
     }
-    AnimationCurve curve;
-    for (const Keyframe& k : keys)
-        if (curve.AddKey(k) < 0) return std::nullopt;  // two keys at one time
-    return curve;
 }
 
 std::string SceneText<AnimationCurve>::format(const AnimationCurve& curve) {

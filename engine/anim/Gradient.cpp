@@ -52,28 +52,33 @@ Color Gradient::Evaluate(float time) const {
 }
 
 std::optional<Gradient> SceneText<Gradient>::parse(const std::string& text) {
-    const auto j = nlohmann::json::parse(text, nullptr, false);
-    if (!j.is_object()) return std::nullopt;
-    Gradient g;
-    const std::string mode = j.value("mode", std::string("Blend"));
-    if (mode == "Fixed") g.mode = GradientMode::Fixed;
-    else if (mode != "Blend") return std::nullopt;
-    std::vector<GradientColorKey> colors;
-    std::vector<GradientAlphaKey> alphas;
-    auto finite = [](const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<float>()); };
-    for (const auto& k : j.value("colorKeys", nlohmann::json::array())) {
-        if (!k.is_object() || !k.contains("color") || !finite(k.value("time", nlohmann::json()))) return std::nullopt;
-        auto c = SceneText<Color>::parse(k["color"].dump());
-        if (!c) return std::nullopt;
-        colors.push_back({*c, k["time"].get<float>()});
+    // A field of the wrong JSON type throws inside the library; scene data is outside input.
+    try {
+        const auto j = nlohmann::json::parse(text, nullptr, false);
+        if (!j.is_object()) return std::nullopt;
+        Gradient g;
+        const std::string mode = j.value("mode", std::string("Blend"));
+        if (mode == "Fixed") g.mode = GradientMode::Fixed;
+        else if (mode != "Blend") return std::nullopt;
+        std::vector<GradientColorKey> colors;
+        std::vector<GradientAlphaKey> alphas;
+        auto finite = [](const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<float>()); };
+        for (const auto& k : j.value("colorKeys", nlohmann::json::array())) {
+            if (!k.is_object() || !k.contains("color") || !finite(k.value("time", nlohmann::json()))) return std::nullopt;
+            auto c = SceneText<Color>::parse(k["color"].dump());
+            if (!c) return std::nullopt;
+            colors.push_back({*c, k["time"].get<float>()});
+        }
+        for (const auto& k : j.value("alphaKeys", nlohmann::json::array())) {
+            if (!k.is_object() || !finite(k.value("alpha", nlohmann::json())) || !finite(k.value("time", nlohmann::json())))
+                return std::nullopt;
+            alphas.push_back({k["alpha"].get<float>(), k["time"].get<float>()});
+        }
+        g.SetKeys(std::move(colors), std::move(alphas));
+        return g;
+    } catch (const nlohmann::json::exception& e) {
+        return std::nullopt;
     }
-    for (const auto& k : j.value("alphaKeys", nlohmann::json::array())) {
-        if (!k.is_object() || !finite(k.value("alpha", nlohmann::json())) || !finite(k.value("time", nlohmann::json())))
-            return std::nullopt;
-        alphas.push_back({k["alpha"].get<float>(), k["time"].get<float>()});
-    }
-    g.SetKeys(std::move(colors), std::move(alphas));
-    return g;
 }
 
 std::string SceneText<Gradient>::format(const Gradient& g) {

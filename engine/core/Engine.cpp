@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Component.h"
 #include "engine/platform/Log.h"
@@ -48,6 +49,7 @@ Engine::~Engine() {
     graveyard_.clear();
     objects_.clear();
     audio_.reset();
+    animation_.reset();
     settings_.Save();
     for (auto& hook : runResetHooks()) hook();
     MainThread::discardPending();
@@ -111,6 +113,7 @@ void Engine::step() {
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->Update();
     runDelayedCalls();
     tasks_.run(TaskScheduler::Phase::Frame);
+    if (animation_) animation_->advance(time_.deltaTime, time_.unscaledDeltaTime, time_.frameCount);
     n = slots_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->LateUpdate();
@@ -142,6 +145,11 @@ void Engine::run(const std::function<bool()>& stop) {
 AudioSystem& Engine::audio() {
     if (!audio_) audio_ = std::make_unique<AudioSystem>(options_.audio);
     return *audio_;
+}
+
+AnimationSystem& Engine::animation() {
+    if (!animation_) animation_ = std::make_unique<AnimationSystem>();
+    return *animation_;
 }
 
 // ---------------------------------------------------------------- objects

@@ -26,6 +26,7 @@
 
 namespace engine {
 
+class AnimationSystem;
 class AudioSystem;
 class Behaviour;
 
@@ -122,6 +123,9 @@ public:
     // The mixer, created on first use (at once when the mix goes to a file or a device).
     AudioSystem& audio();
     bool hasAudio() const { return audio_ != nullptr; }
+    // Tweens, animators and animation players, created on first use.
+    AnimationSystem& animation();
+    bool hasAnimation() const { return animation_ != nullptr; }
 
     // Delayed calls of a behaviour's registered method by name.
     void invoke(Behaviour* target, const std::string& method, float delay, float repeat);
@@ -195,6 +199,7 @@ private:
     std::vector<DelayedCall> delayedCalls_;
     TaskScheduler tasks_;
     std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<AnimationSystem> animation_;
     bool inFrame_ = false;
 
     std::string activeScene_;
