@@ -3,7 +3,8 @@
 // URL requests). One is current at a time; tests make a fresh one per case.
 //
 // A frame: main-thread dispatch, Start for new behaviours, Update, delayed
-// calls, frame tasks, LateUpdate, OnPostRender, end-of-frame tasks, pending
+// calls, frame tasks, the animation phase (tweens, animators), LateUpdate,
+// OnPostRender, end-of-frame tasks, the frame's audio mix, pending
 // destruction, scene loads requested during the frame.
 #pragma once
 
