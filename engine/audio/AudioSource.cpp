@@ -182,6 +182,10 @@ void AudioSource::Play() {
         Stop();
         return;
     }
+    if (!registered_ || !isActiveAndEnabled()) {
+        Log::warning("Can not play a disabled audio source");
+        return;
+    }
     AudioSystem& a = AudioSystem::current();
     if (a.mixing()) {
         if (!main_.id) main_.id = a.acquireVoice();
@@ -237,6 +241,10 @@ void AudioSource::UnPause() {
 void AudioSource::PlayOneShot(AudioClipPtr clip, float volumeScale) {
     if (!clip || clip->isDestroyed()) {
         Log::warning("PlayOneShot was called with a null AudioClip.");
+        return;
+    }
+    if (!registered_ || !isActiveAndEnabled()) {
+        Log::warning("Can not play a disabled audio source");
         return;
     }
     AudioSystem& a = AudioSystem::current();

@@ -240,6 +240,10 @@ TEST_F(AudioSourceTest, SourcesFromSceneDataPlayOnEnable) {
     EXPECT_TRUE(s->isPlaying());
     s->setEnabled(false);
     EXPECT_FALSE(s->isPlaying()) << "a disabled source stops";
+    s->Play();
+    s->PlayOneShot(audiotest::tone(0.1f));
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(log_.count(LogLevel::Warning, "Can not play a disabled audio source"), 2u);
 }
 
 }  // namespace
