@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -68,6 +69,10 @@ AudioSystem::~AudioSystem() {
 AudioSystem& AudioSystem::current() { return Engine::current().audio(); }
 
 bool AudioSystem::openHeadless() {
+    // A loopback device needs no output backend. Without this the library
+    // would start the sound server's client threads at its first call, for
+    // nothing (a user's own choice of drivers is kept).
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
