@@ -499,7 +499,18 @@ std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data
     };
 
     std::vector<GameObject*> created;
-    for (auto& o : data.value("objects", nlohmann::json::array())) created.push_back(build(o, parent, true));
+    try {
+        if (!data.is_object()) throw std::runtime_error("scene data must be a JSON object");
+        for (auto& o : data.value("objects", nlohmann::json::array())) {
+            if (!o.is_object()) throw std::runtime_error("each object must be a JSON object");
+            created.push_back(build(o, parent, true));
+        }
+    } catch (const std::exception& e) {
+        // A value of the wrong JSON type ("name": 5): nothing of the data stays.
+        Log::error(std::string("scene data cannot be built: ") + e.what());
+        for (auto& [root, active] : roots) destroyObjectNow(root);
+        return {};
+    }
 
     auto resolve = [&](const std::string& path) -> GameObject* {
         const auto slash = path.find('/');
