@@ -3,18 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/ResourceManager.h"
 #include "engine/core/Time.h"
 
 namespace GameWork {
 
 namespace {
+// By default clips come from the bundles, as the rest of the hot-fix code's assets do.
+engine::AudioClipPtr fromBundles(const std::string& abName, const std::string& assetName) {
+    ResourceManager* resources = ResourceManager::Instance();
+    return resources ? std::dynamic_pointer_cast<engine::AudioClip>(resources->LoadAudio(abName, assetName)) : nullptr;
+}
+
 SoundManager::ClipLoader& clipLoader() {
-    static SoundManager::ClipLoader loader;
+    static SoundManager::ClipLoader loader = fromBundles;
     return loader;
 }
 }  // namespace
 
-void SoundManager::SetClipLoader(ClipLoader loader) { clipLoader() = std::move(loader); }
+void SoundManager::SetClipLoader(ClipLoader loader) { clipLoader() = loader ? std::move(loader) : fromBundles; }
 
 void SoundManager::bindMembers(engine::ClassBinder<SoundManager>& b) {
     b.staticMethod("get_Instance", +[]() -> SoundManager* { return SoundManager::Instance(); });

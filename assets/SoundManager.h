@@ -2,9 +2,9 @@
 // with a gradual volume change, a growing pool of effect channels reused
 // when idle, one-shots at a world position, fading stops, and the two volume
 // settings kept in the settings store. Every channel is an audio source on
-// the manager's own object. Clips come from bundles through a clip loader
-// (the bundle manager installs it) and are cached by bundle and asset name.
-// Main thread only.
+// the manager's own object. Clips come from the bundles through
+// ResourceManager (a test may put another clip loader in its place) and are
+// cached by bundle and asset name. Main thread only.
 #pragma once
 
 #include <functional>
@@ -31,7 +31,7 @@ public:
 
     // Loads a clip from a bundle by bundle and asset name; none when it cannot.
     using ClipLoader = std::function<engine::AudioClipPtr(const std::string& abName, const std::string& assetName)>;
-    // The bundle manager installs its loader here; without one no clip loads.
+    // Replaces where clips come from; an empty loader restores ResourceManager.LoadAudio.
     static void SetClipLoader(ClipLoader loader);
 
     float bgVol = 0.5f;

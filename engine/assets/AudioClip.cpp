@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 
+#include "engine/assets/AssetBundle.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -45,6 +46,11 @@ std::nullptr_t fail(std::string* error, std::string message) {
     if (error) *error = std::move(message);
     return nullptr;
 }
+// Bundles store clips as the sound file's bytes; this is how they become clips.
+[[maybe_unused]] const bool decoderRegistered = (AssetBundle::RegisterDecoder(
+    "AudioClip", [](AssetBundle&, const std::string& name, std::vector<uint8_t> raw, std::string& error) -> AssetPtr {
+        return AudioClip::Decode(name, raw, &error);
+    }), true);
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int lengthSamples, int channels, int frequency) {

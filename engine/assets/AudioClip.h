@@ -22,7 +22,8 @@ public:
     // A decoded clip holds at most this many samples (all channels): about 23 minutes of 48 kHz stereo.
     static constexpr int64_t MaxSamples = int64_t(1) << 27;
 
-    const char* assetType() const override { return "AudioClip"; }
+    static constexpr const char* kAssetType = "AudioClip";
+    const char* assetType() const override { return kAssetType; }
 
     // A silent clip of lengthSamples frames; none (with an error logged) for sizes out of range.
     static std::shared_ptr<AudioClip> Create(const std::string& name, int lengthSamples, int channels, int frequency);

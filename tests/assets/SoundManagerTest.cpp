@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "assets/ResourceManager.h"
 #include "assets/SoundManager.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/BundleWriter.h"
 #include "engine/core/Transform.h"
+#include "startup/Util.h"
+#include "tests/support/ShellTest.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 #include "tests/support/EngineFixture.h"
 
@@ -208,6 +213,39 @@ TEST_F(SoundManagerTest, TheMixHoldsTheMusicAndItsFade) {
     EXPECT_NEAR(frameRms(9) / full, 0.7, 0.03);   // 1 - 3 steps of 0.1
     EXPECT_NEAR(frameRms(13) / full, 0.3, 0.03);
     EXPECT_LT(frameRms(18), 1e-4);
+}
+
+// Without a loader of its own the manager takes clips from the bundles.
+class SoundFromBundlesTest : public testsupport::ShellTest {};
+
+TEST_F(SoundFromBundlesTest, MusicComesFromABundleThroughTheResourceManager) {
+    const std::string data = GameWork::Util::DataPath();
+    auto put = [&](const std::string& file, engine::BundleWriter& w) {
+        const auto bytes = w.Finish();
+        testsupport::writeFile(data + file, std::string(bytes.begin(), bytes.end()));
+    };
+    engine::BundleWriter sound("sound.unity3d");
+    std::string e;
+    const auto bgm = audiotest::tone(2.0f, 330);
+    ASSERT_TRUE(sound.Add({"bgm", "AudioClip"}, audiotest::encode(bgm->data(), 1, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT), e));
+    put("sound.unity3d", sound);
+    engine::AssetBundleManifest m;
+    m.setBundles({{"sound.unity3d", {}}});
+    engine::BundleWriter manifest("data.manifest");
+    ASSERT_TRUE(manifest.Add({engine::AssetBundleManifest::kManifestName, engine::AssetBundleManifest::kAssetType},
+                             m.Encode(), e));
+    put("data.manifest", manifest);
+    GameWork::ResourceManager::Instance()->Initialize("data.manifest");
+
+    SoundManager* sm = SoundManager::Instance();
+    frames(1);
+    sm->PlayBgsound("sound", "bgm", true);
+    AudioSource* bg = sm->musicChannel();
+    ASSERT_NE(bg->clip(), nullptr) << "the clip came through the bundle";
+    EXPECT_EQ(bg->clip()->samples(), 96000);
+    EXPECT_TRUE(bg->isPlaying());
+    frames(2);
+    EXPECT_NEAR(bg->time(), 0.2f, 0.002f);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetBundle.h"
 #include "engine/assets/AudioClip.h"
+#include "engine/assets/BundleWriter.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 #include "tests/support/EngineFixture.h"
 
@@ -77,6 +79,25 @@ TEST(AudioClipTest, RefusesBytesThatAreNotAPlayableClipWithAReason) {
             EXPECT_LE(clip->samples(), int(cut - 44) / 2 + 1);
         }
     }
+}
+
+TEST(AudioClipTest, BundlesDecodeTheirClipsThroughIt) {
+    LogCapture log;
+    BundleWriter w("sound", bundle::Codec::Zstd);
+    std::string e;
+    ASSERT_TRUE(w.Add({"bgm", "AudioClip"}, audiotest::encode(ramp(800, 2), 2, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16), e));
+    ASSERT_TRUE(w.Add({"broken", "AudioClip"}, std::vector<uint8_t>(64, 7), e));
+    auto b = AssetBundle::LoadFromMemory(w.Finish());
+    ASSERT_NE(b, nullptr);
+    auto clip = b->LoadAsset<AudioClip>("bgm");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->name(), "bgm");
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->samples(), 800);
+    EXPECT_FLOAT_EQ(clip->length(), 0.1f);
+    EXPECT_EQ(b->LoadAsset<AudioClip>("broken"), nullptr);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "not a WAV or Ogg Vorbis sound"));
+    b->Unload(false);
 }
 
 TEST(AudioClipTest, CreateAndSetDataCheckTheirSizes) {
