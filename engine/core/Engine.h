@@ -4,7 +4,7 @@
 //
 // A frame: main-thread dispatch, Start for new behaviours, Update, delayed
 // calls, frame tasks, the animation phase (tweens, animators), LateUpdate,
-// OnPostRender, end-of-frame tasks, the frame's audio mix, pending
+// the render phase, OnPostRender, end-of-frame tasks, the frame's audio mix, pending
 // destruction, scene loads requested during the frame.
 #pragma once
 
@@ -127,6 +127,9 @@ public:
     // Tweens, animators and animation players, created on first use.
     AnimationSystem& animation();
     bool hasAnimation() const { return animation_ != nullptr; }
+    // The render phase of a frame (after LateUpdate, before OnPostRender);
+    // the renderer installs itself here. Empty: frames draw nothing.
+    void setRenderPhase(std::function<void()> phase) { renderPhase_ = std::move(phase); }
 
     // Delayed calls of a behaviour's registered method by name.
     void invoke(Behaviour* target, const std::string& method, float delay, float repeat);
@@ -202,6 +205,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<AnimationSystem> animation_;
     bool inFrame_ = false;
+    std::function<void()> renderPhase_;
 
     std::string activeScene_;
     int nextSceneHandle_ = 1;

@@ -18,6 +18,12 @@ Vector3 normalized(Vector3 v) {
     return len > 0 ? v * (1.0f / len) : Vector3{};
 }
 float axis(Vector3 v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+// Distances are measured along a unit direction; a ray without one hits nothing.
+std::optional<Ray> unit(const Ray& ray) {
+    const float len = ray.direction.magnitude();
+    if (!(len > 0) || !std::isfinite(len)) return std::nullopt;
+    return Ray{ray.origin, ray.direction * (1.0f / len)};
+}
 }  // namespace
 
 void Collider::bindMembers(ClassBinder<Collider>& b) {
@@ -34,7 +40,10 @@ void SphereCollider::bindMembers(ClassBinder<SphereCollider>& b) {
 
 Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
 
-std::optional<RaycastHit> BoxCollider::Raycast(const Ray& ray, float maxDistance) const {
+std::optional<RaycastHit> BoxCollider::Raycast(const Ray& anyRay, float maxDistance) const {
+    const auto unitRay = unit(anyRay);
+    if (!unitRay) return std::nullopt;
+    const Ray& ray = *unitRay;
     const Transform* t = transform();
     const Quaternion rotation = t->rotation();
     const Quaternion inverse = rotation.inverse();
@@ -45,8 +54,8 @@ std::optional<RaycastHit> BoxCollider::Raycast(const Ray& ray, float maxDistance
         return Vector3{r.x / ls.x, r.y / ls.y, r.z / ls.z};
     };
     // Slab test in the box's local space; the ray parameter stays the world distance.
-    const Vector3 origin = toLocal(ray.origin() - t->position());
-    const Vector3 dir = toLocal(ray.direction());
+    const Vector3 origin = toLocal(ray.origin - t->position());
+    const Vector3 dir = toLocal(ray.direction);
     const Vector3 half = size * 0.5f;
     float tNear = -INFINITY, tFar = INFINITY;
     int nearAxis = -1;
@@ -79,14 +88,17 @@ std::optional<RaycastHit> BoxCollider::Raycast(const Ray& ray, float maxDistance
     return RaycastHit{ray.GetPoint(tNear), normalized(n), tNear, const_cast<BoxCollider*>(this)};
 }
 
-std::optional<RaycastHit> SphereCollider::Raycast(const Ray& ray, float maxDistance) const {
+std::optional<RaycastHit> SphereCollider::Raycast(const Ray& anyRay, float maxDistance) const {
+    const auto unitRay = unit(anyRay);
+    if (!unitRay) return std::nullopt;
+    const Ray& ray = *unitRay;
     const Transform* t = transform();
     const Vector3 s = t->lossyScale();
     const float r = radius * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
     if (r <= 0) return std::nullopt;
     const Vector3 c = t->TransformPoint(center);
-    const Vector3 oc = ray.origin() - c;
-    const float b = dot(oc, ray.direction());
+    const Vector3 oc = ray.origin - c;
+    const float b = dot(oc, ray.direction);
     const float cc = dot(oc, oc) - r * r;
     if (cc <= 0) return std::nullopt;  // starts inside
     const float disc = b * b - cc;

@@ -17,8 +17,9 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool value) { enabled_ = value; }
 
-    // The nearest entry of the ray into this collider within maxDistance;
-    // a ray that starts inside does not hit it.
+    // The nearest entry of the ray into this collider within maxDistance
+    // (measured along the normalised direction); a ray that starts inside
+    // does not hit it.
     virtual std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance) const = 0;
 
     static void bindMembers(ClassBinder<Collider>& b);

@@ -7,7 +7,7 @@ namespace engine {
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
     MainThread::check("casting a ray");
-    if (ray.direction() == Vector3{} || !(maxDistance >= 0)) return false;
+    if (!(ray.direction.magnitude() > 0) || !(maxDistance >= 0)) return false;
     std::optional<RaycastHit> best;
     // Equal distances keep the first collider found.
     for (Collider* c : Engine::current().findObjectsOfType<Collider>()) {
