@@ -162,7 +162,7 @@ TEST_F(FrameTaskTest, DelayedCallsByName) {
 
     h->Invoke("NoSuchMethod", 0);
     frames(1);
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "Trying to Invoke method: Test.Host.NoSuchMethod couldn't be called."));
+    EXPECT_TRUE(expectedError("Trying to Invoke method: Test.Host.NoSuchMethod couldn't be called."));
 
     Host* gone = host();
     gone->Invoke("Ping", 0.2f);

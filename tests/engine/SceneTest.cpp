@@ -63,11 +63,12 @@ TEST_F(SceneTest, SetsFieldsAndReferencesBeforeCreationCalls) {
     EXPECT_EQ(s->transform()->position(), (Vector3{1, 2, 3}));
     EXPECT_EQ(s->tag(), "T");
     EXPECT_TRUE(log_.contains(LogLevel::Warning, "no settable field 'missing'"));
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "cannot create component 'No.Such.Type'"));
+    EXPECT_TRUE(expectedError("cannot create component 'No.Such.Type'"));
     EXPECT_EQ(engine().activeSceneName(), "One");
 }
 
 TEST_F(SceneTest, LoadingReplacesTheSceneButKeepsSurvivors) {
+    expectError("cannot create component 'No.Such.Type'");  // the fixture's scene "One"
     ASSERT_TRUE(engine().loadScene("One"));
     GameObject* survivor = GameObject::Create("Survivor");
     GameObject* child = GameObject::Create("Child");
@@ -97,8 +98,8 @@ TEST_F(SceneTest, MissingOrDamagedSceneDataIsAnErrorAndKeepsTheScene) {
     ASSERT_TRUE(engine().loadScene("Two"));
     EXPECT_FALSE(engine().loadScene("Nope"));
     EXPECT_FALSE(engine().loadScene("Broken"));
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "Scene 'Nope' couldn't be loaded"));
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "Scene 'Broken' couldn't be loaded"));
+    EXPECT_TRUE(expectedError("Scene 'Nope' couldn't be loaded"));
+    EXPECT_TRUE(expectedError("Scene 'Broken' couldn't be loaded"));
     EXPECT_NE(GameObject::Find("C"), nullptr);
 }
 

@@ -98,12 +98,14 @@ TEST_F(GameManagerHotFixTest, UnloadableAssemblyStopsBeforeTheEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startEngine({});
-        log_.clear();
+        checkErrorLines();
         AppConst::DebugMode = true;
         c.prepare();
         GameManager* gm = start();
         runUntilFailed();
-        EXPECT_TRUE(log_.contains(engine::LogLevel::Error, c.error));
+        EXPECT_TRUE(expectedError(c.error));
+        allowError("StreamingAssets//HotFix_Project.pdb");  // development mode asks for the symbols too
+        allowError("script domain: the assembly image is empty");  // what the missing file reads as
         EXPECT_FALSE(log_.contains("GameEnter"));
         gm->ApplicationQuit();
         EXPECT_TRUE(engine().quitRequested());
@@ -115,7 +117,7 @@ TEST_F(GameManagerHotFixTest, MissingEntryTypeLogsKeyNotFoundAndForwardsNothing)
     install("NoEntry");
     GameManager* gm = start();
     runUntilFailed();
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "HotFix_Project.GameEnter"));
+    EXPECT_TRUE(expectedError("HotFix_Project.GameEnter"));
     EXPECT_FALSE(log_.contains("SomethingElse.Init"));
     gm->ApplicationQuit();
     EXPECT_TRUE(engine().quitRequested());
@@ -151,7 +153,7 @@ TEST_F(GameManagerHotFixTest, SymbolsAndDebuggingOnlyInDevelopmentMode) {
     for (bool debug : {false, true}) {
         SCOPED_TRACE(debug ? "development" : "release");
         startEngine({});
-        log_.clear();
+        checkErrorLines();
         AppConst::DebugMode = debug;
         GameManager* gm = nullptr;
         if (debug) {
@@ -162,12 +164,14 @@ TEST_F(GameManagerHotFixTest, SymbolsAndDebuggingOnlyInDevelopmentMode) {
             // with nothing packaged, stops on a tip); the load follows it.
             gm = GameManager::Instance();
             frames(3);
+            allowError("解包失败: cannot copy");
             installWithBadSymbols();
             gm->OnResourceInited();
         }
         runUntilInit(gm);
         EXPECT_TRUE(log_.contains("GameEnter.Init"));  // loading goes on either way
         EXPECT_EQ(log_.contains(engine::LogLevel::Error, "HotFix_Project.pdb"), debug);
+        if (debug) expectError("HotFix_Project.pdb");
         EXPECT_EQ(gm->appdomain->debugServiceRequested(), debug);
         fs::remove_all(Util::DataPath());
     }
@@ -179,7 +183,7 @@ TEST_F(GameManagerHotFixTest, FirstSceneReachesTheEntryOrStopsAtEightyPercent) {
     for (bool present : {true, false}) {
         SCOPED_TRACE(present ? "assembly present" : "assembly missing");
         startEngine({});
-        log_.clear();
+        checkErrorLines();
         AppConst::DebugMode = true;
         fs::remove_all(engine::Application::streamingAssetsPath());
         if (present) install("Entry");
@@ -195,6 +199,11 @@ TEST_F(GameManagerHotFixTest, FirstSceneReachesTheEntryOrStopsAtEightyPercent) {
             EXPECT_FLOAT_EQ(panel->mSlider->value(), 0.8f);
         }
         EXPECT_EQ(log_.contains(engine::LogLevel::Error, "StreamingAssets//HotFix_Project.dll"), !present);
+        if (!present) {
+            expectError("StreamingAssets//HotFix_Project.dll");
+            expectError("StreamingAssets//HotFix_Project.pdb");
+            expectError("script domain: the assembly image is empty");
+        }
     }
 }
 

@@ -24,6 +24,10 @@ protected:
         net_ = NetworkManager::Instance();
         game_ = GameManager::Instance();
         frames(5);  // whatever the start-up pipeline does first
+        allowError("解包失败: cannot copy");  // there is nothing packaged to extract
+        // The server stopping ends the connection (the game sees 10002).
+        allowError("包尺寸有问题：bytesRead < 1");
+        allowError("Connection was closed by the server:>bytesRead < 1");
         domain_ = script::ScriptDomain::Create("net");
         domain_->LoadAssemblyFile(binaryDir() + "/fixtures/net/NetGame.dll");
         game_->appdomain = domain_;
@@ -61,7 +65,7 @@ TEST_F(GameplayTest, ConnectsSendsAndReceivesInOrder) {
 
 TEST_F(GameplayTest, EventsWithoutAReceiverAreDropped) {
     game_->appdomain = script::ScriptDomain::Create("empty");  // no gameplay assembly
-    log_.clear();
+    checkErrorLines();
     NetworkManager::AddEvent(Protocal::Connect, 0, std::nullopt, std::nullopt);
     frames(2);
     EXPECT_TRUE(log_.lines(engine::LogLevel::Error).empty());

@@ -65,6 +65,11 @@ protected:
             [this](const GameWork::NetArgs& a) { events_.push_back({a, engine().time().time}); });
         net_ = GameWork::NetworkManager::Instance();
         GameWork::AppConst::SocketAddress = "127.0.0.1";
+        // A test's server stops when its body ends, before the fixture closes
+        // the socket: the ends this causes are not the test's subject.
+        allowError("包尺寸有问题：bytesRead < 1");
+        allowError("Connection was closed by the server:>bytesRead < 1");
+        allowError("Connection was closed by the server:>Operation aborted.");
     }
     void TearDown() override {
         if (net_) {

@@ -82,8 +82,8 @@ TEST_F(DownloadThreadTest, FailuresAreReportedAndBadRequestsDropped) {
     frames(5);
     EXPECT_EQ(noticeCount(), 1u);
     EXPECT_EQ(notices_[0].evName, "UPDATE_ERROR");
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "Download Error:" + (dir_.path() / "missing.txt").string() + "-->"));
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "no url"));  // a start that failed, logged with its reason
+    EXPECT_TRUE(expectedError("Download Error:" + (dir_.path() / "missing.txt").string() + "-->"));
+    EXPECT_TRUE(expectedError("no url"));  // a start that failed, logged with its reason
     EXPECT_EQ(server_.requestCount("a.txt"), 0);
     EXPECT_EQ(threads->WorkerCount(), 1);
 }

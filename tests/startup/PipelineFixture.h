@@ -27,11 +27,13 @@ protected:
         EngineTest::SetUp();
         AppConst::UpdateMode = true;
         AppConst::ResourcePublicKey.clear();
+        allowError("下载用时间:");  // the updater's elapsed time, logged at error level
     }
     void TearDown() override {
         engine_.reset();
         // Late completions of this test must not reach the next one.
         engine::HttpTransferPool::shared().waitIdle();
+        checkErrorLines();
         AppConst::ResetDefaults();
         AppConst::ResourcePublicKey.clear();
     }

@@ -78,6 +78,9 @@ TEST_F(UpdatePipelineTest, CorruptedAndCutOffDownloadsAreFetchedUntilTheyMatch) 
         EXPECT_EQ(server.requests("/" + path), (std::vector<std::string>{"200 corrupt", "200 truncate", "200 -"})) << path;
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件效验失败，重新下载文件："), 6u);
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件："), 6u);
+    expectError("文件效验失败，重新下载文件：");
+    expectError("文件下载失败，重新下载文件：");
+    expectError("Download Error:");
     // Twelve failures counted: the eleventh raised the tip once, downloading went on.
     EXPECT_EQ(tip(), UpdateTipType::DownLoadFailed);
     EXPECT_EQ(ResLoaderManager::Instance()->loadProcess, 6 * 100 / 7);  // the header counts in the denominator
@@ -93,6 +96,8 @@ TEST_F(UpdatePipelineTest, AListThatCannotBeFetchedThreeTimesEndsOnDownLoadFaile
     ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::DownLoadFailed; }));
     frames(10);
     EXPECT_EQ(server.requestCount("/files.txt"), 3);
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "LoadUpdate failed: "), 3u);
+    expectError("LoadUpdate failed: ");
     EXPECT_FALSE(ResLoaderManager::Instance()->isLoading);
     EXPECT_FALSE(initialized());
     // The local list is the packaged one still.
@@ -183,11 +188,14 @@ TEST_F(UpdatePipelineTest, AnInterruptedUpdateConvergesWithoutRefetchingGoodFile
             return loader && loader->isLoading && loader->loadProcess >= 8 * 100 / 11;
         }));
         EXPECT_TRUE(runUntil([&] { return failing.requestCount("late") >= 4; }));
+        EXPECT_TRUE(expectedError("Download Error:" + (dataDir() / "late0.bin").string()));
+        EXPECT_TRUE(expectedError("文件下载失败，重新下载文件：" + (dataDir() / "late0.bin").string()));
+        allowError("late1.bin");
         startEngine({});  // the process ends
         engine::HttpTransferPool::shared().waitIdle();
     }
     EXPECT_EQ(readFile(dataDir() / "files.txt"), resourceListText(1, {}));  // the old list stays
-    log_.clear();
+    checkErrorLines();
     DevServerProcess healthy;
     ASSERT_TRUE(healthy.start(site.root()));
     boot(healthy.baseUrl());
@@ -208,6 +216,7 @@ TEST_F(UpdatePipelineTest, ListFailureWithoutNetworkEndsOnConnenctionFailed) {
     ASSERT_TRUE(runUntil([&] { return ResLoaderManager::Instance() && ResLoaderManager::Instance()->isLoading; }));
     engine().setReachability(engine::NetworkReachability::NotReachable);  // the list fails while the device is offline
     ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::ConnenctionFailed; }));
+    EXPECT_TRUE(expectedError("LoadUpdate failed: "));
     EXPECT_FALSE(ResLoaderManager::Instance()->isLoading);
     frames(20);
     EXPECT_EQ(server.requestCount("files.txt"), 1);
@@ -235,7 +244,7 @@ TEST_F(UpdatePipelineTest, TheVersionLineChoosesTheResourceFolderAndVersion) {
         startEngine({});
         engine().settings().DeleteAll();
         fs::remove_all(dataDir());
-        log_.clear();
+        checkErrorLines();
         AppConst::ResetDefaults();
         AppConst::UpdateMode = true;
         writePackage(appDir(), 1, {});
