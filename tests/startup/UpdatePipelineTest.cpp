@@ -277,4 +277,25 @@ TEST_F(UpdatePipelineTest, WithUpdateModeOffTheCheckStillRunsButNothingIsDownloa
     EXPECT_EQ(readFile(dataDir() / "a.txt"), "packaged");
 }
 
+TEST_F(UpdatePipelineTest, TheServerVersionIsLoggedBeforeTheLocalListIsRead) {
+    AppConst::UpdateMode = false;
+    engine().settings().SetInt("AppVersion", AppConst::AppVersion);  // installed: no extraction
+    writeFile(dataDir() / "files.txt", "version|1|t");
+    UpdateSite site;
+    site.setVersionLine("a:20200711;b:s:x;c:20200711;d:7|t;e:7");
+    site.publish(7, {{"a.txt", "served"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--delay-ms", "300"}));
+    boot(server.baseUrl());
+    // The local list goes while the version file is on its way.
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("unity-app-force-update") >= 1; }));
+    fs::remove(dataDir() / "files.txt");
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    std::vector<std::string> order;
+    for (const auto& e : log_.entries())
+        for (const char* line : {"热更资源版本7", "File Not Exists-->>", "本地资源版本0"})
+            if (e.text.find(line) != std::string::npos) order.push_back(line);
+    EXPECT_EQ(order, (std::vector<std::string>{"热更资源版本7", "File Not Exists-->>", "本地资源版本0"}));
+}
+
 }  // namespace
