@@ -99,7 +99,7 @@ int Player::run() {
         engine::Engine engine(std::move(eo));
         enginePtr = &engine;
         if (!engine.loadScene("Main")) {
-            exitCode = 1;
+            exitCode = 2;  // the first scene is unreadable: the error line above says why
         } else {
             const auto started = std::chrono::steady_clock::now();
             for (long frame = 1;; ++frame) {

@@ -101,6 +101,17 @@ TEST_F(SceneTest, MissingOrDamagedSceneDataIsAnErrorAndKeepsTheScene) {
     EXPECT_TRUE(expectedError("Scene 'Nope' couldn't be loaded"));
     EXPECT_TRUE(expectedError("Scene 'Broken' couldn't be loaded"));
     EXPECT_NE(GameObject::Find("C"), nullptr);
+    // Well-formed JSON of the wrong shape: checked whole before the old scene goes.
+    testsupport::writeFile(dir_ / "scenes" / "Shapeless.json", R"({"objects": [{"name": "ok"}, {"layer": "x"}]})");
+    EXPECT_FALSE(engine().loadScene("Shapeless"));
+    EXPECT_TRUE(expectedError("Scene 'Shapeless' couldn't be loaded: " + (dir_ / "scenes" / "Shapeless.json").string() +
+                              ": objects[1].layer: expected a whole number"));
+    EXPECT_NE(GameObject::Find("C"), nullptr);
+    EXPECT_EQ(GameObject::Find("ok"), nullptr);
+    // The same during a frame (the load waits for the frame's end).
+    EXPECT_FALSE(engine().loadSceneAsync("Shapeless")->isDone() && GameObject::Find("ok"));
+    frames(3);
+    EXPECT_NE(GameObject::Find("C"), nullptr);
 }
 
 TEST_F(SceneTest, ReflectionCallsMethodsAndConvertsArguments) {
