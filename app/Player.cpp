@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/web/WebRequest.h"
 #include "startup/AppConst.h"
 #include "startup/AttributionSdk.h"
 
@@ -85,6 +86,7 @@ int Player::run() {
     };
     if (options_.fast) eo.clock = std::make_unique<FastClock>(interval);
     else eo.clock = std::make_unique<engine::RealTimeClock>(interval);
+    engine::WebRequest::setLocalRequestsInline(options_.fast);
 
     std::atomic<bool> untilSeen{false};
     int listener = 0;

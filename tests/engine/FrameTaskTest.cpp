@@ -107,6 +107,34 @@ TEST_F(FrameTaskTest, AwaitsAWebRequest) {
     EXPECT_EQ(text, "hello");
 }
 
+// Fixed-step runs read local requests inside Get: the task resumes in the
+// same frame every time, whatever the machine's load.
+TEST_F(FrameTaskTest, InlineLocalRequestsAreDoneBeforeTheNextFrame) {
+    testsupport::writeFile(dir_ / "x.txt", "hello");
+    testsupport::writeFile(dir_ / "pack/assets/y.txt", "jar");
+    WebRequest::setLocalRequestsInline(true);
+    for (const std::string& url : {"file://" + (dir_ / "x.txt").string(),
+                                   "jar:file://" + (dir_ / "pack").string() + "!/assets/y.txt",
+                                   "file://" + (dir_ / "missing.txt").string()}) {
+        SCOPED_TRACE(url);
+        auto request = WebRequest::Get(url);
+        EXPECT_TRUE(request->isDone());
+        int64_t resumedAt = -1;
+        auto task = [&]() -> FrameTask {
+            auto r = WebRequest::Get(url);
+            co_await r;
+            resumedAt = engine().time().frameCount;
+        };
+        const int64_t startedAt = engine().time().frameCount;
+        host()->StartCoroutine(task());
+        frames(1);
+        EXPECT_EQ(resumedAt, startedAt) << "resumed at once, before any frame";
+    }
+    EXPECT_EQ(WebRequest::Get("file://" + (dir_ / "x.txt").string())->text(), "hello");
+    WebRequest::setLocalRequestsInline(false);
+    EXPECT_FALSE(WebRequest::localRequestsInline());
+}
+
 TEST_F(FrameTaskTest, OwnerStopsItsTasksAndTheyDieWithIt) {
     Host* h = host();
     int a = 0, b = 0;
