@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "tests/support/EngineFixture.h"
@@ -29,6 +30,14 @@ public:
         b.field("text", &Settable::text);
         b.field("other", &Settable::other);
     }
+};
+
+// Counts the clicks that reach it.
+class Clicks : public Behaviour {
+public:
+    int hits = 0;
+    void Hit() { ++hits; }
+    static void bindMembers(ClassBinder<Clicks>& b) { b.method("Hit", &Clicks::Hit); }
 };
 
 class SceneTest : public testsupport::EngineTest {
@@ -129,6 +138,45 @@ TEST_F(SceneTest, ReflectionCallsMethodsAndConvertsArguments) {
     EXPECT_NE(info->findField("enabled"), nullptr) << "inherited from Behaviour";
 }
 
+// A button wired in scene data calls its target's method by name, only while
+// it is active, enabled and interactable.
+TEST_F(SceneTest, ButtonsWiredInSceneDataCallTheirTarget) {
+    testsupport::writeFile(dir_ / "scenes" / "Buttons.json", R"({"objects": [
+      {"name": "Counter", "components": [{"type": "Test.Clicks"}]},
+      {"name": "Panel", "children": [
+        {"name": "Hit", "components": [{"type": "Engine.UI.Button", "fields": {"target": {"ref": "Counter"}, "method": "Hit"}}]},
+        {"name": "Wrong", "components": [{"type": "Engine.UI.Button", "fields": {"target": {"ref": "Counter"}, "method": "Nope"}}]},
+        {"name": "Loose", "components": [{"type": "Engine.UI.Button", "fields": {"method": "Hit"}}]}]}
+    ]})");
+    ASSERT_TRUE(engine().loadScene("Buttons"));
+    frames(1);
+    auto* counter = GameObject::Find("Counter")->GetComponent<Clicks>();
+    auto button = [](const char* path) { return GameObject::Find(path)->GetComponent<Button>(); };
+    EXPECT_TRUE(button("Panel/Hit")->Click());
+    EXPECT_EQ(counter->hits, 1);
+
+    button("Panel/Hit")->interactable = false;
+    EXPECT_FALSE(button("Panel/Hit")->Click());
+    button("Panel/Hit")->interactable = true;
+    button("Panel/Hit")->setEnabled(false);
+    EXPECT_FALSE(button("Panel/Hit")->Click());
+    button("Panel/Hit")->setEnabled(true);
+    GameObject* panel = GameObject::Find("Panel");
+    Button* hit = button("Panel/Hit");
+    panel->SetActive(false);
+    EXPECT_FALSE(hit->Click()) << "inactive in the hierarchy";
+    EXPECT_EQ(counter->hits, 1);
+    panel->SetActive(true);
+
+    EXPECT_FALSE(button("Panel/Wrong")->Click());
+    EXPECT_FALSE(button("Panel/Loose")->Click());
+    EXPECT_TRUE(log_.contains(LogLevel::Warning, "button 'Wrong': no component with method 'Nope' on its target"));
+    EXPECT_TRUE(log_.contains(LogLevel::Warning, "button 'Loose': no component with method 'Hit'"));
+    EXPECT_TRUE(button("Panel/Hit")->Click());
+    EXPECT_EQ(counter->hits, 2);
+}
+
 }  // namespace
 
 NH_REGISTER_CLASS(Settable, "Test.Settable", engine::Behaviour);
+NH_REGISTER_CLASS(Clicks, "Test.Clicks", engine::Behaviour);
