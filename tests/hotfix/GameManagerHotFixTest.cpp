@@ -136,6 +136,33 @@ TEST_F(GameManagerHotFixTest, EntryWithoutFrameOrQuitMethodsStillRunsAndQuits) {
     EXPECT_TRUE(log_.lines(engine::LogLevel::Error).empty());
 }
 
+// Gameplay code that throws never takes the frame loop down: each throw is
+// logged with its type and text; a failed Init forwards nothing after it.
+TEST_F(GameManagerHotFixTest, AThrowingInitForwardsNothing) {
+    install("ThrowsInit");
+    GameManager* gm = start();
+    ASSERT_TRUE(runUntil([&] { return log_.contains(engine::LogLevel::Error, "Init went wrong"); }));
+    EXPECT_TRUE(expectedError("System.InvalidOperationException: Init went wrong"));
+    frames(5);
+    EXPECT_EQ(script::toInt(gm->appdomain->Invoke("HotFix_Project.GameEnter", "Updates", {}), -1), 0);
+    gm->ApplicationQuit();
+    EXPECT_TRUE(engine().quitRequested());
+}
+
+TEST_F(GameManagerHotFixTest, AThrowingUpdateOrApplicationQuitIsLoggedAndTheRunGoesOn) {
+    install("Throws");
+    GameManager* gm = start();
+    ASSERT_TRUE(runUntil([&] { return log_.contains("Throws.Init"); }));
+    frames(6);
+    EXPECT_EQ(script::toText(gm->appdomain->Invoke("HotFix_Project.GameEnter", "Counts", {})), "updates=6 late=7");
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "went wrong"), 3u);
+    for (int n : {2, 4, 6})
+        EXPECT_TRUE(expectedError("System.ArgumentException: Update " + std::to_string(n) + " went wrong")) << n;
+    gm->ApplicationQuit();
+    EXPECT_TRUE(expectedError("System.InvalidOperationException: Quit went wrong"));
+    EXPECT_TRUE(engine().quitRequested());
+}
+
 TEST_F(GameManagerHotFixTest, QuitBeforeAnyDomainStillQuits) {
     install("Entry");
     GameManager* gm = start();
