@@ -298,4 +298,25 @@ TEST_F(UpdatePipelineTest, TheServerVersionIsLoggedBeforeTheLocalListIsRead) {
     EXPECT_EQ(order, (std::vector<std::string>{"热更资源版本7", "File Not Exists-->>", "本地资源版本0"}));
 }
 
+// The network is tested again when the version file has arrived: gone by
+// then, the check ends on ConnenctionFailed; OK checks again a second later.
+TEST_F(UpdatePipelineTest, NoNetworkWhenTheVersionFileIsEvaluatedShowsConnenctionFailed) {
+    writePackage(appDir(), 1, {});
+    UpdateSite site;
+    site.publish(1, {});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--delay-ms", "300"}));
+    boot(server.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("unity-app-force-update") >= 1; }));
+    engine().setReachability(engine::NetworkReachability::NotReachable);
+    ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::ConnenctionFailed; }));
+    EXPECT_TRUE(tipVisible());
+    EXPECT_FALSE(log_.contains("热更资源版本")) << "nothing of the file was read";
+    EXPECT_FALSE(initialized());
+    engine().setReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    UpdatePanel::Instance()->BtnOK_OnClick();
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    EXPECT_EQ(server.requestCount("unity-app-force-update"), 2);
+}
+
 }  // namespace
