@@ -319,4 +319,31 @@ TEST_F(UpdatePipelineTest, NoNetworkWhenTheVersionFileIsEvaluatedShowsConnenctio
     EXPECT_EQ(server.requestCount("unity-app-force-update"), 2);
 }
 
+// The Windows player reads its line in the desktop layout: field 1 is the
+// resource version and title, field 4 the test version; the build fields
+// are not read, so no forced update is possible.
+TEST_F(UpdatePipelineTest, TheDesktopLayoutReadsOnlyTheResourceFields) {
+    // Its data folder is "c:/norhaven/", relative to the working folder.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_.path());
+    startEngine({.platform = engine::RuntimePlatform::WindowsPlayer});
+    AppConst::UpdateMode = true;
+    writePackage(appDir(), 1, {});
+    AppConst::UpdateAppAddress = "unchanged";
+    UpdateSite site;
+    site.setVersionLine("a:99999999;b:7|desk;c:20200712;d:3|dev;e:9");
+    const std::string list = site.publish(7, {{"a.txt", "desktop"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root()));
+    boot(server.baseUrl());
+    const bool done = runUntil([&] { return initialized(); });
+    fs::current_path(cwd);
+    ASSERT_TRUE(done) << "tip " << static_cast<int>(tip());
+    EXPECT_EQ(AppConst::SeverResVersion, 7);
+    EXPECT_EQ(AppConst::ServerAppVersion, 0);
+    EXPECT_EQ(AppConst::UpdateAppAddress, "unchanged");
+    EXPECT_EQ(AppConst::WebResState, 0);
+    EXPECT_EQ(readFile(dir_.path() / "c:/norhaven/a.txt"), "desktop");
+}
+
 }  // namespace
