@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/tasks/MainThread.h"
 #include "engine/web/WebRequest.h"
 #include "tests/support/EngineFixture.h"
 
@@ -133,6 +134,18 @@ TEST_F(FrameTaskTest, InlineLocalRequestsAreDoneBeforeTheNextFrame) {
     EXPECT_EQ(WebRequest::Get("file://" + (dir_ / "x.txt").string())->text(), "hello");
     WebRequest::setLocalRequestsInline(false);
     EXPECT_FALSE(WebRequest::localRequestsInline());
+}
+
+// The main-thread rule is checked in every build type, release included.
+TEST_F(FrameTaskTest, SceneCallsOffTheMainThreadAbortWithAPointerToPost) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::thread t([this] { engine().loadScene("Empty"); });
+            t.join();
+        },
+        "loading a scene called off the main thread; post the work with MainThread::post instead");
+    engine::MainThread::check("on the main thread");  // no abort here
 }
 
 TEST_F(FrameTaskTest, OwnerStopsItsTasksAndTheyDieWithIt) {
