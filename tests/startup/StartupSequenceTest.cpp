@@ -24,6 +24,7 @@ protected:
         ShellTest::SetUp();
         allowError("解包失败: cannot copy");
         allowError("StreamingAssets//HotFix_Project.dll");
+        allowError("StreamingAssets//HotFix_Project.pdb");
     }
     // The first scene, as the player loads it.
     void loadFirstScene() { ASSERT_TRUE(engine().loadScene("Main")); }

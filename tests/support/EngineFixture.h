@@ -41,7 +41,13 @@ struct EngineConfig {
 
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { startEngine({}); }
+    void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        // Such builds do not start the CLI runtime; every attempt says so.
+        allowError("the CLI runtime does not run in a ThreadSanitizer build");
+#endif
+        startEngine({});
+    }
     void TearDown() override {
         engine_.reset();
         checkErrorLines();
