@@ -62,6 +62,13 @@ protected:
         expectError(fragment);
         return log_.contains(engine::LogLevel::Error, fragment);
     }
+    // The error lines so far, declared as expected: for tests that assert
+    // the exact lines (EXPECT_EQ(errorLines(), ...)).
+    std::vector<std::string> errorLines() {
+        auto lines = log_.lines(engine::LogLevel::Error);
+        for (const auto& l : lines) expectError(l);
+        return lines;
+    }
     // Tolerates an error line without requiring it: for lines a fixture's own
     // set-up or tear-down may cause (a test server stopping), not a test's subject.
     void allowError(const std::string& fragment) { allowedErrors_.push_back(fragment); }

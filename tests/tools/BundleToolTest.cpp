@@ -110,7 +110,8 @@ TEST_F(BundleToolTest, BuildsBundlesTheEngineLoadsAndTheListTakes) {
     EXPECT_EQ(runSprite->border, (Vector4{1, 2, 3, 4}));
     EXPECT_EQ(ui->LoadAsset<TextAsset>("notes")->text(), "雪");
     EXPECT_EQ(ui->LoadAsset("click", "AudioClip"), nullptr) << "clips need the audio decoder";
-    log_.clear();
+    EXPECT_TRUE(expectedError("cannot load click (AudioClip): no decoder for AudioClip assets is registered"));
+    checkErrorLines();
     auto mat = ui->LoadAsset<MaterialDescription>("glow");
     ASSERT_NE(mat, nullptr);
     EXPECT_EQ(mat->textures.at("_MainTex"), common->LoadAsset<Texture>("bg"));
