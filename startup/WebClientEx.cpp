@@ -14,7 +14,7 @@ bool WebClientEx::DownloadFileAsync(const std::string& address, const std::strin
             e.Error = r.ok ? "" : r.error;
             if (self->DownloadFileCompleted) self->DownloadFileCompleted(*self, e);
         },
-        &error);
+        &error, maxBytes);
 }
 
 void WebClientEx::Dispose() { DownloadFileCompleted = nullptr; }

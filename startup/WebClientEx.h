@@ -21,6 +21,7 @@ public:
     std::string url;
     std::string downFile;
     NotiHandler func;
+    uint64_t maxBytes = 0;  // 0: no limit
 
     // Called on a completion thread.
     std::function<void(WebClientEx& sender, const AsyncCompletedEventArgs& e)> DownloadFileCompleted;
