@@ -333,7 +333,8 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
         }
 
         for (const ResourceEntry& entry : list.Entries()) {
-            const std::string localfile = ResourceList::Trim(dataPath + entry.path);
+            const std::string localfile = ResourceList::Trim(dataPath + std::string(entry.path));
+            const std::string md5 = ResourceList::LowerHex(entry.md5);
             fs::create_directories(fs::path(localfile).parent_path(), ec);
             // A download that cannot even start reports nothing: refuse it here, or the attempt would wait forever.
             if (ec || fs::is_directory(localfile)) {
@@ -341,15 +342,15 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
                               ResourceList::Quote(localfile) + (ec ? ": " + ec.message() : ": a folder of that name exists"));
                 co_return;
             }
-            const std::string fileUrl = url + urlPath(entry.path) + "?v=" + stamp;
+            const std::string fileUrl = url + urlPath(std::string(entry.path)) + "?v=" + stamp;
             if (fs::exists(localfile, ec)) {
-                if (Util::md5file(localfile) == entry.md5) continue;
+                if (Util::md5file(localfile) == md5) continue;
                 fs::remove(localfile, ec);
             }
             {
                 std::lock_guard lock(SyncRoot());
                 filesSizeMap[fileUrl] = entry.sizeKb;
-                md5FileMap[localfile] = entry.md5;
+                md5FileMap[localfile] = md5;
             }
             BeginDownload(fileUrl, localfile);
             {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdint>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,10 +33,12 @@ std::string_view trimView(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
 bool isMd5(std::string_view s) {
     if (s.size() != 32) return false;
-    for (unsigned char c : s)
-        if (!std::isxdigit(c)) return false;
+    for (char c : s)
+        if (!isHexDigit(c)) return false;
     return true;
 }
 
@@ -51,12 +54,7 @@ bool parseSize(std::string_view s, float& out) {
     return true;
 }
 
-struct EntryView {
-    std::string_view path, md5;
-    float sizeKb = 0;
-};
-
-bool parseEntryView(std::string_view line, EntryView& e, std::string& error) {
+bool parseEntryView(std::string_view line, ResourceEntry& e, std::string& error) {
     const size_t a = line.find('|');
     const size_t b = a == std::string_view::npos ? a : line.find('|', a + 1);
     if (b == std::string_view::npos) {
@@ -80,12 +78,6 @@ bool parseEntryView(std::string_view line, EntryView& e, std::string& error) {
         return false;
     }
     return true;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 bool insideRoot(const std::string& rootText, const fs::path& full) {
@@ -227,13 +219,15 @@ bool ResourceList::ResolveInside(const std::string& dataPath, const std::string&
     return true;
 }
 
-bool ResourceList::ParseEntry(const std::string& line, ResourceEntry& entry, std::string& error) {
-    EntryView e;
-    if (!parseEntryView(line, e, error)) return false;
-    entry.path = std::string(e.path);
-    entry.md5 = lower(e.md5);
-    entry.sizeKb = e.sizeKb;
-    return true;
+bool ResourceList::ParseEntry(std::string_view line, ResourceEntry& entry, std::string& error) {
+    return parseEntryView(line, entry, error);
+}
+
+std::string ResourceList::LowerHex(std::string_view md5) {
+    std::string out(md5);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 bool ResourceList::SetMain(const std::string& text, std::string& error) {
@@ -273,33 +267,59 @@ void ResourceList::addPieces(std::string_view text, bool countEmpty) {
 bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::string>& reservedNames,
                             std::string& error) {
     entries_.clear();
-    std::vector<EntryView> views(lines_.size());
-    std::unordered_set<std::string_view> paths(lines_.size() * 2);
+    std::vector<ResourceEntry> views(lines_.size());
+    // Paths by hash, open addressing over entry numbers: no allocation per entry.
+    size_t capacity = 16;
+    while (capacity < views.size() * 2) capacity <<= 1;
+    std::vector<uint32_t> slots(capacity, 0);  // entry number + 1, 0 = free
+    const std::hash<std::string_view> hashOf;
+    auto listed = [&](std::string_view path) {
+        for (size_t h = hashOf(path) & (capacity - 1); slots[h]; h = (h + 1) & (capacity - 1))
+            if (views[slots[h] - 1].path == path) return true;
+        return false;
+    };
     const std::unordered_set<std::string_view> reserved(reservedNames.begin(), reservedNames.end());
     for (size_t i = 0; i < lines_.size(); ++i) {
-        EntryView& e = views[i];
+        ResourceEntry& e = views[i];
         if (!parseEntryView(lines_[i], e, error)) return false;
         if (reserved.count(e.path)) {
             error = "resource list names a file of the updater itself: " + Quote(lines_[i]);
             return false;
         }
-        if (!paths.insert(e.path).second) {
-            error = "resource list names a path twice: " + Quote(lines_[i]);
-            return false;
-        }
-    }
-
-    // Folder -> the first entry in it; every folder on the way is a folder, never a listed file.
-    std::unordered_map<std::string_view, size_t> folders;
-    for (size_t i = 0; i < views.size(); ++i) {
-        const std::string_view path = views[i].path;
-        for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
-            const std::string_view folder = path.substr(0, slash);
-            if (paths.count(folder)) {
-                error = "resource list names " + Quote(folder) + " both as a file and as a folder: " + Quote(path);
+        size_t h = hashOf(e.path) & (capacity - 1);
+        for (; slots[h]; h = (h + 1) & (capacity - 1)) {
+            if (views[slots[h] - 1].path == e.path) {
+                error = "resource list names a path twice: " + Quote(lines_[i]);
                 return false;
             }
-            folders.emplace(folder, i);
+        }
+        slots[h] = static_cast<uint32_t>(i + 1);
+    }
+
+    // Folder -> the first entry below it. Lists group their files by folder, so
+    // a run of entries in one folder costs one comparison each.
+    std::unordered_map<std::string_view, size_t> parents;
+    std::string_view lastParent;
+    bool haveLast = false;
+    for (size_t i = 0; i < views.size(); ++i) {
+        const std::string_view path = views[i].path;
+        const size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos) continue;
+        const std::string_view parent = path.substr(0, slash);
+        if (haveLast && parent == lastParent) continue;
+        parents.emplace(parent, i);
+        lastParent = parent;
+        haveLast = true;
+    }
+    // Every folder on the way is a folder, never a listed file.
+    std::unordered_map<std::string_view, size_t> folders = parents;
+    for (const auto& [parent, first] : parents)
+        for (size_t slash = parent.find('/'); slash != std::string_view::npos; slash = parent.find('/', slash + 1))
+            folders.emplace(parent.substr(0, slash), first);
+    for (const auto& [folder, first] : folders) {
+        if (listed(folder)) {
+            error = "resource list names " + Quote(folder) + " both as a file and as a folder: " + Quote(views[first].path);
+            return false;
         }
     }
 
@@ -313,7 +333,7 @@ bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::
     if (rootText.empty() || rootText.back() != '/') rootText += '/';
     // Each folder once: a link on the way out of the data folder is refused.
     std::vector<std::pair<std::string, std::string>> existing = {{"", root.string()}};  // folder, resolved
-    for (const auto& [folder, first] : folders) {
+    for (const auto& [folder, first] : parents) {
         const fs::path full = fs::weakly_canonical(root / fs::path(folder), ec);
         if (ec || !insideRoot(rootText, full)) {
             error = "path leaves the data folder: " + Quote(views[first].path);
@@ -334,7 +354,7 @@ bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::
         ::closedir(dir);
     }
     for (const std::string& link : links) {
-        if (!paths.count(link)) continue;
+        if (!listed(link)) continue;
         const fs::path target = fs::canonical(root / link, ec);
         if (ec || !insideRoot(rootText, target)) {
             error = (ec ? "path is a dangling symbolic link: " : "path leaves the data folder: ") + Quote(link);
@@ -342,8 +362,7 @@ bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::
         }
     }
 
-    entries_.reserve(views.size());
-    for (const EntryView& e : views) entries_.push_back({std::string(e.path), lower(e.md5), e.sizeKb});
+    entries_ = std::move(views);
     return true;
 }
 

@@ -13,9 +13,10 @@
 
 namespace GameWork {
 
+// One entry of a list: views of the list's text, valid while the text lives.
 struct ResourceEntry {
-    std::string path;  // relative, "/" separated, trimmed
-    std::string md5;   // 32 lower-case hex digits
+    std::string_view path;  // relative, "/" separated, trimmed
+    std::string_view md5;   // 32 hex digits, either case
     float sizeKb = 0;
 };
 
@@ -45,7 +46,10 @@ public:
     // Field 1 of the header as a 32-bit decimal integer (white space allowed) and field 2.
     static bool ParseHeader(const std::string& line, int& version, std::string& text, std::string& error);
     // One entry line: at least three fields, a safe path, a 32-digit MD5, a size that fits.
-    static bool ParseEntry(const std::string& line, ResourceEntry& entry, std::string& error);
+    // The entry views line.
+    static bool ParseEntry(std::string_view line, ResourceEntry& entry, std::string& error);
+    // An MD5 as Util::md5file writes it: hex digits compare case-insensitively.
+    static std::string LowerHex(std::string_view md5);
     // Refuses absolute paths, drive prefixes, backslashes, empty, "." and ".."
     // segments, control characters and names no file system can hold.
     static bool IsSafeRelativePath(std::string_view path, std::string& why);

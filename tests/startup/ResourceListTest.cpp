@@ -46,7 +46,7 @@ TEST(ResourceListTest, ParsesEntriesAndNamesTheBadOnes) {
 
     // An upper-case MD5 is the same hash.
     ASSERT_TRUE(ResourceList::ParseEntry("a|0123456789ABCDEF0123456789abcdef|1", e, error)) << error;
-    EXPECT_EQ(e.md5, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(ResourceList::LowerHex(e.md5), "0123456789abcdef0123456789abcdef");
 
     const std::string md5 = "0123456789abcdef0123456789abcdef";
     const std::string bad[] = {"a.bin|" + md5, "a.bin|" + md5 + "|big", "a.bin|" + md5 + "|", "../a.bin|" + md5 + "|1",
