@@ -67,6 +67,30 @@ TEST(PlayerUpdateTest, TheTimeOutEndsThePlayerWhileAListStalls) {
     EXPECT_GE(server.requestCount("/files.txt"), 1);
 }
 
+// A refused list is not the network's fault: its reason goes beside the tip, whose text stays.
+TEST(PlayerUpdateTest, ARefusedListShowsItsReasonBesideTheTip) {
+    TempDir dir;
+    writePackage(dir / "app", 1, {});
+    UpdateSite site;
+    site.publish(2, {});
+    const std::string md5 = GameWork::Util::md5("a");
+    site.writeList("version|2|t\na.txt|" + md5 + "|1\na.txt|" + md5 + "|1");
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.start(site.root())) << nginx.error();
+    writeFile(dir / "config.json", "{\"update_server\": \"" + nginx.baseUrl() + "\", \"UpdateMode\": true}");
+    ChildProcess player;
+    ASSERT_TRUE(player.start({playerBinary(), "--app-dir", (dir / "app").string(), "--data-root", (dir / "data").string(),
+                              "--config", (dir / "config.json").string(), "--network", "wifi", "--fast", "--until",
+                              "tip: ", "--timeout", "60", "--log", (dir / "player.log").string()},
+                             (dir / "stderr.log").string()));
+    ASSERT_EQ(player.wait(std::chrono::seconds(90)), 0) << readFile(dir / "player.log");
+    const std::string log = readFile(dir / "player.log");
+    EXPECT_NE(log.find("tip: Resource update failed, please check the network! (resource list names a path twice: a.txt|"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(nginx.requestCount("/files.txt?v="), 3);
+}
+
 TEST(PlayerUpdateTest, TheLiveLineShowsBarPercentSpeedAndTip) {
     EXPECT_EQ(player::ProgressDisplay::Line(50, "512.00 kb/s 3.5M", "", 10), "[#####-----]  50%  512.00 kb/s 3.5M");
     EXPECT_EQ(player::ProgressDisplay::Line(150, "", "Network disconnected!", 4), "[####] 100%  Network disconnected!");
