@@ -16,6 +16,6 @@ public:
     std::string Key;
     NotiHandler func;
     std::vector<std::string> evParams;
-    // The most body bytes the download may bring (0: no limit).
+    // A file longer than this fails the download (0: no limit).
     uint64_t maxBytes = 0;
 };

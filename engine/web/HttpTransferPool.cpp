@@ -129,8 +129,12 @@ void HttpTransferPool::setCaFile(const std::string& path) {
     impl_->caFile = path;
 }
 
-bool HttpTransferPool::download(const std::string& url, const std::string& file, Handler handler, std::string* error,
-                                uint64_t maxBytes) {
+bool HttpTransferPool::download(const std::string& url, const std::string& file, Handler handler, std::string* error) {
+    return download(url, file, HttpDownloadOptions{}, std::move(handler), error);
+}
+
+bool HttpTransferPool::download(const std::string& url, const std::string& file, const HttpDownloadOptions& options,
+                                Handler handler, std::string* error) {
     std::string why;
     if (!validHttpUrl(url, why)) {
         if (error) *error = why;
@@ -145,7 +149,7 @@ bool HttpTransferPool::download(const std::string& url, const std::string& file,
     t->url = url;
     t->file = file;
     t->out = out;
-    t->maxBytes = maxBytes;
+    t->maxBytes = options.maxBytes;
     t->handler = std::move(handler);
     {
         std::lock_guard lock(impl_->mutex);

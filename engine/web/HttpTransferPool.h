@@ -23,6 +23,10 @@ struct HttpTransferResult {
     std::string error;       // empty on success
 };
 
+struct HttpDownloadOptions {
+    uint64_t maxBytes = 0;  // a file longer than this fails the download (0: no limit)
+};
+
 class HttpTransferPool {
 public:
     using Handler = std::function<void(const HttpTransferResult&)>;
@@ -44,9 +48,9 @@ public:
     // Starts a download of url into file (created or truncated; its folder
     // must exist). False with error set when it cannot be started; then the
     // handler is never called. Otherwise the handler is called exactly once.
-    // A body of more than maxBytes (0: no limit) fails the transfer.
-    bool download(const std::string& url, const std::string& file, Handler handler, std::string* error = nullptr,
-                  uint64_t maxBytes = 0);
+    bool download(const std::string& url, const std::string& file, Handler handler, std::string* error = nullptr);
+    bool download(const std::string& url, const std::string& file, const HttpDownloadOptions& options, Handler handler,
+                  std::string* error = nullptr);
 
     // Transfers started and not yet handed to their handler.
     size_t inFlight() const;
