@@ -341,7 +341,7 @@ bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::
         }
         if (fs::is_directory(full, ec)) existing.emplace_back(std::string(folder), full.string());
     }
-    // Existing entries that are links are followed on reading: list each folder once to find them.
+    // Existing entries that are links would be followed on reading: list each folder once to find them.
     std::unordered_set<std::string> links;
     for (const auto& [folder, resolved] : existing) {
         DIR* dir = ::opendir(resolved.c_str());
@@ -353,11 +353,12 @@ bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::
         }
         ::closedir(dir);
     }
+    // A dangling link is left to the download, which never writes through a link.
     for (const std::string& link : links) {
         if (!listed(link)) continue;
         const fs::path target = fs::canonical(root / link, ec);
-        if (ec || !insideRoot(rootText, target)) {
-            error = (ec ? "path is a dangling symbolic link: " : "path leaves the data folder: ") + Quote(link);
+        if (!ec && !insideRoot(rootText, target)) {
+            error = "path leaves the data folder: " + Quote(link);
             return false;
         }
     }

@@ -28,7 +28,8 @@ public:
     void AddGameList(const std::string& text);
     // Checks every entry of the combined list: fields, MD5, size, path safety,
     // duplicates, file/folder clashes, reserved names, and that each folder
-    // stays inside dataPath once symbolic links are resolved. On success
+    // stays inside dataPath once symbolic links are resolved (an entry that is
+    // an existing link must lead inside too). On success
     // Entries() holds them in list order; on failure error names the first
     // refused entry.
     bool Validate(const std::string& dataPath, const std::vector<std::string>& reservedNames, std::string& error);

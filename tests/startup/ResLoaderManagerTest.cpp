@@ -43,7 +43,8 @@ TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothi
     std::filesystem::create_directories(dir_.path() / "outside");
     std::filesystem::create_directory_symlink(dir_.path() / "outside", dataDir() / "link");
     std::filesystem::create_directories(dataDir() / "blocked.txt");
-    std::filesystem::create_symlink(dir_.path() / "outside/missing.dat", dataDir() / "dang.dat");
+    writeFile(dir_.path() / "outside/secret.dat", "outside");
+    std::filesystem::create_symlink(dir_.path() / "outside/secret.dat", dataDir() / "out.dat");
     const std::string md5 = Util::md5("evil");
     const std::string longPath(50000, 'p');
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -59,7 +60,7 @@ TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothi
         {"evil.txt|" + md5 + "|1\nevil.txt|" + md5 + "|1", "twice: evil.txt"},
         {"evil.txt|" + md5 + "|1\nevil.txt/inner|" + md5 + "|1", "evil.txt/inner"},
         {"blocked.txt|" + md5 + "|1", "a folder of that name exists"},  // local state a download cannot replace
-        {"dang.dat|" + md5 + "|1", "dangling symbolic link: dang.dat"},
+        {"out.dat|" + md5 + "|1", "path leaves the data folder: out.dat"},  // an existing link at the end
         {"evil.txt|NOTAHASH|1", "evil.txt|NOTAHASH|1"},
         {"evil.txt|" + md5 + "0|1", "not 32 hex digits"},
         {"sub//evil.txt|" + md5 + "|1", "sub//evil.txt"},
@@ -91,7 +92,7 @@ TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothi
         EXPECT_EQ(UpdatePanel::Instance()->currentTip(), UpdateTipType::DownLoadFailed);
         EXPECT_FALSE(std::filesystem::exists(dataDir() / "files.txt"));
     }
-    EXPECT_TRUE(readTree(dir_.path() / "outside").empty());
+    EXPECT_EQ(readTree(dir_.path() / "outside"), (FileSet{{"secret.dat", "outside"}}));
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "data/evil.txt"));
     // A header whose version is not a number fails the same way.
     UpdateSite site;

@@ -274,7 +274,7 @@ TEST_F(UpdatePipelineTest, AFailedVersionDownloadRestartsTheCheckWithoutATip) {
         const char* logged;
     } cases[] = {
         {"404", "(404)"},
-        {"endless", "larger than the limit of"},  // the version file is capped like the lists
+        {"endless", "1048576"},  // the version file is capped like the lists; the error names the limit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
