@@ -102,6 +102,7 @@ engine::FrameTask GameManager::OnExtractResource() {
     // A package that cannot be copied ends on a tip whose OK tries again, never on a silent screen.
     auto fail = [&](const std::string& why) {
         Util::LogError("解包失败: " + why);
+        UpdateFailure::Set("解包失败: " + why);
         showTip(UpdateTipType::ExtractFailed);
     };
 
