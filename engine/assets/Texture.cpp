@@ -19,6 +19,14 @@ Texture::Texture(int width, int height, bool readable)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), readable_(readable),
       pixels_(static_cast<size_t>(width_) * height_, Color32{0, 0, 0, 0}) {}
 
+Texture::Texture(int width, int height, std::span<const Color32> pixels, bool readable)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), readable_(readable) {
+    const size_t n = static_cast<size_t>(width_) * height_;
+    pixels_.reserve(n);
+    pixels_.assign(pixels.begin(), pixels.begin() + std::min(n, pixels.size()));
+    pixels_.resize(n, Color32{0, 0, 0, 0});
+}
+
 void Texture::checkReadable() const {
     if (!readable_)
         throw AssetError("Texture '" + name() +
