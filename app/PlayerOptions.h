@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/platform/Platform.h"
@@ -24,6 +25,16 @@ struct PlayerOptions {
     std::optional<double> timeout;
     bool help = false;
 
+    // Presentation.
+    std::string scene = "Main";
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    bool window = false;
+    std::optional<uint32_t> seed;
+    std::set<long> snapshotAt;
+    long snapshotEvery = 0;
+    std::string snapshotDir = ".";
+
     // Settings file values.
     std::string updateServer;
     std::string ipEchoServer;
@@ -32,6 +43,7 @@ struct PlayerOptions {
     std::string caFile;                    // extra CA bundle for every https transfer
     uint64_t maxListBytes = 64ull << 20;   // lists, signatures and the version file
     long stallSeconds = 30;                // a transfer below 1 byte/s for this long is aborted
+    std::optional<double> socketQueueLimitMb;
     bool debugMode = false;
     bool updateMode = false;
     bool openDebugTools = false;

@@ -39,6 +39,7 @@ void AppConst::ResetDefaults() {
     AppState = WebResState = ServerAppVersion = SeverResVersion = 0;
     UpdateAppAddress.clear();
     MaxListBytes = DefaultMaxListBytes;
+    SocketQueueLimit = DefaultSocketQueueLimit;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // game-server host and port that the hot-fix code sets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -42,6 +43,10 @@ public:
     // Most bytes a resource list, a signature or the version file may have: a setting.
     static constexpr uint64_t DefaultMaxListBytes = 64ull << 20;
     static inline uint64_t MaxListBytes = DefaultMaxListBytes;
+    // Memory that undelivered socket events may hold before the socket stops
+    // reading until delivery catches up (bytes): a setting.
+    static constexpr size_t DefaultSocketQueueLimit = size_t{64} << 20;
+    static inline size_t SocketQueueLimit = DefaultSocketQueueLimit;
 
     static std::string FrameworkRoot();
     static std::string WebUrl();
