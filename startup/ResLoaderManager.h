@@ -2,6 +2,8 @@
 // file whose MD5 differs (at most concurrentCount in flight), verifies each
 // download on the completion threads and re-requests it until it matches,
 // and replaces the local list only at the very end of a successful attempt.
+// Downloads go into "<target>.part", kept and resumed across failures and
+// runs; a target is replaced only by renaming a partial whose MD5 matched.
 // The update screen reads isLoading, loadProcess and downLoadSize every frame.
 #pragma once
 
@@ -16,6 +18,7 @@
 #include "startup/BaseManager.h"
 #include "startup/CompletionLink.h"
 #include "startup/NotiData.h"
+#include "startup/ResourceList.h"
 
 namespace GameWork {
 
@@ -52,6 +55,9 @@ public:
     static std::string TimeStamp(const std::tm& local);
     // hh:mm:ss, then "." and seven digits when the fraction is not zero.
     static std::string FormatElapsed(double seconds);
+    // A listed size in bytes, and the most a download of it may write.
+    static uint64_t ListedBytes(float sizeKb);
+    static uint64_t DownloadLimit(float sizeKb);
 
     static void bindMembers(engine::ClassBinder<ResLoaderManager>& b);
 
@@ -67,6 +73,10 @@ private:
     void OnThreadEvent(const NotiData& data, const std::string& actualMd5);
     bool IsDownOK(const std::string& file);
     void CountFailure();
+    // Moves an earlier run's whole, matching partial into place; drops one that cannot belong to the entry.
+    bool TakeWholePartial(const std::string& localfile, const ResourceEntry& entry);
+    // At the end of a successful update: partials whose target no list names go.
+    void RemoveUnlistedPartials();
     // A list could not be fetched: without network the main update ends on a tip, else the next attempt.
     void ListFailed();
     bool TrustList(const std::string& name, const std::string& text, const std::string& signature, bool fetched);
