@@ -4,7 +4,6 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "engine/core/Engine.h"
@@ -50,17 +49,16 @@ std::string newStamp() {
     return ResLoaderManager::TimeStamp(local);
 }
 
-// Writes through a temporary file, so an interrupted run never leaves half a list.
+// Writes through a new file beside it, so an interrupted run never leaves half
+// a list, and a link planted under either name is never written through.
 bool writeReplacing(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return false;
+    engine::PartialDownload out;
+    std::string error;
+    if (!out.Open(path, error) || !out.Restart("") || !out.Write(text.data(), text.size()) || !out.CommitOpen(error)) {
+        if (!error.empty()) Util::LogError(error);
+        return false;
     }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    return !ec;
+    return true;
 }
 
 void showTip(UpdateTipType type) {
