@@ -415,13 +415,12 @@ bool ResLoaderManager::TakeWholePartial(const std::string& localfile, const Reso
         return false;
     }
     if (length + 1024 < ListedBytes(entry.sizeKb)) return false;  // resumed by the download
-    // Whole already (the run ended before its check): it needs no byte more.
+    // Perhaps whole already (the run ended before its check): then it needs no byte more.
+    // Otherwise it is resumed; a server with nothing more to send drops it then.
     std::string error;
-    if (Util::md5file(engine::PartialDownload::PartPath(localfile)) == entry.md5 &&
-        engine::PartialDownload::Commit(localfile, error))
-        return true;
-    if (!error.empty()) Util::LogError(error);
-    engine::PartialDownload::Discard(localfile);
+    if (Util::md5file(engine::PartialDownload::PartPath(localfile)) != entry.md5) return false;
+    if (engine::PartialDownload::Commit(localfile, error)) return true;
+    Util::LogError(error);
     return false;
 }
 
