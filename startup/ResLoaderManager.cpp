@@ -340,6 +340,13 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
                     co_return;
                 }
             }
+            // "X.part" is where X is downloaded to: a list may not name both.
+            std::string target;
+            if (engine::PartialDownload::IsPartialName(entry.path, &target) && seen.count(target)) {
+                Util::LogError("resource list names " + entry.path + ", the partial download of " + target);
+                ReStartUpdate();
+                co_return;
+            }
         }
 
         for (const ResourceEntry& entry : entries) {

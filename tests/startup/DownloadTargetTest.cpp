@@ -138,24 +138,34 @@ TEST_F(DownloadTargetTest, ASuccessfulUpdateRemovesPartialsNoListNames) {
     EXPECT_EQ(server.requestCount("a.bin"), 0);
 }
 
-TEST_F(DownloadTargetTest, ALinkAsTargetIsRefusedAndNothingOutsideIsWritten) {
-    // The dangling link's target is missing, so the path check cannot resolve it.
-    UpdateSite site;
-    site.publish(2, {{"dang.dat", "served"}});
-    fs::create_directories(dataDir());
-    fs::create_directories(dir_.path() / "outside");
-    fs::create_symlink(dir_.path() / "outside/target.dat", dataDir() / "dang.dat");
-    DevServerProcess server;
-    ASSERT_TRUE(server.start(site.root()));
-    update(server.baseUrl());
-    // The Part's failure path: logged, requested again, the update does not end as a success.
-    ASSERT_TRUE(runUntil([&] { return log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件：") >= 3; }));
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "symbolic link"));
-    EXPECT_TRUE(loader().isLoading);
-    EXPECT_FALSE(exists(dir_.path() / "outside/target.dat"));
-    EXPECT_TRUE(fs::is_symlink(dataDir() / "dang.dat"));
-    EXPECT_FALSE(exists(dataDir() / "files.txt"));
-    EXPECT_EQ(server.requestCount("dang.dat"), 0);
+TEST_F(DownloadTargetTest, ATargetThatCannotBeWrittenTakesTheFailurePathAndNothingOutsideIsWritten) {
+    // local state -> what the error log names
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        // The dangling link's target is missing, so the path check cannot resolve it.
+        {[&] { fs::create_symlink(dir_.path() / "outside/target.dat", dataDir() / "dang.dat"); }, "symbolic link"},
+        {[&] { writeFile(dataDir() / "dang.dat.part/inside", "a folder under the partial's name"); }, "cannot replace"},
+    };
+    for (const auto& [prepare, named] : cases) {
+        SCOPED_TRACE(named);
+        fs::remove_all(dataDir());
+        fs::remove_all(dir_.path() / "outside");
+        fs::create_directories(dataDir());
+        fs::create_directories(dir_.path() / "outside");
+        prepare();
+        UpdateSite site;
+        site.publish(2, {{"dang.dat", "served"}});
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root()));
+        update(server.baseUrl());
+        // Each request completes, as a failure: logged, requested again, the update does not succeed.
+        ASSERT_TRUE(runUntil([&] { return log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件：") >= 3; }));
+        EXPECT_TRUE(log_.contains(engine::LogLevel::Error, named));
+        EXPECT_TRUE(loader().isLoading);
+        EXPECT_TRUE(readTree(dir_.path() / "outside").empty());
+        EXPECT_FALSE(exists(dataDir() / "files.txt"));
+        EXPECT_EQ(server.requestCount("dang.dat"), 0);
+        newRun();
+    }
 }
 
 TEST_F(DownloadTargetTest, AServerSendingFarMoreThanListedIsCutOff) {
