@@ -1,4 +1,4 @@
-// Small value types for placement: 2- and 3-component vectors and a rotation quaternion.
+// Small value types for placement: 2-, 3- and 4-component vectors and a rotation quaternion.
 #pragma once
 
 #include <cmath>
@@ -22,6 +22,14 @@ struct Vector3 {
     friend bool operator==(Vector3 a, Vector3 b) = default;
     float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
     static Vector3 one() { return {1, 1, 1}; }
+};
+
+struct Vector4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    friend Vector4 operator+(Vector4 a, Vector4 b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+    friend Vector4 operator-(Vector4 a, Vector4 b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+    friend Vector4 operator*(Vector4 a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
+    friend bool operator==(Vector4 a, Vector4 b) = default;
 };
 
 struct Quaternion {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/hash/Md5.h"
 #include "startup/ResourceList.h"
 
 namespace fs = std::filesystem;
@@ -30,32 +31,11 @@ int usage() {
     return 2;
 }
 
-std::string hex(const unsigned char* data, size_t n) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 15];
-    }
-    return out;
-}
+std::string hex(const unsigned char* data, size_t n) { return engine::Md5::toHex(data, n); }
 
 bool md5File(const fs::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_md5(), nullptr);
-    std::vector<char> buf(1 << 20);
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        if (in.gcount() > 0) EVP_DigestUpdate(ctx, buf.data(), static_cast<size_t>(in.gcount()));
-    }
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx, md, &len);
-    EVP_MD_CTX_free(ctx);
-    out = hex(md, len);
-    return !in.bad();
+    out = engine::Md5::ofFile(path.string());
+    return !out.empty();
 }
 
 // Names the shell would refuse, or that break the list's own format.
