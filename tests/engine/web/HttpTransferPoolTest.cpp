@@ -141,7 +141,7 @@ TEST_F(HttpTransferPoolTest, ConnectionRefusedIsAnError) {
 }
 
 // Downloads of a.bin into out/a.bin one after the other, against resuming servers.
-class ResumeTest : public HttpTransferPoolTest {
+class HttpTransferPoolResumeTest : public HttpTransferPoolTest {
 protected:
     HttpTransferResult fetch(const DevServerProcess& server, HttpDownloadOptions options = {}) {
         Results results;
@@ -168,7 +168,7 @@ protected:
     HttpTransferPool pool_{2};
 };
 
-TEST_F(ResumeTest, APartialIsResumedWithARangeGuardedByItsValidator) {
+TEST_F(HttpTransferPoolResumeTest, APartialIsResumedWithARangeGuardedByItsValidator) {
     DevServerProcess server;
     ASSERT_TRUE(server.start(served_.str(), {"--fault-first", "2", "--fault", "truncate,404"}));
     EXPECT_FALSE(fetch(server).ok);
@@ -188,7 +188,7 @@ TEST_F(ResumeTest, APartialIsResumedWithARangeGuardedByItsValidator) {
     EXPECT_EQ(server.ranges("a.bin"), (std::vector<std::string>{"-", range, range}));
 }
 
-TEST_F(ResumeTest, AWholeAnswerStartsThePartialOver) {
+TEST_F(HttpTransferPoolResumeTest, AWholeAnswerStartsThePartialOver) {
     for (const bool changeFile : {true, false}) {
         SCOPED_TRACE(changeFile ? "file changed on the server" : "server ignoring ranges");
         std::filesystem::remove(target());
@@ -209,7 +209,7 @@ TEST_F(ResumeTest, AWholeAnswerStartsThePartialOver) {
     }
 }
 
-TEST_F(ResumeTest, KeepPartialLeavesTheTargetToTheCaller) {
+TEST_F(HttpTransferPoolResumeTest, KeepPartialLeavesTheTargetToTheCaller) {
     writeFile(target(), "old");
     DevServerProcess server;
     ASSERT_TRUE(server.start(served_.str()));
@@ -224,7 +224,7 @@ TEST_F(ResumeTest, KeepPartialLeavesTheTargetToTheCaller) {
     EXPECT_FALSE(exists(PartialDownload::ValidatorPath(target())));
 }
 
-TEST_F(ResumeTest, AFileGrowingBeyondItsLimitIsCutOffAndDropped) {
+TEST_F(HttpTransferPoolResumeTest, AFileGrowingBeyondItsLimitIsCutOffAndDropped) {
     DevServerProcess server;
     ASSERT_TRUE(server.start(served_.str()));
     const auto r = fetch(server, {.maxBytes = 1000});
@@ -241,7 +241,7 @@ TEST_F(ResumeTest, AFileGrowingBeyondItsLimitIsCutOffAndDropped) {
     EXPECT_FALSE(exists(part()));
 }
 
-TEST_F(ResumeTest, APartialThatCannotBeContinuedIsDropped) {
+TEST_F(HttpTransferPoolResumeTest, APartialThatCannotBeContinuedIsDropped) {
     // A partial as long as the server's file or longer: the server cannot serve the range (416).
     leavePartial();
     writeFile(part(), readFile(served_ / "a.bin") + "more");
@@ -255,7 +255,7 @@ TEST_F(ResumeTest, APartialThatCannotBeContinuedIsDropped) {
     EXPECT_EQ(readFile(target()), readFile(served_ / "a.bin"));
 }
 
-TEST_F(ResumeTest, OneTargetIsWrittenByOneTransferAtATime) {
+TEST_F(HttpTransferPoolResumeTest, OneTargetIsWrittenByOneTransferAtATime) {
     DevServerProcess slow;
     ASSERT_TRUE(slow.start(served_.str(), {"--delay-ms", "300"}));
     Results results;
@@ -270,7 +270,7 @@ TEST_F(ResumeTest, OneTargetIsWrittenByOneTransferAtATime) {
     EXPECT_EQ(slow.requestCount("a.bin"), 1);
 }
 
-TEST(PartialDownloadTest, NamesAndLinksUnderThePartialsName) {
+TEST(HttpTransferPoolPartialTest, NamesAndLinksUnderThePartialsName) {
     EXPECT_EQ(PartialDownload::PartPath("d/a.bin"), "d/a.bin.part");
     // name -> its target, "" when it is no partial's name
     const std::vector<std::pair<std::string, std::string>> names = {
