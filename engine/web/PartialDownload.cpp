@@ -171,7 +171,8 @@ bool PartialDownload::Open(const std::string& target, std::string& error) {
     if (!validator_.empty()) {
         fd_ = ::openat(dir_, part.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         struct stat st {};
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        // A second name (a hard link) would let the append reach a file elsewhere.
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size > 0 &&
             ::lseek(fd_, 0, SEEK_END) == st.st_size) {
             offset_ = static_cast<uint64_t>(st.st_size);
             return true;

@@ -309,6 +309,18 @@ TEST(HttpTransferPoolPartialTest, NamesAndLinksUnderThePartialsName) {
         EXPECT_EQ(p.Offset(), 0u);
         EXPECT_EQ(PartialDownload::Length(target), 0);
     }
+    // Nor is a partial with a second name elsewhere appended to.
+    std::filesystem::remove(PartialDownload::PartPath(target));
+    std::filesystem::create_hard_link(dir / "outside.bin", PartialDownload::PartPath(target));
+    writeFile(PartialDownload::ValidatorPath(target), "\"tag\"");
+    {
+        PartialDownload p;
+        std::string error;
+        ASSERT_TRUE(p.Open(target, error)) << error;
+        EXPECT_EQ(p.Offset(), 0u);
+        ASSERT_TRUE(p.Write("more", 4));
+    }
+    EXPECT_EQ(readFile(dir / "outside.bin"), "outside");
     // Committing never replaces a link.
     std::filesystem::remove(target);
     std::filesystem::create_symlink(dir / "outside.bin", target);
