@@ -343,8 +343,7 @@ void HttpTransferPool::Impl::collectDone() {
         switch (t->cut) {
             case Cut::TooLarge:
                 r.tooLarge = true;
-                r.error = "the body of " + t->url + " is longer than the " + std::to_string(t->options.maxBytes) +
-                          " bytes expected";
+                r.error = "the response is larger than the limit of " + std::to_string(t->options.maxBytes) + " bytes";
                 t->out.DiscardOpen();
                 break;
             case Cut::BadRange:

@@ -177,9 +177,8 @@ TEST_F(DownloadTargetTest, AServerSendingFarMoreThanListedIsCutOff) {
     ASSERT_TRUE(server.start(site.root()));
     update(server.baseUrl());
     ASSERT_TRUE(runUntil([&] { return log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件：") >= 2; }));
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "longer than the " +
-                                                           std::to_string(ResLoaderManager::DownloadLimit(0.1f)) +
-                                                           " bytes expected"));
+    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "larger than the limit of " +
+                                                           std::to_string(ResLoaderManager::DownloadLimit(0.1f)) + " bytes"));
     EXPECT_FALSE(exists(dataDir() / "huge.bin"));
     EXPECT_LE(std::max<int64_t>(0, PartialDownload::Length(local("huge.bin"))),
               static_cast<int64_t>(ResLoaderManager::DownloadLimit(0.1f)));

@@ -230,7 +230,7 @@ TEST_F(HttpTransferPoolResumeTest, AFileGrowingBeyondItsLimitIsCutOffAndDropped)
     const auto r = fetch(server, {.maxBytes = 1000});
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.tooLarge);
-    EXPECT_NE(r.error.find("longer than the 1000 bytes"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("larger than the limit of 1000 bytes"), std::string::npos) << r.error;
     EXPECT_LE(r.bytes, 1000u);
     EXPECT_FALSE(exists(part()));
     EXPECT_FALSE(exists(target()));
