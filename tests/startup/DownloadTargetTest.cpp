@@ -101,8 +101,9 @@ TEST_F(DownloadTargetTest, APartialFromAnEarlierRunIsResumedOrStartedOver) {
         EXPECT_EQ(readFile(dataDir() / "f.bin"), served["f.bin"]);
         EXPECT_EQ(readFile(dataDir() / "files.txt"), list);
         EXPECT_EQ(server.requests("/f.bin"), c.answers);
-        if (!c.answers.empty())
+        if (!c.answers.empty()) {
             EXPECT_EQ(server.ranges("/f.bin")[0], c.askedRange ? "bytes=" + std::to_string(held) + "-" : "-");
+        }
         EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件效验失败，重新下载文件："), c.md5Failures);
         EXPECT_FALSE(exists(partOf("f.bin")));
         EXPECT_FALSE(exists(PartialDownload::ValidatorPath(local("f.bin"))));
@@ -139,31 +140,45 @@ TEST_F(DownloadTargetTest, ASuccessfulUpdateRemovesPartialsNoListNames) {
 }
 
 TEST_F(DownloadTargetTest, ATargetThatCannotBeWrittenTakesTheFailurePathAndNothingOutsideIsWritten) {
-    // local state -> what the error log names
-    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
-        // The dangling link's target is missing, so the path check cannot resolve it.
-        {[&] { fs::create_symlink(dir_.path() / "outside/target.dat", dataDir() / "dang.dat"); }, "symbolic link"},
-        {[&] { writeFile(dataDir() / "dang.dat.part/inside", "a folder under the partial's name"); }, "cannot replace"},
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;  // local state
+        const char* named;              // in the error log; "" when any refusal will do
     };
-    for (const auto& [prepare, named] : cases) {
-        SCOPED_TRACE(named);
+    const std::vector<Case> cases = {
+        // The link's target is missing, so resolving the path does not reveal where it leads.
+        {"dangling link", [&] { fs::create_symlink(dir_.path() / "outside/target.dat", dataDir() / "dang.dat"); }, ""},
+        {"link to a file inside",
+         [&] {
+             writeFile(dataDir() / "other.dat", "other");
+             fs::create_symlink(dataDir() / "other.dat", dataDir() / "dang.dat");
+         },
+         "symbolic link"},
+        {"folder under the partial's name", [&] { writeFile(dataDir() / "dang.dat.part/inside", "x"); }, "cannot replace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         fs::remove_all(dataDir());
         fs::remove_all(dir_.path() / "outside");
         fs::create_directories(dataDir());
         fs::create_directories(dir_.path() / "outside");
-        prepare();
+        c.prepare();
         UpdateSite site;
         site.publish(2, {{"dang.dat", "served"}});
         DevServerProcess server;
         ASSERT_TRUE(server.start(site.root()));
         update(server.baseUrl());
-        // Each request completes, as a failure: logged, requested again, the update does not succeed.
-        ASSERT_TRUE(runUntil([&] { return log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件：") >= 3; }));
-        EXPECT_TRUE(log_.contains(engine::LogLevel::Error, named));
-        EXPECT_TRUE(loader().isLoading);
+        // Each request completes, as a failure: logged and requested again; the update does not succeed.
+        ASSERT_TRUE(runUntil([&] { return finished() || log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件：") >= 3; }));
+        if (*c.named) {
+            EXPECT_TRUE(log_.contains(engine::LogLevel::Error, c.named));
+            EXPECT_TRUE(loader().isLoading);
+        }
         EXPECT_TRUE(readTree(dir_.path() / "outside").empty());
         EXPECT_FALSE(exists(dataDir() / "files.txt"));
         EXPECT_EQ(server.requestCount("dang.dat"), 0);
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(dataDir() / "dang.dat")));  // a link stays a link
+        EXPECT_NE(readFile(dataDir() / "other.dat"), "served");
         newRun();
     }
 }

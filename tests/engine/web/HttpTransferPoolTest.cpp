@@ -280,7 +280,9 @@ TEST(HttpTransferPoolPartialTest, NamesAndLinksUnderThePartialsName) {
     for (const auto& [name, target] : names) {
         std::string t;
         EXPECT_EQ(PartialDownload::IsPartialName(name, &t), !target.empty()) << name;
-        if (!target.empty()) EXPECT_EQ(t, target) << name;
+        if (!target.empty()) {
+            EXPECT_EQ(t, target) << name;
+        }
     }
 
     TempDir dir;
