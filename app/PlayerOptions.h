@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/platform/Platform.h"
@@ -22,6 +23,16 @@ struct PlayerOptions {
     std::optional<std::string> until;
     std::optional<double> timeout;
     bool help = false;
+
+    // Presentation.
+    std::string scene = "Main";
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    bool window = false;
+    std::optional<uint32_t> seed;
+    std::set<long> snapshotAt;
+    long snapshotEvery = 0;
+    std::string snapshotDir = ".";
 
     // Settings file values.
     std::string updateServer;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the framer fuzz target (built by CMake) for a bounded time on a scratch
+# Runs a fuzz target (built by CMake) for a bounded time on a scratch
 # copy of the corpus in the repository.
 # usage: run_fuzz.sh FUZZ_BINARY CORPUS_DIR WORK_DIR [SECONDS]
 set -euo pipefail

@@ -1,5 +1,8 @@
-// norhaven-pack: writes the resource list of a folder and signs it.
+// norhaven-pack: writes the resource list of a folder and signs it; builds
+// and inspects bundles.
 //   norhaven-pack list DIR --version N --text TEXT [--sign KEYFILE]
+//   norhaven-pack bundle SRC_DIR OUT_DIR [--rules FILE]
+//   norhaven-pack inspect FILE
 //   norhaven-pack keygen OUT        (OUT: private key PEM, OUT.pub: public key hex)
 //   norhaven-pack sign FILE KEYFILE (FILE.sig)
 #include <openssl/evp.h>
@@ -18,6 +21,7 @@
 
 #include "engine/hash/Md5.h"
 #include "startup/ResourceList.h"
+#include "tools/pack/BundleBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +30,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: norhaven-pack list DIR --version N --text TEXT [--sign KEYFILE]\n"
+                 "       norhaven-pack bundle SRC_DIR OUT_DIR [--rules FILE]\n"
+                 "       norhaven-pack inspect FILE\n"
                  "       norhaven-pack keygen OUT\n"
                  "       norhaven-pack sign FILE KEYFILE\n");
     return 2;
@@ -212,6 +218,9 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string cmd = argv[1];
     if (cmd == "list") return list(argc, argv);
+    if (cmd == "bundle" && (argc == 4 || (argc == 6 && std::strcmp(argv[4], "--rules") == 0)))
+        return pack::buildBundles({argv[2], argv[3], argc == 6 ? argv[5] : ""}) ? 0 : 1;
+    if (cmd == "inspect" && argc == 3) return pack::inspectBundle(argv[2]) ? 0 : 1;
     if (cmd == "keygen" && argc == 3) return keygen(argv[2]);
     if (cmd == "sign" && argc == 4) return signFile(argv[2], argv[3]);
     return usage();
