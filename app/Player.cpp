@@ -85,6 +85,8 @@ int Player::run() {
     if (!options_.updateServer.empty()) AppConst::UpdateServerAddress = options_.updateServer;
     AppConst::IpEchoServerAddress = options_.ipEchoServer;
     AppConst::ResourcePublicKey = options_.resourcePublicKey;
+    if (options_.socketQueueLimitMb)
+        AppConst::SocketQueueLimit = static_cast<size_t>(*options_.socketQueueLimitMb * (1 << 20));
     AttributionSdk::Configure(options_.attributionKey);
 
     std::error_code ec;

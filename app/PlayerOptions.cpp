@@ -1,5 +1,6 @@
 #include "app/PlayerOptions.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,7 +15,8 @@ const char* usage() {
            "                     DIR/assets on android, DIR/Raw on ios)\n"
            "  --data-root DIR    persistent data folder (default ~/.local/share/norhaven-player)\n"
            "  --config FILE      settings file (JSON: update_server, ip_echo_server, attribution_key,\n"
-           "                     resource_public_key, DebugMode, UpdateMode, OpenDebugTools)\n"
+           "                     resource_public_key, socket_queue_limit_mb, DebugMode, UpdateMode,\n"
+           "                     OpenDebugTools)\n"
            "  --platform NAME    android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)\n"
            "  --network MODE     wifi|mobile|none (default: detected from the interfaces)\n"
            "  --log FILE         also write the log to FILE\n"
@@ -155,6 +157,16 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
         out = j[key].get<bool>();
         return true;
     };
+    if (j.contains("socket_queue_limit_mb")) {
+        const auto& v = j["socket_queue_limit_mb"];
+        const double mb = v.is_number() ? v.get<double>() : 0;
+        // Below one read's worth the socket would stop after every read.
+        if (!v.is_number() || !std::isfinite(mb) || mb < 1 || mb > 1 << 20) {
+            error = "settings file: \"socket_queue_limit_mb\" must be a number of MiB from 1 to 1048576";
+            return false;
+        }
+        o.socketQueueLimitMb = mb;
+    }
     if (!text("update_server", o.updateServer) || !text("ip_echo_server", o.ipEchoServer) ||
         !text("attribution_key", o.attributionKey) || !text("resource_public_key", o.resourcePublicKey) ||
         !flag("DebugMode", o.debugMode) || !flag("UpdateMode", o.updateMode) ||

@@ -39,6 +39,7 @@ struct PlayerOptions {
     std::string ipEchoServer;
     std::string attributionKey;
     std::string resourcePublicKey;
+    std::optional<double> socketQueueLimitMb;
     bool debugMode = false;
     bool updateMode = false;
     bool openDebugTools = false;
