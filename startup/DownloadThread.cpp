@@ -82,6 +82,7 @@ void DownloadThread::OnDownloadFile(const ThreadEvent& ev) {
     client->downFile = target;
     client->func = ev.func;
     client->maxBytes = ev.maxBytes;
+    client->keepPartial = ev.keepPartial;
     client->DownloadFileCompleted = &DownloadThread::DownFileCompleted;
     std::string error;
     if (!client->DownloadFileAsync(url, target, error)) throw std::runtime_error(error);

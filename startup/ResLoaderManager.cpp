@@ -1,13 +1,16 @@
 #include "startup/ResLoaderManager.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <deque>
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <set>
 
 #include "engine/core/Engine.h"
 #include "engine/tasks/MainThread.h"
+#include "engine/web/PartialDownload.h"
 #include "engine/web/ResourceSignature.h"
 #include "engine/web/WebRequest.h"
 #include "startup/AppConst.h"
@@ -50,17 +53,16 @@ std::string newStamp() {
     return ResLoaderManager::TimeStamp(local);
 }
 
-// Writes through a temporary file, so an interrupted run never leaves half a list.
+// Writes through a new file beside it, so an interrupted run never leaves half
+// a list, and a link planted under either name is never written through.
 bool writeReplacing(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return false;
+    engine::PartialDownload out;
+    std::string error;
+    if (!out.Open(path, error) || !out.Restart("") || !out.Write(text.data(), text.size()) || !out.CommitOpen(error)) {
+        if (!error.empty()) Util::LogError(error);
+        return false;
     }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    return !ec;
+    return true;
 }
 
 void showTip(UpdateTipType type) {
@@ -332,6 +334,11 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             AttemptFailed(error);
             co_return;
         }
+        // "X.part" is where X is downloaded to: a list may not name both.
+        if (const std::string clash = PartialClash(list.Entries()); !clash.empty()) {
+            AttemptFailed(clash);
+            co_return;
+        }
 
         for (const ResourceEntry& entry : list.Entries()) {
             const std::string localfile = ResourceList::Trim(dataPath + std::string(entry.path));
@@ -344,10 +351,12 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
                 co_return;
             }
             const std::string fileUrl = url + urlPath(std::string(entry.path)) + "?v=" + stamp;
-            if (fs::exists(localfile, ec)) {
-                if (Util::md5file(localfile) == md5) continue;
-                fs::remove(localfile, ec);
+            // A differing file stays until a verified download is renamed over it.
+            if (fs::exists(localfile, ec) && Util::md5file(localfile) == md5) {
+                engine::PartialDownload::Discard(localfile);
+                continue;
             }
+            if (TakeWholePartial(localfile, entry)) continue;
             {
                 std::lock_guard lock(SyncRoot());
                 filesSizeMap[fileUrl] = entry.sizeKb;
@@ -376,20 +385,104 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             co_await engine::EndOfFrame{};
         }
     }
+    RemoveUnlistedPartials();
     DownLoadEnd(true);
+}
+
+uint64_t ResLoaderManager::ListedBytes(float sizeKb) {
+    constexpr double most = 1e15;  // far beyond any disk, and no overflow below
+    const double bytes = std::ceil(static_cast<double>(sizeKb) * 1024.0);
+    return bytes > 0 ? static_cast<uint64_t>(std::min(bytes, most)) : 0;
+}
+
+uint64_t ResLoaderManager::DownloadLimit(float sizeKb) {
+    // Sizes are rounded kilobytes: allow for that, never for a server that streams on and on.
+    const uint64_t listed = ListedBytes(sizeKb);
+    return listed + listed / 100 + 4096;
+}
+
+bool ResLoaderManager::TakeWholePartial(const std::string& localfile, const ResourceEntry& entry) {
+    const int64_t held = engine::PartialDownload::Length(localfile);
+    if (held < 0) return false;
+    const uint64_t length = static_cast<uint64_t>(held);
+    if (length > DownloadLimit(entry.sizeKb)) {
+        Util::LogWarning("partial download longer than the listed size, discarded: " +
+                         engine::PartialDownload::PartPath(localfile));
+        engine::PartialDownload::Discard(localfile);
+        return false;
+    }
+    if (length + 1024 < ListedBytes(entry.sizeKb)) return false;  // resumed by the download
+    // Perhaps whole already (the run ended before its check): then it needs no byte more.
+    // Otherwise it is resumed; a server with nothing more to send drops it then.
+    std::string error;
+    if (Util::md5file(engine::PartialDownload::PartPath(localfile)) != ResourceList::LowerHex(entry.md5)) return false;
+    if (engine::PartialDownload::Commit(localfile, error)) return true;
+    Util::LogError(error);
+    return false;
+}
+
+std::string ResLoaderManager::PartialClash(const std::vector<ResourceEntry>& entries) {
+    // Partial-looking names are rare: only they are looked up, so a long list costs one pass.
+    std::map<std::string, std::string> partials;  // target -> the entry named like its partial
+    for (const ResourceEntry& entry : entries) {
+        std::string target;
+        if (engine::PartialDownload::IsPartialName(std::string(entry.path), &target)) partials.emplace(target, entry.path);
+    }
+    if (partials.empty()) return "";
+    for (const ResourceEntry& entry : entries)
+        if (const auto it = partials.find(std::string(entry.path)); it != partials.end())
+            return "resource list names " + ResourceList::Quote(it->second) + ", the partial download of " +
+                   ResourceList::Quote(entry.path);
+    return "";
+}
+
+void ResLoaderManager::RemoveUnlistedPartials() {
+    std::set<std::string> listed;
+    std::vector<std::string> lists = gameFileList;
+    lists.push_back("files.txt");
+    lists.push_back(loadFileName);
+    for (const std::string& name : lists) {
+        if (name.size() < 2) continue;
+        const auto pieces = ResourceList::SplitPieces(Util::GetFileText(dataPath + name));
+        for (size_t k = 1; k < pieces.size(); ++k)
+            listed.insert(ResourceList::Trim(ResourceList::Split(pieces[k], '|')[0]));
+    }
+    std::string root = dataPath;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    // Links are neither followed nor resolved: only names inside the data folder are looked at.
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string full = it->path().string();
+        std::error_code kind;
+        if (full.size() <= root.size() + 1 || it->is_directory(kind)) continue;
+        const std::string rel = full.substr(root.size() + 1);
+        std::string target;
+        if (!engine::PartialDownload::IsPartialName(rel, &target)) continue;
+        if (!listed.count(rel) && !listed.count(target)) stale.push_back(it->path());
+    }
+    for (const fs::path& path : stale) fs::remove(path, ec);
+    if (!stale.empty()) Util::Log("removed " + std::to_string(stale.size()) + " partial download file(s) no list names");
 }
 
 void ResLoaderManager::BeginDownload(const std::string& fileUrl, const std::string& file) {
     ThreadEvent ev;
     ev.Key = NotiConst::UPDATE_DOWNLOAD;
     ev.evParams = {fileUrl, file, "data"};
+    ev.keepPartial = true;  // the target is replaced only once the whole file's MD5 matches
+    {
+        std::lock_guard lock(SyncRoot());
+        const auto size = filesSizeMap.find(fileUrl);
+        if (size != filesSizeMap.end()) ev.maxBytes = DownloadLimit(size->second);
+    }
     auto link = link_;
     ThreadManager* threads = ThreadManager::Instance();
     if (!threads) return;
     threads->AddEvent(std::move(ev), [link](const NotiData& data) {
         // Hashing needs no lock: downloads are verified side by side.
         std::string actual;
-        if (data.evName == NotiConst::UPDATE_DOWNLOAD) actual = Util::md5file(data.evPath);
+        if (data.evName == NotiConst::UPDATE_DOWNLOAD) actual = Util::md5file(engine::PartialDownload::PartPath(data.evPath));
         link->with([&](ResLoaderManager& self) { self.OnThreadEvent(data, actual); });
     });
 }
@@ -399,7 +492,13 @@ void ResLoaderManager::OnThreadEvent(const NotiData& data, const std::string& ac
     if (data.evName == NotiConst::UPDATE_DOWNLOAD) {
         const auto expected = md5FileMap.find(data.evPath);
         if (expected == md5FileMap.end()) return;  // a late completion of an ended attempt
-        if (actualMd5 == expected->second) {
+        std::string error;
+        if (actualMd5 == expected->second && !engine::PartialDownload::Commit(data.evPath, error)) {
+            CountFailure();
+            Util::LogError(error);
+            Util::LogError("文件下载失败，重新下载文件：" + data.evPath);
+            RequestAgain(data);
+        } else if (actualMd5 == expected->second) {
             fileFailures_.erase(data.evPath);
             if (std::find(downloadFiles.begin(), downloadFiles.end(), data.evPath) == downloadFiles.end()) {
                 downloadFiles.push_back(data.evPath);
@@ -408,6 +507,7 @@ void ResLoaderManager::OnThreadEvent(const NotiData& data, const std::string& ac
                 loadProcess = static_cast<int>(downloadFiles.size() * 100 / static_cast<size_t>(fileCount + 1));
             }
         } else {
+            engine::PartialDownload::Discard(data.evPath);  // resuming a wrong file would keep it wrong
             CountFailure();
             Util::LogError("文件效验失败，重新下载文件：" + data.evPath);
             RequestAgain(data);

@@ -4,6 +4,8 @@
 // and replaces the local list only at the very end of a successful attempt.
 // A file that keeps failing is asked for again at a growing pace. Lists are
 // bounded in size and checked whole (ResourceList) before any file is touched.
+// Downloads go into "<target>.part", kept and resumed across failures and
+// runs; a target is replaced only by renaming a partial whose MD5 matched.
 // The update screen reads isLoading, loadProcess and downLoadSize every frame.
 #pragma once
 
@@ -19,6 +21,7 @@
 #include "startup/BaseManager.h"
 #include "startup/CompletionLink.h"
 #include "startup/NotiData.h"
+#include "startup/ResourceList.h"
 
 namespace GameWork {
 
@@ -57,6 +60,9 @@ public:
     static std::string TimeStamp(const std::tm& local);
     // hh:mm:ss, then "." and seven digits when the fraction is not zero.
     static std::string FormatElapsed(double seconds);
+    // A listed size in bytes, and the most a download of it may write.
+    static uint64_t ListedBytes(float sizeKb);
+    static uint64_t DownloadLimit(float sizeKb);
 
     static void bindMembers(engine::ClassBinder<ResLoaderManager>& b);
 
@@ -73,6 +79,12 @@ private:
     // A failed file again: at once after its first failure, later at a growing pace.
     void RequestAgain(const NotiData& data);
     engine::FrameTask RequestLater(int attempt, std::string fileUrl, std::string file, float delay);
+    // Moves an earlier run's whole, matching partial into place; drops one that cannot belong to the entry.
+    bool TakeWholePartial(const std::string& localfile, const ResourceEntry& entry);
+    // A list naming X and "X.part" (where X is downloaded to): the error, else "".
+    static std::string PartialClash(const std::vector<ResourceEntry>& entries);
+    // At the end of a successful update: partials whose target no list names go.
+    void RemoveUnlistedPartials();
     // A list could not be fetched: without network the main update ends on a tip, else the next attempt.
     void ListFailed();
     // The attempt is refused for a reason other than the network: logged, shown beside the tip, next attempt.

@@ -8,6 +8,7 @@ bool WebClientEx::DownloadFileAsync(const std::string& address, const std::strin
     auto self = shared_from_this();
     engine::HttpDownloadOptions options;
     options.maxBytes = maxBytes;
+    options.keepPartial = keepPartial;
     return engine::HttpTransferPool::shared().download(
         address, fileName, options,
         [self](const engine::HttpTransferResult& r) {

@@ -22,13 +22,15 @@ public:
     std::string url;
     std::string downFile;
     NotiHandler func;
-    // Rides along like the fields above: see ThreadEvent.
+    // Ride along like the fields above: see ThreadEvent.
     uint64_t maxBytes = 0;
+    bool keepPartial = false;
 
     // Called on a completion thread.
     std::function<void(WebClientEx& sender, const AsyncCompletedEventArgs& e)> DownloadFileCompleted;
 
-    // Starts the download; false with error set when it cannot be started.
+    // Starts the download; false with error set when it cannot be started
+    // (an unusable URL). A target that cannot be written completes as an error.
     bool DownloadFileAsync(const std::string& address, const std::string& fileName, std::string& error);
     void Dispose();
 };

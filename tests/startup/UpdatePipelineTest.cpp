@@ -74,8 +74,14 @@ TEST_F(UpdatePipelineTest, CorruptedAndCutOffDownloadsAreFetchedUntilTheyMatch) 
     boot(server.baseUrl());
     ASSERT_TRUE(runUntil([&] { return initialized(); }));
     expectDataEquals(served, list);
-    for (const auto& [path, content] : served)
-        EXPECT_EQ(server.requests("/" + path), (std::vector<std::string>{"200 corrupt", "200 truncate", "200 -"})) << path;
+    // The corrupted file is discarded, the cut-off one resumed where it ended.
+    for (const auto& [path, content] : served) {
+        EXPECT_EQ(server.requests("/" + path), (std::vector<std::string>{"200 corrupt", "200 truncate", "206 -"})) << path;
+        EXPECT_EQ(server.ranges("/" + path),
+                  (std::vector<std::string>{"-", "-", "bytes=" + std::to_string(content.size() / 2) + "-"}))
+            << path;
+    }
+    EXPECT_TRUE(readTree(dataDir()).count("f0.bin.part") == 0);
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件效验失败，重新下载文件："), 6u);
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件："), 6u);
     expectError("文件效验失败，重新下载文件：");
