@@ -198,7 +198,8 @@ class Gen:
                "using System.Runtime.CompilerServices;", ""]
         for c in self.classes:
             ns, _, short = c["name"].rpartition(".")
-            out.append("namespace %s {" % (ns or "Global"))
+            if ns:
+                out.append("namespace %s {" % ns)
             head = "public %spartial class %s" % ("static " if c["static"] else "", short)
             if c["base"]:
                 head += " : " + c["base"]
@@ -206,7 +207,8 @@ class Gen:
             for m in c["members"]:
                 out.extend("    " + l for l in self.cs_member(c, m))
             out.append("}")
-            out.append("}")
+            if ns:
+                out.append("}")
             out.append("")
         return "\n".join(out) + "\n"
 
