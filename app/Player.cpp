@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/math/Random.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/render/Renderer.h"
 #include "startup/AppConst.h"
 #include "startup/AttributionSdk.h"
 
@@ -33,6 +35,31 @@ public:
 private:
     std::function<double()> interval_;
 };
+
+// Writes frame-000123.png of what the screen shows; false (logged) on failure.
+bool writeSnapshot(const std::string& dir, long frame) {
+    const auto png = engine::Renderer::instance().EncodeScreenPng();
+    if (png.empty()) {
+        engine::Log::error("Snapshot of frame " + std::to_string(frame) + " skipped: rendering is off");
+        return false;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06ld.png", frame);
+    const fs::path path = fs::path(dir) / name;
+    const fs::path temp = fs::path(dir) / (std::string(name) + ".part");
+    if (FILE* f = std::fopen(temp.c_str(), "wb")) {
+        const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+        if (std::fclose(f) == 0 && ok) {
+            std::error_code ec;
+            fs::rename(temp, path, ec);
+            if (!ec) return true;
+        }
+    }
+    std::error_code ec;
+    fs::remove(temp, ec);
+    engine::Log::error("Snapshot " + path.string() + " could not be written");
+    return false;
+}
 
 std::string executableDir() {
     std::error_code ec;
@@ -58,6 +85,8 @@ int Player::run() {
     if (!options_.updateServer.empty()) AppConst::UpdateServerAddress = options_.updateServer;
     AppConst::IpEchoServerAddress = options_.ipEchoServer;
     AppConst::ResourcePublicKey = options_.resourcePublicKey;
+    if (options_.socketQueueLimitMb)
+        AppConst::SocketQueueLimit = static_cast<size_t>(*options_.socketQueueLimitMb * (1 << 20));
     AttributionSdk::Configure(options_.attributionKey);
 
     std::error_code ec;
@@ -94,17 +123,39 @@ int Player::run() {
         });
     }
 
+    engine::Random::InitState(options_.seed.value_or(1));
+    const bool snapshots = !options_.snapshotAt.empty() || options_.snapshotEvery > 0;
+    if (snapshots) {
+        fs::create_directories(options_.snapshotDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "norhaven: cannot create snapshot folder %s: %s\n", options_.snapshotDir.c_str(),
+                         ec.message().c_str());
+            return 2;
+        }
+    }
+    engine::Renderer& renderer = engine::Renderer::instance();
+    renderer.open({options_.window ? engine::RenderBackend::Window : engine::RenderBackend::Headless,
+                   options_.screenWidth, options_.screenHeight});
+
     int exitCode = 0;
     {
         engine::Engine engine(std::move(eo));
         enginePtr = &engine;
-        if (!engine.loadScene("Main")) {
+        renderer.attach(engine);
+        engine.screen().width = options_.screenWidth;
+        engine.screen().height = options_.screenHeight;
+        if (!engine.loadScene(options_.scene)) {
+            engine::Log::error("norhaven: no scene '" + options_.scene + "' in " + engine.options().scenesDir);
             exitCode = 1;
         } else {
             const auto started = std::chrono::steady_clock::now();
             for (long frame = 1;; ++frame) {
                 engine.step();
                 for (auto& observer : observers()) observer();
+                if (snapshots && (options_.snapshotAt.count(frame) ||
+                                  (options_.snapshotEvery > 0 && frame % options_.snapshotEvery == 0)))
+                    writeSnapshot(options_.snapshotDir, frame);
+                if (renderer.windowCloseRequested()) break;
                 if (engine.quitRequested()) {
                     exitCode = engine.exitCode();
                     break;

@@ -1,5 +1,7 @@
 #include "app/PlayerOptions.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -13,7 +15,8 @@ const char* usage() {
            "                     DIR/assets on android, DIR/Raw on ios)\n"
            "  --data-root DIR    persistent data folder (default ~/.local/share/norhaven-player)\n"
            "  --config FILE      settings file (JSON: update_server, ip_echo_server, attribution_key,\n"
-           "                     resource_public_key, DebugMode, UpdateMode, OpenDebugTools)\n"
+           "                     resource_public_key, socket_queue_limit_mb, DebugMode, UpdateMode,\n"
+           "                     OpenDebugTools)\n"
            "  --platform NAME    android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)\n"
            "  --network MODE     wifi|mobile|none (default: detected from the interfaces)\n"
            "  --log FILE         also write the log to FILE\n"
@@ -23,6 +26,13 @@ const char* usage() {
            "  --frames N         stop after N frames\n"
            "  --until TEXT       stop after the frame that logged a line containing TEXT\n"
            "  --timeout S        stop after S seconds of wall time (exit code 3)\n"
+           "  --scene NAME       start with scene NAME of the scene folder (default Main)\n"
+           "  --screen WxH       virtual screen size in pixels (default 1080x1920)\n"
+           "  --window           show the frames in a window (mouse, touch and wheel as input)\n"
+           "  --seed N           seed of the random source (default 1)\n"
+           "  --snapshot-at F    write frame F of the screen as a PNG (repeatable)\n"
+           "  --snapshot-every N write every Nth frame as a PNG\n"
+           "  --snapshot-dir DIR folder of the snapshots, frame-000123.png (default .)\n"
            "  --help             this text\n";
 }
 
@@ -60,6 +70,34 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             else if (arg == "--log") o.logFile = v;
             else if (arg == "--scenes") o.scenesDir = v;
             else o.until = v;
+        } else if (arg == "--window") {
+            o.window = true;
+        } else if (arg == "--scene" || arg == "--snapshot-dir") {
+            if (!value(v) || v.empty()) return {std::nullopt, arg + " needs a value"};
+            if (arg == "--scene") {
+                // A scene is a file name in the scene folder, never a path out of it.
+                if (v.find('/') != std::string::npos || v.find('\\') != std::string::npos || v == "." || v == "..")
+                    return {std::nullopt, "--scene takes a scene name, not a path: '" + v + "'"};
+                o.scene = v;
+            } else {
+                o.snapshotDir = v;
+            }
+        } else if (arg == "--screen") {
+            int w = 0, h = 0;
+            char tail = 0;
+            if (!value(v) || std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 8192 ||
+                h > 8192)
+                return {std::nullopt, "--screen needs WIDTHxHEIGHT, each 1 to 8192 (e.g. 1080x1920)"};
+            o.screenWidth = w;
+            o.screenHeight = h;
+        } else if (arg == "--seed" || arg == "--snapshot-at" || arg == "--snapshot-every") {
+            if (!value(v) || !parseNumber(v, number) || number < 0 || number != static_cast<long>(number) ||
+                number > 4294967295.0)
+                return {std::nullopt, arg + " needs a whole number"};
+            if (arg == "--seed") o.seed = static_cast<uint32_t>(number);
+            else if (number < 1) return {std::nullopt, arg + " needs a frame number of 1 or more"};
+            else if (arg == "--snapshot-at") o.snapshotAt.insert(static_cast<long>(number));
+            else o.snapshotEvery = static_cast<long>(number);
         } else if (arg == "--platform") {
             if (!value(v)) return {std::nullopt, "--platform needs a value"};
             auto profile = engine::PlatformProfile::byName(v);
@@ -119,6 +157,16 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
         out = j[key].get<bool>();
         return true;
     };
+    if (j.contains("socket_queue_limit_mb")) {
+        const auto& v = j["socket_queue_limit_mb"];
+        const double mb = v.is_number() ? v.get<double>() : 0;
+        // Below one read's worth the socket would stop after every read.
+        if (!v.is_number() || !std::isfinite(mb) || mb < 1 || mb > 1 << 20) {
+            error = "settings file: \"socket_queue_limit_mb\" must be a number of MiB from 1 to 1048576";
+            return false;
+        }
+        o.socketQueueLimitMb = mb;
+    }
     if (!text("update_server", o.updateServer) || !text("ip_echo_server", o.ipEchoServer) ||
         !text("attribution_key", o.attributionKey) || !text("resource_public_key", o.resourcePublicKey) ||
         !flag("DebugMode", o.debugMode) || !flag("UpdateMode", o.updateMode) ||

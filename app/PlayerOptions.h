@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/platform/Platform.h"
@@ -23,11 +24,22 @@ struct PlayerOptions {
     std::optional<double> timeout;
     bool help = false;
 
+    // Presentation.
+    std::string scene = "Main";
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    bool window = false;
+    std::optional<uint32_t> seed;
+    std::set<long> snapshotAt;
+    long snapshotEvery = 0;
+    std::string snapshotDir = ".";
+
     // Settings file values.
     std::string updateServer;
     std::string ipEchoServer;
     std::string attributionKey;
     std::string resourcePublicKey;
+    std::optional<double> socketQueueLimitMb;
     bool debugMode = false;
     bool updateMode = false;
     bool openDebugTools = false;

@@ -79,6 +79,11 @@ void Texture::SetPixels(int x, int y, int w, int h, std::span<const Color32> pix
     }
 }
 
+// A texture dropped without Destroy still gives its GPU object back.
+Texture::~Texture() {
+    if (gpu_.id && releaseGpu) releaseGpu(gpu_);
+}
+
 void Texture::onDestroy() {
     if (gpu_.id && releaseGpu) releaseGpu(gpu_);
     pixels_.clear();

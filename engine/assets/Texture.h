@@ -23,6 +23,7 @@ public:
     Texture(int width, int height, bool readable = true);
     // Takes its pixels (rows bottom-up, width * height of them) at once.
     Texture(int width, int height, std::span<const Color32> pixels, bool readable);
+    ~Texture() override;
     const char* assetType() const override { return kAssetType; }
 
     int width() const { return width_; }

@@ -111,6 +111,7 @@ void Engine::step() {
     n = slots_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->LateUpdate();
+    if (renderPhase_) renderPhase_();
     n = slots_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->OnPostRender();

@@ -3,7 +3,7 @@
 // URL requests). One is current at a time; tests make a fresh one per case.
 //
 // A frame: main-thread dispatch, Start for new behaviours, Update, delayed
-// calls, frame tasks, LateUpdate, OnPostRender, end-of-frame tasks, pending
+// calls, frame tasks, LateUpdate, the render phase, OnPostRender, end-of-frame tasks, pending
 // destruction, scene loads requested during the frame.
 #pragma once
 
@@ -115,6 +115,10 @@ public:
 
     TaskScheduler& tasks() { return tasks_; }
 
+    // The render phase of a frame (after LateUpdate, before OnPostRender);
+    // the renderer installs itself here. Empty: frames draw nothing.
+    void setRenderPhase(std::function<void()> phase) { renderPhase_ = std::move(phase); }
+
     // Delayed calls of a behaviour's registered method by name.
     void invoke(Behaviour* target, const std::string& method, float delay, float repeat);
     bool isInvoking(const Behaviour* target, const std::string& method) const;
@@ -187,6 +191,7 @@ private:
     std::vector<DelayedCall> delayedCalls_;
     TaskScheduler tasks_;
     bool inFrame_ = false;
+    std::function<void()> renderPhase_;
 
     std::string activeScene_;
     int nextSceneHandle_ = 1;

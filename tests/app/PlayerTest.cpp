@@ -1,8 +1,13 @@
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
 
+#include "engine/assets/ImageCodec.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -13,8 +18,8 @@ struct PlayerRun {
 };
 
 // Runs the real player binary with the given arguments (stdout and stderr together).
-PlayerRun runPlayer(const std::string& args) {
-    const std::string command = testsupport::binaryDir() + "/bin/norhaven " + args + " 2>&1";
+PlayerRun runPlayer(const std::string& args, const std::string& environment = "") {
+    const std::string command = environment + " " + testsupport::binaryDir() + "/bin/norhaven " + args + " 2>&1";
     PlayerRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -64,14 +69,66 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
                            Row{"--platform amiga", "unknown platform 'amiga'"},
                            Row{"--network lte", "unknown network mode 'lte'"},
                            Row{"--bogus", "unknown option '--bogus'"},
+                           Row{"--screen 1080", "--screen needs WIDTHxHEIGHT"},
+                           Row{"--screen 0x100", "--screen needs WIDTHxHEIGHT"},
+                           Row{"--screen 10x10x", "--screen needs WIDTHxHEIGHT"},
+                           Row{"--snapshot-at 0", "--snapshot-at needs a frame number"},
+                           Row{"--seed -3", "--seed needs a whole number"},
+                           Row{"--scene ../etc", "--scene takes a scene name, not a path"},
                            Row{"--config /nonexistent/settings.json", "cannot read settings file"},
                            Row{config("{broken"), "is not valid JSON"},
-                           Row{config(R"({"DebugMode": "yes"})"), "\"DebugMode\" must be true or false"}}) {
+                           Row{config(R"({"DebugMode": "yes"})"), "\"DebugMode\" must be true or false"},
+                           Row{config(R"({"socket_queue_limit_mb": 0})"), "\"socket_queue_limit_mb\" must be a number"},
+                           Row{config(R"({"socket_queue_limit_mb": "64"})"), "\"socket_queue_limit_mb\" must be a number"}}) {
         const PlayerRun run = runPlayer(common() + row.args);
         EXPECT_EQ(run.exitCode, 2) << row.args;
         EXPECT_NE(run.output.find(row.message), std::string::npos) << row.args << "\n" << run.output;
     }
     EXPECT_EQ(runPlayer("--help").exitCode, 0);
+}
+
+TEST_F(PlayerTest, SnapshotsShowTheFirstSceneAtTheScreenSize) {
+    const auto snaps = dir_ / "snaps";
+    const PlayerRun run = runPlayer(common() + "--fast --frames 6 --screen 90x160 --snapshot-at 5 --snapshot-at 2 "
+                                    "--snapshot-every 4 --snapshot-dir " + snaps.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* name : {"frame-000002.png", "frame-000004.png", "frame-000005.png"})
+        EXPECT_TRUE(std::filesystem::exists(snaps / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(snaps / "frame-000003.png"));
+    std::ifstream in(snaps / "frame-000005.png", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto img = engine::ImageCodec::Decode(bytes);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 90);
+    EXPECT_EQ(img->height, 160);
+    // The first scene's camera clears to its background colour.
+    EXPECT_EQ(img->pixels[80 * 90 + 45], (engine::Color32{0x16, 0x20, 0x2c, 255}));
+}
+
+TEST_F(PlayerTest, WindowRunPresentsAndSnapshotsTheSameFrames) {
+    const auto snaps = dir_ / "win";
+    const PlayerRun run = runPlayer(common() + "--window --fast --frames 3 --screen 90x160 --snapshot-at 3 --snapshot-dir " +
+                                        snaps.string(),
+                                    "xvfb-run -a -s '-screen 0 640x480x24'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("(window)"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(snaps / "frame-000003.png"));
+}
+
+TEST_F(PlayerTest, UnknownSceneExitsWithOne) {
+    const PlayerRun run = runPlayer(common() + "--fast --frames 2 --scene NoSuchScene");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("no scene 'NoSuchScene'"), std::string::npos) << run.output;
+}
+
+TEST_F(PlayerTest, WithoutGlThePlayerSaysSoAndRunsWithoutDrawing) {
+    // No EGL vendor library: what a machine without GL drivers looks like.
+    const PlayerRun run = runPlayer(common() + "--fast --frames 3 --snapshot-at 2 --snapshot-dir " + (dir_ / "s").string(),
+                                    "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json");
+    const std::string& output = run.output;
+    EXPECT_EQ(run.exitCode, 0) << output;
+    EXPECT_NE(output.find("Rendering is off: no GL ES 3.0 context could be made"), std::string::npos) << output;
+    EXPECT_NE(output.find("Snapshot of frame 2 skipped: rendering is off"), std::string::npos) << output;
 }
 
 }  // namespace
