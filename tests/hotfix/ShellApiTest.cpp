@@ -74,6 +74,14 @@ TEST_F(ShellApiTest, ReflectionPathKeepsOverloadsAndClassesApartPerCall) {
               "first second first");
 }
 
+TEST_F(ShellApiTest, VectorsAndRotationsCrossAsValues) {
+    EXPECT_EQ(call("Vectors"), "(1.0, 4.0, 3.0) (0.0, 90.0, 0.0) (3.0, 4.0, 3.0) (0.0, 0.0, 1.0) (1.0, 4.0) 5 "
+                               "(1.0, 0.0, 0.0) True (0.0, 0.0, 1.0)");
+    auto* t = engine::GameObject::Find("mover")->transform();
+    EXPECT_FLOAT_EQ(t->position().y, 4.0f);
+    EXPECT_FLOAT_EQ(t->localScale().x, 2.0f);
+}
+
 TEST_F(ShellApiTest, WrappersFollowTheirShellObjects) {
     auto go = std::get<script::ScriptObject>(domain_->Invoke("Fixture.ShellApi", "Make", {script::Value(std::string("crate"))}));
     engine::Object* native = script::ScriptDomain::UnwrapNative(go);
