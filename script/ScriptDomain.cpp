@@ -279,7 +279,10 @@ DelegateShape ScriptDomain::ShapeOf(const ScriptObject& delegate) {
 ScriptDomain::ShellCallback ScriptDomain::ToShellCallback(const ScriptObject& delegate) {
     if (!delegate) return {};
     const DelegateShape shape = ShapeOf(delegate);
-    if (!IsDelegateShapeRegistered(shape))
+    // A parameterless action needs no adapter: it is the one shape every
+    // domain carries (the button callback is converted from it).
+    const bool plainAction = shape.arguments.empty() && shape.result == "System.Void";
+    if (!plainAction && !IsDelegateShapeRegistered(shape))
         throw ScriptError("script domain: no delegate adapter registered for the shape " + shape.describe() +
                           " of " + delegate.typeName());
     auto invoke = std::make_shared<ScriptMethod>(
