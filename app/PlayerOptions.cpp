@@ -1,13 +1,53 @@
 #include "app/PlayerOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Log.h"
+#include "engine/web/ResourceSignature.h"
+
 namespace player {
+
+namespace {
+
+// Every key loadConfig reads; anything else draws a warning.
+const char* const kSettingsKeys[] = {"update_server",         "ip_echo_server", "attribution_key",
+                                     "resource_public_key",   "socket_queue_limit_mb", "DebugMode",
+                                     "UpdateMode",            "OpenDebugTools"};
+
+// Edit distance ignoring case, so "Debugmode" and "updateMode" find their key.
+size_t distance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string nearestKey(const std::string& key) {
+    std::string best = kSettingsKeys[0];
+    for (const char* known : kSettingsKeys)
+        if (distance(key, known) < distance(key, best)) best = known;
+    return best;
+}
+
+}  // namespace
 
 const char* usage() {
     return "usage: norhaven [options]\n"
@@ -35,6 +75,9 @@ const char* usage() {
            "  --snapshot-at F    write frame F of the screen as a PNG (repeatable)\n"
            "  --snapshot-every N write every Nth frame as a PNG\n"
            "  --snapshot-dir DIR folder of the snapshots, frame-000123.png (default .)\n"
+           "  --audio MODE       headless|device|off (default headless: mixed at a fixed rate as\n"
+           "                     frames advance; device plays through the machine's output)\n"
+           "  --audio-out FILE   write the headless mix to FILE as 16-bit stereo WAV\n"
            "  --help             this text\n";
 }
 
@@ -50,6 +93,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     PlayerOptions o;
     if (const char* home = std::getenv("HOME")) o.dataRoot = std::string(home) + "/.local/share/norhaven-player";
     else o.dataRoot = ".norhaven-player";
+    for (int i = 0; i < argc; ++i) o.arguments.emplace_back(argv[i]);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -110,6 +154,14 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             if (!value(v)) return {std::nullopt, "--network needs a value"};
             o.network = engine::reachabilityByName(v);
             if (!o.network) return {std::nullopt, "unknown network mode '" + v + "' (wifi, mobile or none)"};
+        } else if (arg == "--audio") {
+            if (!value(v)) return {std::nullopt, "--audio needs a value"};
+            if (v == "headless") o.audio.mode = engine::AudioMode::Headless;
+            else if (v == "device") o.audio.mode = engine::AudioMode::Device;
+            else if (v == "off") o.audio.mode = engine::AudioMode::Off;
+            else return {std::nullopt, "unknown audio mode '" + v + "' (headless, device or off)"};
+        } else if (arg == "--audio-out") {
+            if (!value(o.audio.outFile) || o.audio.outFile.empty()) return {std::nullopt, "--audio-out needs a file"};
         } else if (arg == "--fps" || arg == "--frames" || arg == "--timeout") {
             if (!value(v) || !parseNumber(v, number) || number <= 0)
                 return {std::nullopt, arg + " needs a positive number"};
@@ -121,6 +173,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             return {std::nullopt, "unknown option '" + arg + "'"};
         }
     }
+    if (!o.audio.outFile.empty() && o.audio.mode != engine::AudioMode::Headless)
+        return {std::nullopt, "--audio-out needs the headless mix (--audio headless)"};
     return {o, ""};
 }
 
@@ -177,6 +231,19 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
         !flag("OpenDebugTools", o.openDebugTools))
         return false;
     if (!o.updateServer.empty() && o.updateServer.back() != '/') o.updateServer += '/';
+    if (!o.resourcePublicKey.empty() && !engine::ResourceSignature::isPublicKey(o.resourcePublicKey)) {
+        error = "settings file: \"resource_public_key\" is not an Ed25519 public key (64 hexadecimal digits or a "
+                "PEM \"PUBLIC KEY\" block)";
+        if (o.resourcePublicKey.find("PRIVATE KEY") != std::string::npos)
+            error += "; this is a private key: give the player the .pub file of norhaven-pack keygen and keep the "
+                     "private key on the signing machine";
+        return false;
+    }
+    for (auto& [key, value] : j.items()) {
+        if (std::find(std::begin(kSettingsKeys), std::end(kSettingsKeys), key) != std::end(kSettingsKeys)) continue;
+        engine::Log::warning("settings file: unknown key \"" + key + "\" is ignored; did you mean \"" +
+                             nearestKey(key) + "\"?");
+    }
     return true;
 }
 

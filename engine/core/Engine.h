@@ -3,7 +3,8 @@
 // URL requests). One is current at a time; tests make a fresh one per case.
 //
 // A frame: main-thread dispatch, Start for new behaviours, Update, delayed
-// calls, frame tasks, LateUpdate, the render phase, OnPostRender, end-of-frame tasks, pending
+// calls, frame tasks, the animation phase (tweens, animators), LateUpdate,
+// the render phase, OnPostRender, end-of-frame tasks, the frame's audio mix, pending
 // destruction, scene loads requested during the frame.
 #pragma once
 
@@ -16,8 +17,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioOptions.h"
 #include "engine/core/FrameClock.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneData.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputState.h"
@@ -27,6 +30,8 @@
 
 namespace engine {
 
+class AnimationSystem;
+class AudioSystem;
 class Behaviour;
 
 struct EngineOptions {
@@ -38,6 +43,8 @@ struct EngineOptions {
     std::optional<NetworkReachability> reachability;  // forced; detected when absent
     std::unique_ptr<FrameClock> clock;      // default: fixed steps of 1/60 s
     std::optional<InputFeed> inputFeed;     // scripted input of a headless run
+    AudioOptions audio;                     // default: headless mixing, no file
+    std::vector<std::string> commandLine;   // the player's arguments, program name first
 };
 
 // Points of the frame where engine modules (UI) run their own pass: after
@@ -120,9 +127,16 @@ public:
     const std::string& activeSceneName() const { return activeScene_; }
     // Builds objects from scene data (the "objects" array form) into the active scene.
     std::vector<GameObject*> instantiateSceneData(const nlohmann::json& data, Transform* parent = nullptr);
+    std::vector<GameObject*> instantiateSceneData(const SceneData& data, Transform* parent = nullptr);
 
     TaskScheduler& tasks() { return tasks_; }
 
+    // The mixer, created on first use (at once when the mix goes to a file or a device).
+    AudioSystem& audio();
+    bool hasAudio() const { return audio_ != nullptr; }
+    // Tweens, animators and animation players, created on first use.
+    AnimationSystem& animation();
+    bool hasAnimation() const { return animation_ != nullptr; }
     // The render phase of a frame (after LateUpdate, before OnPostRender);
     // the renderer installs itself here. Empty: frames draw nothing.
     void setRenderPhase(std::function<void()> phase) { renderPhase_ = std::move(phase); }
@@ -169,8 +183,8 @@ private:
     void destroyComponentNow(Component* c);
     void processPendingDestroys();
     void runDelayedCalls();
-    void performSceneLoad(const std::string& name, const nlohmann::json& data);
-    std::optional<nlohmann::json> readSceneData(const std::string& name) const;
+    void performSceneLoad(const std::string& name, const SceneData& data);
+    std::optional<SceneData> readSceneData(const std::string& name) const;
     void compactSlots();
 
     EngineOptions options_;
@@ -204,6 +218,8 @@ private:
     };
     std::vector<DelayedCall> delayedCalls_;
     TaskScheduler tasks_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<AnimationSystem> animation_;
     bool inFrame_ = false;
     std::function<void()> renderPhase_;
 
@@ -213,7 +229,7 @@ private:
     std::optional<std::string> pendingSceneLoad_;
     struct AsyncLoad {
         std::string name;
-        std::future<std::optional<nlohmann::json>> data;
+        std::future<std::optional<SceneData>> data;
         std::shared_ptr<AsyncOperation> operation;
     };
     std::vector<AsyncLoad> asyncLoads_;

@@ -60,6 +60,19 @@ TEST_F(PlayerTest, StopsAtATextOrAfterItsTimeOut) {
     EXPECT_EQ(run.exitCode, 3) << run.output;
 }
 
+TEST_F(PlayerTest, AudioOutWritesTheMixOfTheWholeRun) {
+    const auto wav = dir_ / "run.wav";
+    const PlayerRun run = runPlayer(common() + "--fast --fps 10 --frames 20 --audio-out " + wav.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string bytes = testsupport::readFile(wav);
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+    // 2 s of 48 kHz 16-bit stereo: the first scene plays no sound, so all of it is silence.
+    EXPECT_EQ(bytes.size(), 44u + 2 * 48000 * 4);
+    EXPECT_EQ(bytes.find_first_not_of('\0', 44), std::string::npos);
+}
+
 TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
     const std::string badFeed = (dir_ / "feed.txt").string();
     testsupport::writeFile(badFeed, "1 mouse move 3 4\n2 touch 0 moved 1 2\n");
@@ -74,6 +87,9 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
                            Row{"--input", "--input needs a value"},
                            Row{"--input /nonexistent/feed.txt", "cannot read input file /nonexistent/feed.txt"},
                            Row{"--input " + badFeed, "feed.txt:2: finger 0 moved before it began"},
+                           Row{"--audio loud", "unknown audio mode 'loud'"},
+                           Row{"--audio-out", "--audio-out needs a file"},
+                           Row{"--audio device --audio-out x.wav", "--audio-out needs the headless mix"},
                            Row{"--screen 1080", "--screen needs WIDTHxHEIGHT"},
                            Row{"--screen 0x100", "--screen needs WIDTHxHEIGHT"},
                            Row{"--screen 10x10x", "--screen needs WIDTHxHEIGHT"},
@@ -85,12 +101,49 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
                            Row{config(R"({"DebugMode": "yes"})"), "\"DebugMode\" must be true or false"},
                            Row{config(R"({"socket_queue_limit_mb": 0})"), "\"socket_queue_limit_mb\" must be a number"},
                            Row{config(R"({"socket_queue_limit_mb": "64"})"), "\"socket_queue_limit_mb\" must be a number"},
-                           Row{config(R"({"ui_font": 3})"), "\"ui_font\" must be a string"}}) {
+                           Row{config(R"({"ui_font": 3})"), "\"ui_font\" must be a string"},
+                           Row{config(R"({"resource_public_key": "abcd"})"), "is not an Ed25519 public key"},
+                           Row{config(R"({"resource_public_key": "-----BEGIN PRIVATE KEY-----\nMC4CAQAwBQYDK2VwBCIEIA==\n-----END PRIVATE KEY-----\n"})"),
+                               "this is a private key"}}) {
         const PlayerRun run = runPlayer(common() + row.args);
         EXPECT_EQ(run.exitCode, 2) << row.args;
         EXPECT_NE(run.output.find(row.message), std::string::npos) << row.args << "\n" << run.output;
     }
     EXPECT_EQ(runPlayer("--help").exitCode, 0);
+}
+
+TEST_F(PlayerTest, UnknownSettingsKeysWarnOnceNamingTheNearestKey) {
+    const PlayerRun run =
+        runPlayer(common() + config(R"({"Debugmode": true, "updateMode": false, "DebugMode": true})") + "--frames 2");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : {"unknown key \"Debugmode\" is ignored; did you mean \"DebugMode\"?",
+                             "unknown key \"updateMode\" is ignored; did you mean \"UpdateMode\"?"}) {
+        const auto at = run.output.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << run.output;
+        EXPECT_EQ(at, run.output.rfind(line)) << "once: " << line;
+    }
+}
+
+// A scene file of the right syntax but the wrong shape: the player stops
+// with exit code 2 and an error naming the file and the JSON path.
+TEST_F(PlayerTest, AFirstSceneOfTheWrongShapeExitsWithTwo) {
+    struct Row {
+        const char* scene;
+        const char* path;
+    };
+    for (const Row& row : {Row{R"({"objects": [1]})", "objects[0]: expected an object"},
+                           Row{R"({"objects": [{"name": []}]})", "objects[0].name: expected a string"},
+                           Row{R"({"objects": [{"position": ["a", 1]}]})", "objects[0].position[0]: expected a number"},
+                           Row{R"({"objects": [{"children": [{"components": [{"fields": {"t": {"ref": 3}}}]}]}]})",
+                               "objects[0].children[0].components[0].fields.t.ref: expected a string"}}) {
+        const auto scenes = dir_ / ("scenes" + std::to_string(++configs_));
+        testsupport::writeFile(scenes / "Main.json", row.scene);
+        const PlayerRun run = runPlayer(common() + "--scenes " + scenes.string() + " --frames 2");
+        EXPECT_EQ(run.exitCode, 2) << row.scene << "\n" << run.output;
+        EXPECT_NE(run.output.find("Scene 'Main' couldn't be loaded: " + (scenes / "Main.json").string() + ": " + row.path),
+                  std::string::npos)
+            << run.output;
+    }
 }
 
 TEST_F(PlayerTest, SnapshotsShowTheFirstSceneAtTheScreenSize) {
@@ -121,9 +174,9 @@ TEST_F(PlayerTest, WindowRunPresentsAndSnapshotsTheSameFrames) {
     EXPECT_TRUE(std::filesystem::exists(snaps / "frame-000003.png"));
 }
 
-TEST_F(PlayerTest, UnknownSceneExitsWithOne) {
+TEST_F(PlayerTest, UnknownSceneExitsWithTwo) {
     const PlayerRun run = runPlayer(common() + "--fast --frames 2 --scene NoSuchScene");
-    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_NE(run.output.find("no scene 'NoSuchScene'"), std::string::npos) << run.output;
 }
 
