@@ -203,6 +203,25 @@ TEST_F(ProtocTest, ProtocBytesParseIntoScriptMessage) {
     EXPECT_EQ(std::string(again.begin(), again.end()), bytes);
 }
 
+TEST_F(ProtocTest, ParserWithFactoryReadsProtocBytesAndSortsWithScriptComparison) {
+    auto encode = [&](const std::string& text) {
+        const std::string b = protoc("encode", text);
+        return Value(script::Bytes(b.begin(), b.end()));
+    };
+    const Value snow = encode("name: \"snow\" id: 3 home { city: \"Ice\" zip: 12 } f32: 2");
+    EXPECT_EQ(script::toText(domain_->Invoke("Fixture.Person", "Parse", {snow})), "snow|3|0|False|0|Ice:12||2");
+    EXPECT_EQ(script::toText(domain_->Invoke("Fixture.Person", "SortedById",
+                                             {snow, encode("name: \"fog\" id: -1"), encode("name: \"ice\" id: 2")})),
+              "fog,ice,snow");
+    // Damaged bytes through the parser: the runtime's error, not a crash.
+    try {
+        domain_->Invoke("Fixture.Person", "Parse", {Value(script::Bytes{0x0a, 0x05, 'a'})});
+        ADD_FAILURE() << "parsed";
+    } catch (const script::ScriptException& e) {
+        EXPECT_EQ(e.managedType(), "GameWork.Proto.InvalidProtocolBufferException");
+    }
+}
+
 TEST_F(ProtocTest, MalformedBytesFailWithAnError) {
     auto m = message(domain_->New("Fixture.Person"));
     for (const script::Bytes& bad : {script::Bytes{0x0a, 0x05, 'a'}, script::Bytes{0x10, 0xff, 0xff}, script::Bytes{0x00}}) {

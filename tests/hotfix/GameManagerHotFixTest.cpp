@@ -10,6 +10,7 @@
 
 #include "engine/platform/Application.h"
 #include "script/ScriptDomain.h"
+#include "script/ScriptError.h"
 #include "startup/AppConst.h"
 #include "engine/ui/Slider.h"
 #include "startup/GameManager.h"
@@ -81,6 +82,86 @@ TEST_F(GameManagerHotFixTest, InitRunsOnceThenEveryFrameIsForwarded) {
     gm->ApplicationQuit();
     EXPECT_TRUE(log_.contains("GameEnter.ApplicationQuit"));
     EXPECT_TRUE(engine().quitRequested());
+}
+
+TEST_F(GameManagerHotFixTest, RegistrationsAreMadeOnceInOrderBeforeInit) {
+    install("Registrations");
+    GameManager* gm = start();
+    ASSERT_NE(gm->appdomain, nullptr);
+    runUntil([&] { return !gm->appdomain->registrations().empty(); });
+    ASSERT_FALSE(log_.contains("GameEnter.Init"));  // "Init" comes 0.2 s later
+    const std::vector<std::string> rows = gm->appdomain->registrations();
+    const std::vector<std::string> head = {
+        "adapter GameWork.SceneComponentAdapter.Adaptor",
+        "adapter GameWork.EnumeratorAdapter.Adaptor",
+        "adapter GameWork.Adapt_IMessage.Adaptor",
+        "function shape GameWork.Proto.IMessage()",
+        "method shape System.Void(GameWork.NetArgs)",
+        "redirection Newtonsoft.Json.JsonConvert.DeserializeObject<T>",
+        "method shape System.Void(System.Boolean)",
+        "method shape System.Void(System.Single)",
+        "method shape System.Void(System.Int32)",
+        "method shape System.Void(System.Object)",
+        "conversion Engine.UI.UIAction from System.Void()",
+        "conversion Engine.UI.UIAction`1[System.Boolean] from System.Void(System.Boolean)",
+        "method shape System.Void(Engine.UI.PointerEventData)",
+        "conversion Engine.UI.UIAction`1[Engine.UI.PointerEventData] from System.Void(Engine.UI.PointerEventData)",
+        "conversion Engine.UI.UIAction`1[System.Single] from System.Void(System.Single)",
+        "function shape System.Int32(GameWork.Proto.IMessage, GameWork.Proto.IMessage)",
+        "conversion System.Comparison`1[GameWork.Proto.IMessage] from System.Int32(GameWork.Proto.IMessage, GameWork.Proto.IMessage)",
+    };
+    const std::vector<std::string> bound = {
+        "System.Int32", "System.Single", "System.Int64", "System.Object", "System.String", "System.Array",
+        "Engine.Vector2", "Engine.Vector3", "Engine.Quaternion", "Engine.GameObject", "Engine.Object",
+        "Engine.Transform", "Engine.RectTransform", "CLRBindingTestClass", "Engine.Time", "Engine.Debug",
+        "Engine.SpriteRenderer", "Engine.UI.Image", "Engine.UI.InputField", "Engine.UI.Button", "Engine.UI.Text",
+        "Engine.Input", "Engine.Screen", "Engine.Camera", "Engine.UI.Toggle", "Engine.UI.Slider",
+        "Engine.UI.GroupOpacity", "Engine.UI.ScrollView", "Engine.Animator", "Engine.Animation", "Engine.Material",
+        "ImageText", "GameWork.ResourceManager", "GameWork.SoundManager",
+        "System.Collections.Generic.List`1[System.Object]"};
+    std::vector<std::string> expected = head;
+    for (auto& b : bound) expected.push_back("bindings " + b);
+    EXPECT_EQ(rows, expected);
+
+    runUntilInit(gm);
+    frames(5);
+    EXPECT_EQ(gm->appdomain->registrations().size(), expected.size());  // never made again
+}
+
+TEST_F(GameManagerHotFixTest, OnlyRegisteredDelegateShapesCarryScriptMethods) {
+    install("Registrations");
+    GameManager* gm = start();
+    runUntilInit(gm);
+    auto& d = *gm->appdomain;
+    // A toggle's bool callback goes through a registered shape and its conversion.
+    auto toggled = std::get<script::ScriptObject>(d.Invoke("HotFix_Project.GameEnter", "Toggled", {}));
+    const auto* toEngine = d.FindDelegateConversion("Engine.UI.UIAction`1[System.Boolean]");
+    ASSERT_NE(toEngine, nullptr);
+    auto callback = d.ToShellCallback((*toEngine)(toggled));
+    callback(std::vector<script::Value>{script::Value(true)});
+    EXPECT_EQ(std::get<int32_t>(d.Invoke("HotFix_Project.GameEnter", "Hits", {})), 1);
+
+    // Two ints is no registered shape: refused with the shape named, nothing runs.
+    auto pair = std::get<script::ScriptObject>(d.Invoke("HotFix_Project.GameEnter", "TwoInts", {}));
+    try {
+        d.ToShellCallback(pair);
+        FAIL() << "a delegate of an unregistered shape was converted";
+    } catch (const script::ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("System.Void(System.Int32, System.Int32)"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW((*toEngine)(pair), script::ScriptError);
+    EXPECT_EQ(std::get<int32_t>(d.Invoke("HotFix_Project.GameEnter", "Hits", {})), 1);
+}
+
+TEST_F(GameManagerHotFixTest, BindingTestClassAddsThroughItsBinding) {
+    install("Registrations");
+    GameManager* gm = start();
+    runUntilInit(gm);
+    EXPECT_FLOAT_EQ(std::get<float>(gm->appdomain->Invoke("HotFix_Project.GameEnter", "BoundTest",
+                                                          {script::Value(2), script::Value(0.5f)})),
+                    2.5f);
+    EXPECT_EQ(script::toText(gm->appdomain->Invoke("HotFix_Project.GameEnter", "Constructed", {})),
+              "CLRBindingTestClass");
 }
 
 TEST_F(GameManagerHotFixTest, UnloadableAssemblyStopsBeforeTheEntry) {
