@@ -15,11 +15,13 @@ const char* usage() {
            "                     DIR/assets on android, DIR/Raw on ios)\n"
            "  --data-root DIR    persistent data folder (default ~/.local/share/norhaven-player)\n"
            "  --config FILE      settings file (JSON: update_server, ip_echo_server, attribution_key,\n"
-           "                     resource_public_key, socket_queue_limit_mb, DebugMode, UpdateMode,\n"
-           "                     OpenDebugTools)\n"
+           "                     resource_public_key, socket_queue_limit_mb, ui_font, ui_fallback_font,\n"
+           "                     DebugMode, UpdateMode, OpenDebugTools)\n"
            "  --platform NAME    android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)\n"
            "  --network MODE     wifi|mobile|none (default: detected from the interfaces)\n"
            "  --log FILE         also write the log to FILE\n"
+           "  --input FILE       scripted input: one event a line with its frame number\n"
+           "                     (30 touch 0 began 540 960 | 40 wheel -1 | 50 mouse down 0 100 200)\n"
            "  --scenes DIR       scene data folder (default: scenes beside the executable)\n"
            "  --fps F            frame step 1/F s (default: the target frame rate)\n"
            "  --fast             fixed steps without sleeping\n"
@@ -62,13 +64,14 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--fast") {
             o.fast = true;
         } else if (arg == "--app-dir" || arg == "--data-root" || arg == "--config" || arg == "--log" ||
-                   arg == "--scenes" || arg == "--until") {
+                   arg == "--scenes" || arg == "--until" || arg == "--input") {
             if (!value(v)) return {std::nullopt, arg + " needs a value"};
             if (arg == "--app-dir") o.appDir = v;
             else if (arg == "--data-root") o.dataRoot = v;
             else if (arg == "--config") o.configFile = v;
             else if (arg == "--log") o.logFile = v;
             else if (arg == "--scenes") o.scenesDir = v;
+            else if (arg == "--input") o.inputFile = v;
             else o.until = v;
         } else if (arg == "--window") {
             o.window = true;
@@ -169,6 +172,7 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
     }
     if (!text("update_server", o.updateServer) || !text("ip_echo_server", o.ipEchoServer) ||
         !text("attribution_key", o.attributionKey) || !text("resource_public_key", o.resourcePublicKey) ||
+        !text("ui_font", o.uiFont) || !text("ui_fallback_font", o.uiFallbackFont) ||
         !flag("DebugMode", o.debugMode) || !flag("UpdateMode", o.updateMode) ||
         !flag("OpenDebugTools", o.openDebugTools))
         return false;

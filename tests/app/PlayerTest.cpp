@@ -61,6 +61,8 @@ TEST_F(PlayerTest, StopsAtATextOrAfterItsTimeOut) {
 }
 
 TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
+    const std::string badFeed = (dir_ / "feed.txt").string();
+    testsupport::writeFile(badFeed, "1 mouse move 3 4\n2 touch 0 moved 1 2\n");
     struct Row {
         std::string args, message;
     };
@@ -69,6 +71,9 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
                            Row{"--platform amiga", "unknown platform 'amiga'"},
                            Row{"--network lte", "unknown network mode 'lte'"},
                            Row{"--bogus", "unknown option '--bogus'"},
+                           Row{"--input", "--input needs a value"},
+                           Row{"--input /nonexistent/feed.txt", "cannot read input file /nonexistent/feed.txt"},
+                           Row{"--input " + badFeed, "feed.txt:2: finger 0 moved before it began"},
                            Row{"--screen 1080", "--screen needs WIDTHxHEIGHT"},
                            Row{"--screen 0x100", "--screen needs WIDTHxHEIGHT"},
                            Row{"--screen 10x10x", "--screen needs WIDTHxHEIGHT"},
@@ -79,7 +84,8 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
                            Row{config("{broken"), "is not valid JSON"},
                            Row{config(R"({"DebugMode": "yes"})"), "\"DebugMode\" must be true or false"},
                            Row{config(R"({"socket_queue_limit_mb": 0})"), "\"socket_queue_limit_mb\" must be a number"},
-                           Row{config(R"({"socket_queue_limit_mb": "64"})"), "\"socket_queue_limit_mb\" must be a number"}}) {
+                           Row{config(R"({"socket_queue_limit_mb": "64"})"), "\"socket_queue_limit_mb\" must be a number"},
+                           Row{config(R"({"ui_font": 3})"), "\"ui_font\" must be a string"}}) {
         const PlayerRun run = runPlayer(common() + row.args);
         EXPECT_EQ(run.exitCode, 2) << row.args;
         EXPECT_NE(run.output.find(row.message), std::string::npos) << row.args << "\n" << run.output;
