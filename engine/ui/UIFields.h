@@ -2,6 +2,7 @@
 // of numbers ([0.5, 1]) or, for colours, as "#RRGGBB" / "#RRGGBBAA".
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 

@@ -138,3 +138,27 @@ TEST_F(PlayerTest, WithoutGlThePlayerSaysSoAndRunsWithoutDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tap from the input feed on the drawn OK button of the tip box retries the
+// failed first-run extraction: the feed, the event system, the button and the
+// scene wiring of the update screen, end to end.
+TEST_F(PlayerTest, AScriptedTapOnTheTipsOkButtonRetries) {
+    const std::string feed = (dir_ / "tap.txt").string();
+    // 540x960: the OK button is centred at (270, 398), the tip is up by frame 170.
+    testsupport::writeFile(feed, "# tap OK\n170 touch 0 began 270 398\n171 touch 0 ended 270 398\n");
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    PlayerRun run = runPlayer(common() + "--fast --frames 260 --screen 540x960 --input " + feed);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(count(run.output, "tip: Unpacking the game resources failed"), 2u) << run.output;
+    // The same run without the tap raises the tip once.
+    run = runPlayer(common() + "--fast --frames 260 --screen 540x960");
+    EXPECT_EQ(count(run.output, "tip: Unpacking the game resources failed"), 1u) << run.output;
+}
+
+}  // namespace
