@@ -5,7 +5,7 @@
 // Prints the ratio of the two.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -89,14 +89,15 @@ void BM_Widgets200Anim200Effects100Circles(benchmark::State& state) {
 }
 BENCHMARK(BM_Widgets200Anim200Effects100Circles)->Unit(benchmark::kMicrosecond);
 
-// The ratio, measured outside Google Benchmark on the same scenes.
+// The ratio, measured outside Google Benchmark on the same scenes, in
+// process CPU time: on a shared machine wall time mostly measures the others.
 double perFrameMicros(bool widgets) {
     Scene s(widgets);
     for (int i = 0; i < 50; ++i) s.frame();
-    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t t0 = std::clock();
     const int n = 300;
     for (int i = 0; i < n; ++i) s.frame();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / n;
+    return double(std::clock() - t0) * 1e6 / CLOCKS_PER_SEC / n;
 }
 
 }  // namespace
@@ -105,6 +106,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const double floor = perFrameMicros(false), widgets = perFrameMicros(true);
-    std::printf("widgets frame %.1f us, static floor %.1f us, ratio %.2f\n", widgets, floor, widgets / floor);
+    std::printf("widgets frame %.1f us CPU, static floor %.1f us CPU, ratio %.2f\n", widgets, floor, widgets / floor);
     return 0;
 }
