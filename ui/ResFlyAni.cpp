@@ -27,6 +27,6 @@ void ResFlyAni::Update() {
     }
 }
 
-void ResFlyAni::bindMembers(ClassBinder<ResFlyAni>& b) { (void)b; }
+void ResFlyAni::bindMembers(ClassBinder<ResFlyAni>& b) { b.method("Show", &ResFlyAni::Show); }
 
 NH_REGISTER_CLASS(ResFlyAni, "ResFlyAni", engine::Behaviour);

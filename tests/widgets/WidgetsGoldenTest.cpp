@@ -1,5 +1,6 @@
 // Golden picture of a widget panel at a small screen (360 x 640): an
-// ImageAnimation mid-sequence, ImageText digits and a ring CircleImage.
+// ImageAnimation mid-sequence, ImageText digits, a Gradient over an image
+// and a ring CircleImage.
 #include <gtest/gtest.h>
 
 #include "engine/render/Renderer.h"
@@ -7,6 +8,7 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/widgets/WidgetsFixture.h"
 #include "ui/CircleImage.h"
+#include "ui/Gradient.h"
 #include "ui/ImageAnimation.h"
 #include "ui/ImageText.h"
 
@@ -55,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(WidgetsGoldenTest, AnimationDigitsAndRing) {
+TEST_F(WidgetsGoldenTest, AnimationDigitsGradientAndRing) {
     GameObject* root = canvas_->gameObject();
     GameObject* bg = child(root, "Background", {0, 0}, {}, {0, 0}, {1, 1});
     bg->AddComponent<UIImage>()->setColor({0.09f, 0.13f, 0.17f, 1});
@@ -78,6 +80,11 @@ TEST_F(WidgetsGoldenTest, AnimationDigitsAndRing) {
     ring->thickness = 40;
     ring->segements = 48;
     ring->setColor({0.4f, 0.8f, 0.95f, 1});
+
+    // The default ramp (black to white) multiplied into an orange bar.
+    GameObject* bar = child(root, "Bar", {500, 60}, {0, -110});
+    bar->AddComponent<UIImage>()->setColor({0.95f, 0.6f, 0.25f, 1});
+    bar->AddComponent<::Gradient>();
 
     frames(5);  // steps at 0.1 s and 0.4 s: frame 2 of the sequence
     ASSERT_EQ(anim->sprite()->name(), "f2");
