@@ -1,13 +1,53 @@
 #include "app/PlayerOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Log.h"
+#include "engine/web/ResourceSignature.h"
+
 namespace player {
+
+namespace {
+
+// Every key loadConfig reads; anything else draws a warning.
+const char* const kSettingsKeys[] = {"update_server",         "ip_echo_server", "attribution_key",
+                                     "resource_public_key",   "socket_queue_limit_mb", "DebugMode",
+                                     "UpdateMode",            "OpenDebugTools"};
+
+// Edit distance ignoring case, so "Debugmode" and "updateMode" find their key.
+size_t distance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string nearestKey(const std::string& key) {
+    std::string best = kSettingsKeys[0];
+    for (const char* known : kSettingsKeys)
+        if (distance(key, known) < distance(key, best)) best = known;
+    return best;
+}
+
+}  // namespace
 
 const char* usage() {
     return "usage: norhaven [options]\n"
@@ -15,8 +55,9 @@ const char* usage() {
            "                     DIR/assets on android, DIR/Raw on ios)\n"
            "  --data-root DIR    persistent data folder (default ~/.local/share/norhaven-player)\n"
            "  --config FILE      settings file (JSON: update_server, ip_echo_server, attribution_key,\n"
-           "                     resource_public_key, socket_queue_limit_mb, ui_font, ui_fallback_font,\n"
-           "                     DebugMode, UpdateMode, OpenDebugTools)\n"
+           "                     resource_public_key, ca_file, max_list_bytes, stall_seconds,\n"
+           "                     socket_queue_limit_mb, ui_font, ui_fallback_font, DebugMode, UpdateMode,\n"
+           "                     OpenDebugTools)\n"
            "  --platform NAME    android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)\n"
            "  --network MODE     wifi|mobile|none (default: detected from the interfaces)\n"
            "  --log FILE         also write the log to FILE\n"
@@ -42,10 +83,11 @@ const char* usage() {
 }
 
 namespace {
+// NaN and infinities are refused: NaN passes every "<= 0" test.
 bool parseNumber(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0';
+    return !text.empty() && end && *end == '\0' && std::isfinite(out);
 }
 }  // namespace
 
@@ -174,6 +216,17 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
         out = j[key].get<bool>();
         return true;
     };
+    // A whole number in [1, max].
+    auto count = [&](const char* key, double max, auto& out) {
+        if (!j.contains(key)) return true;
+        if (!j[key].is_number_integer() || j[key].get<double>() < 1 || j[key].get<double>() > max) {
+            error = std::string("settings file: \"") + key + "\" must be a whole number from 1 to " +
+                    std::to_string(static_cast<long long>(max));
+            return false;
+        }
+        out = j[key].get<std::remove_reference_t<decltype(out)>>();
+        return true;
+    };
     if (j.contains("socket_queue_limit_mb")) {
         const auto& v = j["socket_queue_limit_mb"];
         const double mb = v.is_number() ? v.get<double>() : 0;
@@ -186,11 +239,26 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
     }
     if (!text("update_server", o.updateServer) || !text("ip_echo_server", o.ipEchoServer) ||
         !text("attribution_key", o.attributionKey) || !text("resource_public_key", o.resourcePublicKey) ||
+        !text("ca_file", o.caFile) || !count("max_list_bytes", 4294967296.0, o.maxListBytes) ||
+        !count("stall_seconds", 3600.0, o.stallSeconds) ||
         !text("ui_font", o.uiFont) || !text("ui_fallback_font", o.uiFallbackFont) ||
         !flag("DebugMode", o.debugMode) || !flag("UpdateMode", o.updateMode) ||
         !flag("OpenDebugTools", o.openDebugTools))
         return false;
     if (!o.updateServer.empty() && o.updateServer.back() != '/') o.updateServer += '/';
+    if (!o.resourcePublicKey.empty() && !engine::ResourceSignature::isPublicKey(o.resourcePublicKey)) {
+        error = "settings file: \"resource_public_key\" is not an Ed25519 public key (64 hexadecimal digits or a "
+                "PEM \"PUBLIC KEY\" block)";
+        if (o.resourcePublicKey.find("PRIVATE KEY") != std::string::npos)
+            error += "; this is a private key: give the player the .pub file of norhaven-pack keygen and keep the "
+                     "private key on the signing machine";
+        return false;
+    }
+    for (auto& [key, value] : j.items()) {
+        if (std::find(std::begin(kSettingsKeys), std::end(kSettingsKeys), key) != std::end(kSettingsKeys)) continue;
+        engine::Log::warning("settings file: unknown key \"" + key + "\" is ignored; did you mean \"" +
+                             nearestKey(key) + "\"?");
+    }
     return true;
 }
 
