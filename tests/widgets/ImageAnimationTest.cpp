@@ -160,6 +160,7 @@ TEST_F(ImageAnimationTest, NativeSizeAndLayoutValuesComeFromTheSprite) {
 
 TEST_F(ImageAnimationTest, AlphaHitTestReadsTheCurrentFrame) {
     make({100, 100});  // screen x 310..410, y 590..690
+    expectError("Using clickAlphaThreshold lower than 1 on Image whose sprite texture cannot be read.");
     struct Row {
         float threshold;
         bool readable;
