@@ -11,6 +11,7 @@
 #include "engine/math/Random.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/ui/Font.h"
 #include "engine/render/Renderer.h"
 #include "startup/AppConst.h"
 #include "startup/AttributionSdk.h"
@@ -85,6 +86,8 @@ int Player::run() {
     if (!options_.updateServer.empty()) AppConst::UpdateServerAddress = options_.updateServer;
     AppConst::IpEchoServerAddress = options_.ipEchoServer;
     AppConst::ResourcePublicKey = options_.resourcePublicKey;
+    if (options_.socketQueueLimitMb)
+        AppConst::SocketQueueLimit = static_cast<size_t>(*options_.socketQueueLimitMb * (1 << 20));
     AttributionSdk::Configure(options_.attributionKey);
 
     std::error_code ec;
@@ -94,7 +97,16 @@ int Player::run() {
         return 2;
     }
 
+    engine::Font::setFontFiles(options_.uiFont, options_.uiFallbackFont);
     engine::EngineOptions eo;
+    if (!options_.inputFile.empty()) {
+        std::string error;
+        eo.inputFeed = engine::InputFeed::load(options_.inputFile, error);
+        if (!eo.inputFeed) {
+            std::fprintf(stderr, "norhaven: %s\n", error.c_str());
+            return 2;
+        }
+    }
     eo.profile = options_.profile;
     eo.appDataPath = fs::absolute(options_.appDir).lexically_normal().string();
     while (eo.appDataPath.size() > 1 && eo.appDataPath.back() == '/') eo.appDataPath.pop_back();
@@ -140,6 +152,15 @@ int Player::run() {
         engine::Engine engine(std::move(eo));
         enginePtr = &engine;
         renderer.attach(engine);
+        renderer.setWindowEventSink([&engine](const engine::WindowPointerEvent& e) {
+            using K = engine::InputState::QueuedKind;
+            using W = engine::WindowPointerEvent::Kind;
+            const K kind = e.kind == W::MouseDown ? K::MouseDown : e.kind == W::MouseUp ? K::MouseUp
+                         : e.kind == W::MouseMove ? K::MouseMove : e.kind == W::Wheel ? K::Wheel
+                         : e.kind == W::TouchBegan ? K::TouchBegan : e.kind == W::TouchMoved ? K::TouchMoved
+                                                                                         : K::TouchEnded;
+            engine.input().queue(kind, e.button, {e.x, e.y}, e.wheel);
+        });
         engine.screen().width = options_.screenWidth;
         engine.screen().height = options_.screenHeight;
         if (!engine.loadScene(options_.scene)) {

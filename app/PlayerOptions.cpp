@@ -1,5 +1,6 @@
 #include "app/PlayerOptions.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,10 +15,13 @@ const char* usage() {
            "                     DIR/assets on android, DIR/Raw on ios)\n"
            "  --data-root DIR    persistent data folder (default ~/.local/share/norhaven-player)\n"
            "  --config FILE      settings file (JSON: update_server, ip_echo_server, attribution_key,\n"
-           "                     resource_public_key, DebugMode, UpdateMode, OpenDebugTools)\n"
+           "                     resource_public_key, socket_queue_limit_mb, ui_font, ui_fallback_font,\n"
+           "                     DebugMode, UpdateMode, OpenDebugTools)\n"
            "  --platform NAME    android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)\n"
            "  --network MODE     wifi|mobile|none (default: detected from the interfaces)\n"
            "  --log FILE         also write the log to FILE\n"
+           "  --input FILE       scripted input: one event a line with its frame number\n"
+           "                     (30 touch 0 began 540 960 | 40 wheel -1 | 50 mouse down 0 100 200)\n"
            "  --scenes DIR       scene data folder (default: scenes beside the executable)\n"
            "  --fps F            frame step 1/F s (default: the target frame rate)\n"
            "  --fast             fixed steps without sleeping\n"
@@ -60,13 +64,14 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--fast") {
             o.fast = true;
         } else if (arg == "--app-dir" || arg == "--data-root" || arg == "--config" || arg == "--log" ||
-                   arg == "--scenes" || arg == "--until") {
+                   arg == "--scenes" || arg == "--until" || arg == "--input") {
             if (!value(v)) return {std::nullopt, arg + " needs a value"};
             if (arg == "--app-dir") o.appDir = v;
             else if (arg == "--data-root") o.dataRoot = v;
             else if (arg == "--config") o.configFile = v;
             else if (arg == "--log") o.logFile = v;
             else if (arg == "--scenes") o.scenesDir = v;
+            else if (arg == "--input") o.inputFile = v;
             else o.until = v;
         } else if (arg == "--window") {
             o.window = true;
@@ -155,8 +160,19 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
         out = j[key].get<bool>();
         return true;
     };
+    if (j.contains("socket_queue_limit_mb")) {
+        const auto& v = j["socket_queue_limit_mb"];
+        const double mb = v.is_number() ? v.get<double>() : 0;
+        // Below one read's worth the socket would stop after every read.
+        if (!v.is_number() || !std::isfinite(mb) || mb < 1 || mb > 1 << 20) {
+            error = "settings file: \"socket_queue_limit_mb\" must be a number of MiB from 1 to 1048576";
+            return false;
+        }
+        o.socketQueueLimitMb = mb;
+    }
     if (!text("update_server", o.updateServer) || !text("ip_echo_server", o.ipEchoServer) ||
         !text("attribution_key", o.attributionKey) || !text("resource_public_key", o.resourcePublicKey) ||
+        !text("ui_font", o.uiFont) || !text("ui_fallback_font", o.uiFallbackFont) ||
         !flag("DebugMode", o.debugMode) || !flag("UpdateMode", o.updateMode) ||
         !flag("OpenDebugTools", o.openDebugTools))
         return false;

@@ -15,6 +15,7 @@ struct PlayerOptions {
     std::string configFile;
     std::string scenesDir;  // default: "scenes" beside the executable
     std::string logFile;
+    std::string inputFile;  // scripted input (one event per line with its frame)
     engine::PlatformProfile profile = engine::PlatformProfile::of(engine::RuntimePlatform::LinuxPlayer);
     std::optional<engine::NetworkReachability> network;
     std::optional<double> fps;
@@ -39,6 +40,9 @@ struct PlayerOptions {
     std::string ipEchoServer;
     std::string attributionKey;
     std::string resourcePublicKey;
+    std::optional<double> socketQueueLimitMb;
+    std::string uiFont;          // UI text font file ("" the Debian DejaVu Sans)
+    std::string uiFallbackFont;  // for characters the UI font lacks ("" WenQuanYi Zen Hei)
     bool debugMode = false;
     bool updateMode = false;
     bool openDebugTools = false;

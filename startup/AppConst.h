@@ -3,6 +3,7 @@
 // game-server host and port that the hot-fix code sets.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace GameWork {
@@ -38,6 +39,10 @@ public:
     static inline std::string IpEchoServerAddress;
     // Ed25519 public key (PEM) that signs the resource lists; empty: lists are not signed.
     static inline std::string ResourcePublicKey;
+    // Memory that undelivered socket events may hold before the socket stops
+    // reading until delivery catches up (bytes): a setting.
+    static constexpr size_t DefaultSocketQueueLimit = size_t{64} << 20;
+    static inline size_t SocketQueueLimit = DefaultSocketQueueLimit;
 
     static std::string FrameworkRoot();
     static std::string WebUrl();

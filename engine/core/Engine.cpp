@@ -36,6 +36,7 @@ Engine::Engine(EngineOptions options)
     if (currentEngine) Log::warning("a second engine was created; it replaces the current one");
     currentEngine = this;
     MainThread::adoptCurrentThread();
+    input_.mobile = options_.profile.isMobile;
     activeScene_ = "";
 }
 
@@ -63,6 +64,17 @@ Engine* Engine::currentOrNull() { return currentEngine; }
 
 void Engine::addRunResetHook(std::function<void()> hook) { runResetHooks().push_back(std::move(hook)); }
 
+namespace {
+std::vector<std::function<void(Engine&)>>& stageHooks(FrameStage stage) {
+    static std::vector<std::function<void(Engine&)>> hooks[2];
+    return hooks[static_cast<int>(stage)];
+}
+}  // namespace
+
+void Engine::addFrameStageHook(FrameStage stage, std::function<void(Engine&)> fn) {
+    stageHooks(stage).push_back(std::move(fn));
+}
+
 double Engine::realtimeSinceStartup() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt_).count();
 }
@@ -77,6 +89,9 @@ void Engine::step() {
     time_.deltaTime = static_cast<float>(dt * time_.timeScale);
     time_.unscaledTime += dt;
     time_.time += dt * time_.timeScale;
+
+    input_.beginFrame();
+    if (options_.inputFeed) options_.inputFeed->apply(time_.frameCount, input_);
 
     MainThread::drain();
     for (auto it = asyncLoads_.begin(); it != asyncLoads_.end();) {
@@ -94,6 +109,7 @@ void Engine::step() {
         return c && static_cast<Behaviour*>(c)->enabled() && !c->destroyedOnMainThread() &&
                c->gameObject_->activeInHierarchy();
     };
+    for (auto& hook : stageHooks(FrameStage::Input)) hook(*this);
     size_t n = slots_.size();
     for (size_t i = 0; i < n && unstarted_ > 0; ++i) {
         Component* c = slots_[i];
@@ -111,6 +127,7 @@ void Engine::step() {
     n = slots_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->LateUpdate();
+    for (auto& hook : stageHooks(FrameStage::Render)) hook(*this);
     if (renderPhase_) renderPhase_();
     n = slots_.size();
     for (size_t i = 0; i < n; ++i)
@@ -428,8 +445,10 @@ std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data
         if (v.is_string()) return v.get<std::string>();
         if (v.is_array()) {
             StringList list;
+            // Numbers of vectors and colours travel as their text; their fields parse it.
             for (auto& e : v)
                 if (e.is_string()) list.push_back(e.get<std::string>());
+                else if (e.is_number()) list.push_back(e.dump());
             return list;
         }
         return std::monostate{};

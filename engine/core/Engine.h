@@ -19,6 +19,8 @@
 #include "engine/core/FrameClock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputFeed.h"
+#include "engine/input/InputState.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/tasks/TaskScheduler.h"
@@ -35,7 +37,13 @@ struct EngineOptions {
     std::string settingsFile;               // settings store file ("" = in memory only)
     std::optional<NetworkReachability> reachability;  // forced; detected when absent
     std::unique_ptr<FrameClock> clock;      // default: fixed steps of 1/60 s
+    std::optional<InputFeed> inputFeed;     // scripted input of a headless run
 };
+
+// Points of the frame where engine modules (UI) run their own pass: after
+// input was read and before Start/Update; after LateUpdate, right before the
+// render phase.
+enum class FrameStage { Input, Render };
 
 enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 
@@ -141,6 +149,11 @@ public:
     void openUrl(const std::string& url);
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
+    InputState& input() { return input_; }
+    void setInputFeed(std::optional<InputFeed> feed) { options_.inputFeed = std::move(feed); }
+    // Runs fn(engine) at that stage of every frame of every engine.
+    static void addFrameStageHook(FrameStage stage, std::function<void(Engine&)> fn);
+
     // Hooks run when this engine is torn down (per-run statics reset themselves here).
     static void addRunResetHook(std::function<void()> hook);
 
@@ -165,6 +178,7 @@ private:
     TimeState time_;
     SettingsStore settings_;
     ScreenState screen_;
+    InputState input_;
     int targetFrameRate_ = -1;
     bool multiTouch_ = false;
     bool quitRequested_ = false;

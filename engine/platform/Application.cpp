@@ -51,7 +51,5 @@ void Screen::setOrientation(ScreenOrientation orientation) {
 int Screen::sleepTimeout() { return Engine::current().screen().sleepTimeout; }
 void Screen::setSleepTimeout(int timeout) { Engine::current().screen().sleepTimeout = timeout; }
 
-bool Input::multiTouchEnabled() { return Engine::current().multiTouchEnabled(); }
-void Input::setMultiTouchEnabled(bool enabled) { Engine::current().setMultiTouchEnabled(enabled); }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 
 namespace engine {
@@ -41,12 +42,6 @@ public:
     static void setOrientation(ScreenOrientation orientation);
     static int sleepTimeout();
     static void setSleepTimeout(int timeout);
-};
-
-class Input {
-public:
-    static bool multiTouchEnabled();
-    static void setMultiTouchEnabled(bool enabled);
 };
 
 }  // namespace engine

@@ -61,6 +61,8 @@ TEST_F(PlayerTest, StopsAtATextOrAfterItsTimeOut) {
 }
 
 TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
+    const std::string badFeed = (dir_ / "feed.txt").string();
+    testsupport::writeFile(badFeed, "1 mouse move 3 4\n2 touch 0 moved 1 2\n");
     struct Row {
         std::string args, message;
     };
@@ -69,6 +71,9 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
                            Row{"--platform amiga", "unknown platform 'amiga'"},
                            Row{"--network lte", "unknown network mode 'lte'"},
                            Row{"--bogus", "unknown option '--bogus'"},
+                           Row{"--input", "--input needs a value"},
+                           Row{"--input /nonexistent/feed.txt", "cannot read input file /nonexistent/feed.txt"},
+                           Row{"--input " + badFeed, "feed.txt:2: finger 0 moved before it began"},
                            Row{"--screen 1080", "--screen needs WIDTHxHEIGHT"},
                            Row{"--screen 0x100", "--screen needs WIDTHxHEIGHT"},
                            Row{"--screen 10x10x", "--screen needs WIDTHxHEIGHT"},
@@ -77,7 +82,10 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
                            Row{"--scene ../etc", "--scene takes a scene name, not a path"},
                            Row{"--config /nonexistent/settings.json", "cannot read settings file"},
                            Row{config("{broken"), "is not valid JSON"},
-                           Row{config(R"({"DebugMode": "yes"})"), "\"DebugMode\" must be true or false"}}) {
+                           Row{config(R"({"DebugMode": "yes"})"), "\"DebugMode\" must be true or false"},
+                           Row{config(R"({"socket_queue_limit_mb": 0})"), "\"socket_queue_limit_mb\" must be a number"},
+                           Row{config(R"({"socket_queue_limit_mb": "64"})"), "\"socket_queue_limit_mb\" must be a number"},
+                           Row{config(R"({"ui_font": 3})"), "\"ui_font\" must be a string"}}) {
         const PlayerRun run = runPlayer(common() + row.args);
         EXPECT_EQ(run.exitCode, 2) << row.args;
         EXPECT_NE(run.output.find(row.message), std::string::npos) << row.args << "\n" << run.output;
@@ -127,6 +135,30 @@ TEST_F(PlayerTest, WithoutGlThePlayerSaysSoAndRunsWithoutDrawing) {
     EXPECT_EQ(run.exitCode, 0) << output;
     EXPECT_NE(output.find("Rendering is off: no GL ES 3.0 context could be made"), std::string::npos) << output;
     EXPECT_NE(output.find("Snapshot of frame 2 skipped: rendering is off"), std::string::npos) << output;
+}
+
+}  // namespace
+
+namespace {
+
+// A tap from the input feed on the drawn OK button of the tip box retries the
+// failed first-run extraction: the feed, the event system, the button and the
+// scene wiring of the update screen, end to end.
+TEST_F(PlayerTest, AScriptedTapOnTheTipsOkButtonRetries) {
+    const std::string feed = (dir_ / "tap.txt").string();
+    // 540x960: the OK button is centred at (270, 398), the tip is up by frame 170.
+    testsupport::writeFile(feed, "# tap OK\n170 touch 0 began 270 398\n171 touch 0 ended 270 398\n");
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    PlayerRun run = runPlayer(common() + "--fast --frames 260 --screen 540x960 --input " + feed);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(count(run.output, "tip: Unpacking the game resources failed"), 2u) << run.output;
+    // The same run without the tap raises the tip once.
+    run = runPlayer(common() + "--fast --frames 260 --screen 540x960");
+    EXPECT_EQ(count(run.output, "tip: Unpacking the game resources failed"), 1u) << run.output;
 }
 
 }  // namespace

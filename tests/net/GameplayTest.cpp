@@ -68,6 +68,39 @@ TEST_F(GameplayTest, EventsWithoutAReceiverAreDropped) {
     game_->appdomain = domain_;
 }
 
+TEST_F(GameplayTest, AReceiverThatThrowsLosesNoEventAndKeepsTheOrder) {
+    log_.clear();
+    for (int proto : {76, 77, 78}) NetworkManager::AddEvent(proto, 0, std::nullopt, std::nullopt);
+    frames(1);
+    // The exception ends this frame's delivery; the event after it goes out
+    // first next frame, ahead of anything queued later.
+    EXPECT_EQ(seen(), "e76|e77");
+    const auto errors = log_.lines(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("System.InvalidOperationException"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("no snow for 77"), std::string::npos) << errors[0];
+    NetworkManager::AddEvent(79, 0, std::nullopt, std::nullopt);
+    frames(1);
+    EXPECT_EQ(seen(), "e76|e77|e78|e79");
+    EXPECT_EQ(log_.lines(engine::LogLevel::Error).size(), 1u);
+}
+
+TEST_F(GameplayTest, AReceiverOfAnotherShapeIsNamedOnce) {
+    auto other = script::ScriptDomain::Create("wrong shape");
+    other->LoadAssemblyFile(binaryDir() + "/fixtures/net/WrongShape.dll");
+    game_->appdomain = other;
+    log_.clear();
+    NetworkManager::AddEvent(Protocal::Connect, 0, std::nullopt, std::nullopt);
+    NetworkManager::AddEvent(Protocal::Exception, 0, std::nullopt, std::nullopt);
+    frames(2);
+    EXPECT_EQ(script::toInt(other->Invoke("HotFix_Project._NetWork", "Calls")), 0);
+    EXPECT_EQ(log_.lines(engine::LogLevel::Warning),
+              std::vector<std::string>{"socket receiver HotFix_Project._NetWork.OnSocket(System.Int32) is not called: "
+                                       "it must be static void OnSocket(GameWork.NetArgs)"});
+    EXPECT_TRUE(log_.lines(engine::LogLevel::Error).empty());
+    game_->appdomain = domain_;
+}
+
 TEST_F(GameplayTest, ManagedByteBufferWritesWhatTheShellWrites) {
     const Value managed = call("AllEncodings");
     ASSERT_TRUE(std::holds_alternative<script::Bytes>(managed)) << "the managed round trip failed";

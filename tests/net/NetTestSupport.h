@@ -62,7 +62,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         GameWork::NetworkManager::SetDeliveryHook(
-            [this](const GameWork::NetArgs& a) { events_.push_back({a, engine().time().time}); });
+            [this](const GameWork::NetEvent& e) { events_.push_back({e.ToNetArgs(), engine().time().time}); });
         net_ = GameWork::NetworkManager::Instance();
         GameWork::AppConst::SocketAddress = "127.0.0.1";
     }

@@ -60,10 +60,11 @@ struct Tolerance {
     double differing = 0.002;   // share of pixels allowed to differ beyond it
 };
 
-// Compares against tests/render/golden/<name>.png.
-inline ::testing::AssertionResult matchesGolden(const Image& actual, const std::string& name, Tolerance tol = {}) {
-    const auto golden = std::filesystem::path(testsupport::sourceDir()) / "tests/render/golden" / (name + ".png");
-    const auto outDir = std::filesystem::path(testsupport::binaryDir()) / "render-actual";
+// Compares against tests/<folder>/golden/<name>.png.
+inline ::testing::AssertionResult matchesGolden(const Image& actual, const std::string& name, Tolerance tol = {},
+                                                const std::string& folder = "render") {
+    const auto golden = std::filesystem::path(testsupport::sourceDir()) / "tests" / folder / "golden" / (name + ".png");
+    const auto outDir = std::filesystem::path(testsupport::binaryDir()) / (folder + "-actual");
     const auto png = ImageCodec::EncodePng(actual.width, actual.height, actual.pixels);
     if (const char* u = std::getenv("NH_UPDATE_GOLDENS"); u && std::string(u) == "1") {
         writeBytes(golden, png);
@@ -86,7 +87,7 @@ inline ::testing::AssertionResult matchesGolden(const Image& actual, const std::
     const double share = double(differing) / double(actual.pixels.size());
     if (share > tol.differing)
         return ::testing::AssertionFailure() << differing << " pixels differ (worst channel " << worst
-                                             << "); actual picture in render-actual/" << name << ".png";
+                                             << "); actual picture in " << folder << "-actual/" << name << ".png";
     return ::testing::AssertionSuccess();
 }
 
