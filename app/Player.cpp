@@ -115,6 +115,8 @@ int Player::run() {
     eo.scenesDir = options_.scenesDir.empty() ? executableDir() + "/scenes" : options_.scenesDir;
     eo.settingsFile = eo.persistentDataPath + "/prefs.json";
     eo.reachability = options_.network;
+    eo.audio = options_.audio;
+    eo.commandLine = options_.arguments;
 
     engine::Engine* enginePtr = nullptr;
     auto interval = [this, &enginePtr] {

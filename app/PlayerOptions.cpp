@@ -35,6 +35,9 @@ const char* usage() {
            "  --snapshot-at F    write frame F of the screen as a PNG (repeatable)\n"
            "  --snapshot-every N write every Nth frame as a PNG\n"
            "  --snapshot-dir DIR folder of the snapshots, frame-000123.png (default .)\n"
+           "  --audio MODE       headless|device|off (default headless: mixed at a fixed rate as\n"
+           "                     frames advance; device plays through the machine's output)\n"
+           "  --audio-out FILE   write the headless mix to FILE as 16-bit stereo WAV\n"
            "  --help             this text\n";
 }
 
@@ -50,6 +53,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     PlayerOptions o;
     if (const char* home = std::getenv("HOME")) o.dataRoot = std::string(home) + "/.local/share/norhaven-player";
     else o.dataRoot = ".norhaven-player";
+    for (int i = 0; i < argc; ++i) o.arguments.emplace_back(argv[i]);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -110,6 +114,14 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             if (!value(v)) return {std::nullopt, "--network needs a value"};
             o.network = engine::reachabilityByName(v);
             if (!o.network) return {std::nullopt, "unknown network mode '" + v + "' (wifi, mobile or none)"};
+        } else if (arg == "--audio") {
+            if (!value(v)) return {std::nullopt, "--audio needs a value"};
+            if (v == "headless") o.audio.mode = engine::AudioMode::Headless;
+            else if (v == "device") o.audio.mode = engine::AudioMode::Device;
+            else if (v == "off") o.audio.mode = engine::AudioMode::Off;
+            else return {std::nullopt, "unknown audio mode '" + v + "' (headless, device or off)"};
+        } else if (arg == "--audio-out") {
+            if (!value(o.audio.outFile) || o.audio.outFile.empty()) return {std::nullopt, "--audio-out needs a file"};
         } else if (arg == "--fps" || arg == "--frames" || arg == "--timeout") {
             if (!value(v) || !parseNumber(v, number) || number <= 0)
                 return {std::nullopt, arg + " needs a positive number"};
@@ -121,6 +133,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             return {std::nullopt, "unknown option '" + arg + "'"};
         }
     }
+    if (!o.audio.outFile.empty() && o.audio.mode != engine::AudioMode::Headless)
+        return {std::nullopt, "--audio-out needs the headless mix (--audio headless)"};
     return {o, ""};
 }
 

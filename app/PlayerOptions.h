@@ -4,7 +4,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "engine/audio/AudioOptions.h"
 #include "engine/platform/Platform.h"
 
 namespace player {
@@ -24,6 +26,8 @@ struct PlayerOptions {
     std::optional<std::string> until;
     std::optional<double> timeout;
     bool help = false;
+    engine::AudioOptions audio;          // --audio MODE, --audio-out FILE
+    std::vector<std::string> arguments;  // the whole command line, program name first
 
     // Presentation.
     std::string scene = "Main";

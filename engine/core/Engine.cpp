@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Component.h"
 #include "engine/platform/Log.h"
 #include "engine/tasks/MainThread.h"
@@ -38,6 +40,7 @@ Engine::Engine(EngineOptions options)
     MainThread::adoptCurrentThread();
     input_.mobile = options_.profile.isMobile;
     activeScene_ = "";
+    if (!options_.audio.outFile.empty() || options_.audio.mode == AudioMode::Device) audio();
 }
 
 Engine::~Engine() {
@@ -46,6 +49,8 @@ Engine::~Engine() {
     for (GameObject* root : rootObjects()) destroyObjectNow(root);
     graveyard_.clear();
     objects_.clear();
+    audio_.reset();
+    animation_.reset();
     settings_.Save();
     for (auto& hook : runResetHooks()) hook();
     MainThread::discardPending();
@@ -124,6 +129,7 @@ void Engine::step() {
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->Update();
     runDelayedCalls();
     tasks_.run(TaskScheduler::Phase::Frame);
+    if (animation_) animation_->advance(time_.deltaTime, time_.unscaledDeltaTime, time_.frameCount);
     n = slots_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->LateUpdate();
@@ -133,6 +139,8 @@ void Engine::step() {
     for (size_t i = 0; i < n; ++i)
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->OnPostRender();
     tasks_.run(TaskScheduler::Phase::EndOfFrame);
+    // The frame's sound, after every call that could start or stop some.
+    if (audio_) audio_->advance(dt);
 
     processPendingDestroys();
     if (pendingSceneLoad_) {
@@ -150,6 +158,16 @@ void Engine::run(const std::function<bool()>& stop) {
         step();
         if (stop && stop()) break;
     }
+}
+
+AudioSystem& Engine::audio() {
+    if (!audio_) audio_ = std::make_unique<AudioSystem>(options_.audio);
+    return *audio_;
+}
+
+AnimationSystem& Engine::animation() {
+    if (!animation_) animation_ = std::make_unique<AnimationSystem>();
+    return *animation_;
 }
 
 // ---------------------------------------------------------------- objects
@@ -443,14 +461,16 @@ std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data
         if (v.is_number_integer()) return v.get<int64_t>();
         if (v.is_number()) return v.get<double>();
         if (v.is_string()) return v.get<std::string>();
-        if (v.is_array()) {
+        if (v.is_array() && std::all_of(v.begin(), v.end(), [](auto& e) { return e.is_string() || e.is_number(); })) {
             StringList list;
             // Numbers of vectors and colours travel as their text; their fields parse it.
             for (auto& e : v)
                 if (e.is_string()) list.push_back(e.get<std::string>());
-                else if (e.is_number()) list.push_back(e.dump());
+                else list.push_back(e.dump());
             return list;
         }
+        // Vectors, colours, curves and the like: the field's type parses the JSON text.
+        if (v.is_array() || v.is_object()) return v.dump();
         return std::monostate{};
     };
 
@@ -500,7 +520,18 @@ std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data
     };
 
     std::vector<GameObject*> created;
-    for (auto& o : data.value("objects", nlohmann::json::array())) created.push_back(build(o, parent, true));
+    try {
+        if (!data.is_object()) throw std::runtime_error("scene data must be a JSON object");
+        for (auto& o : data.value("objects", nlohmann::json::array())) {
+            if (!o.is_object()) throw std::runtime_error("each object must be a JSON object");
+            created.push_back(build(o, parent, true));
+        }
+    } catch (const std::exception& e) {
+        // A value of the wrong JSON type ("name": 5): nothing of the data stays.
+        Log::error(std::string("scene data cannot be built: ") + e.what());
+        for (auto& [root, active] : roots) destroyObjectNow(root);
+        return {};
+    }
 
     auto resolve = [&](const std::string& path) -> GameObject* {
         const auto slash = path.find('/');

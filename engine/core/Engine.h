@@ -3,7 +3,8 @@
 // URL requests). One is current at a time; tests make a fresh one per case.
 //
 // A frame: main-thread dispatch, Start for new behaviours, Update, delayed
-// calls, frame tasks, LateUpdate, the render phase, OnPostRender, end-of-frame tasks, pending
+// calls, frame tasks, the animation phase (tweens, animators), LateUpdate,
+// the render phase, OnPostRender, end-of-frame tasks, the frame's audio mix, pending
 // destruction, scene loads requested during the frame.
 #pragma once
 
@@ -16,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioOptions.h"
 #include "engine/core/FrameClock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -27,6 +29,8 @@
 
 namespace engine {
 
+class AnimationSystem;
+class AudioSystem;
 class Behaviour;
 
 struct EngineOptions {
@@ -38,6 +42,8 @@ struct EngineOptions {
     std::optional<NetworkReachability> reachability;  // forced; detected when absent
     std::unique_ptr<FrameClock> clock;      // default: fixed steps of 1/60 s
     std::optional<InputFeed> inputFeed;     // scripted input of a headless run
+    AudioOptions audio;                     // default: headless mixing, no file
+    std::vector<std::string> commandLine;   // the player's arguments, program name first
 };
 
 // Points of the frame where engine modules (UI) run their own pass: after
@@ -123,6 +129,12 @@ public:
 
     TaskScheduler& tasks() { return tasks_; }
 
+    // The mixer, created on first use (at once when the mix goes to a file or a device).
+    AudioSystem& audio();
+    bool hasAudio() const { return audio_ != nullptr; }
+    // Tweens, animators and animation players, created on first use.
+    AnimationSystem& animation();
+    bool hasAnimation() const { return animation_ != nullptr; }
     // The render phase of a frame (after LateUpdate, before OnPostRender);
     // the renderer installs itself here. Empty: frames draw nothing.
     void setRenderPhase(std::function<void()> phase) { renderPhase_ = std::move(phase); }
@@ -204,6 +216,8 @@ private:
     };
     std::vector<DelayedCall> delayedCalls_;
     TaskScheduler tasks_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<AnimationSystem> animation_;
     bool inFrame_ = false;
     std::function<void()> renderPhase_;
 

@@ -60,6 +60,19 @@ TEST_F(PlayerTest, StopsAtATextOrAfterItsTimeOut) {
     EXPECT_EQ(run.exitCode, 3) << run.output;
 }
 
+TEST_F(PlayerTest, AudioOutWritesTheMixOfTheWholeRun) {
+    const auto wav = dir_ / "run.wav";
+    const PlayerRun run = runPlayer(common() + "--fast --fps 10 --frames 20 --audio-out " + wav.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string bytes = testsupport::readFile(wav);
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+    // 2 s of 48 kHz 16-bit stereo: the first scene plays no sound, so all of it is silence.
+    EXPECT_EQ(bytes.size(), 44u + 2 * 48000 * 4);
+    EXPECT_EQ(bytes.find_first_not_of('\0', 44), std::string::npos);
+}
+
 TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
     const std::string badFeed = (dir_ / "feed.txt").string();
     testsupport::writeFile(badFeed, "1 mouse move 3 4\n2 touch 0 moved 1 2\n");
@@ -74,6 +87,9 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
                            Row{"--input", "--input needs a value"},
                            Row{"--input /nonexistent/feed.txt", "cannot read input file /nonexistent/feed.txt"},
                            Row{"--input " + badFeed, "feed.txt:2: finger 0 moved before it began"},
+                           Row{"--audio loud", "unknown audio mode 'loud'"},
+                           Row{"--audio-out", "--audio-out needs a file"},
+                           Row{"--audio device --audio-out x.wav", "--audio-out needs the headless mix"},
                            Row{"--screen 1080", "--screen needs WIDTHxHEIGHT"},
                            Row{"--screen 0x100", "--screen needs WIDTHxHEIGHT"},
                            Row{"--screen 10x10x", "--screen needs WIDTHxHEIGHT"},

@@ -102,6 +102,21 @@ TEST_F(SceneTest, MissingOrDamagedSceneDataIsAnErrorAndKeepsTheScene) {
     EXPECT_NE(GameObject::Find("C"), nullptr);
 }
 
+TEST_F(SceneTest, SceneDataOfTheWrongShapeBuildsNothing) {
+    const size_t before = engine().objects().size();
+    for (const char* bad : {R"({"objects": [{"name": 5}]})", R"({"objects": [3]})", R"([1])",
+                            R"({"objects": [{"name": "Ok", "children": [{"name": "Kid"}, 7]}]})",
+                            R"({"objects": [{"name": "Ok", "layer": "eight"}]})",
+                            R"({"objects": [{"components": [{"type": "Test.Settable", "fields": {"text": {"ref": 1}}}]}]})"}) {
+        log_.clear();
+        EXPECT_TRUE(engine().instantiateSceneData(nlohmann::json::parse(bad)).empty()) << bad;
+        EXPECT_TRUE(log_.contains(LogLevel::Error, "scene data cannot be built: ")) << bad;
+        frames(1);
+        EXPECT_EQ(engine().objects().size(), before) << bad;
+    }
+    log_.clear();
+}
+
 TEST_F(SceneTest, ReflectionCallsMethodsAndConvertsArguments) {
     GameObject* go = GameObject::Create("s");
     auto* slider = go->AddComponent<Slider>();

@@ -52,6 +52,7 @@ void EngineTest::startEngine(EngineConfig config) {
     options.settingsFile = (dir_ / "settings.json").string();
     options.reachability = config.reachability;
     options.clock = std::make_unique<engine::FixedStepClock>(config.step);
+    options.audio = config.audio;
     engine_ = std::make_unique<engine::Engine>(std::move(options));
 }
 

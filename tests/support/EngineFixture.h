@@ -34,6 +34,7 @@ struct EngineConfig {
     engine::RuntimePlatform platform = engine::RuntimePlatform::LinuxPlayer;
     std::string scenesDir;  // default: the project's app/scenes
     std::optional<engine::NetworkReachability> reachability = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    engine::AudioOptions audio;  // headless mixing; set outFile to keep the mix
 };
 
 class EngineTest : public ::testing::Test {

@@ -109,7 +109,7 @@ TEST_F(BundleToolTest, BuildsBundlesTheEngineLoadsAndTheListTakes) {
     EXPECT_EQ(runSprite->rect, (Rect{16, 0, 16, 16}));
     EXPECT_EQ(runSprite->border, (Vector4{1, 2, 3, 4}));
     EXPECT_EQ(ui->LoadAsset<TextAsset>("notes")->text(), "雪");
-    EXPECT_EQ(ui->LoadAsset("click", "AudioClip"), nullptr) << "clips need the audio decoder";
+    EXPECT_EQ(ui->LoadAsset("click", "AudioClip"), nullptr) << "the test's WAV is a header without sound";
     log_.clear();
     auto mat = ui->LoadAsset<MaterialDescription>("glow");
     ASSERT_NE(mat, nullptr);

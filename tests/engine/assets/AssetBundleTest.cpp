@@ -262,7 +262,7 @@ TEST_F(AssetBundleLifetimeTest, BadPayloadsGiveNoneWithTheReason) {
         {"cut (Texture2D)", "pixel bytes"},           {"png (Texture2D)", ""},
         {"lost (Sprite)", "'nowhere' is not in the bundle"}, {"nan (Sprite)", "bad rectangle"},
         {"atlas (SpriteAtlas)", "truncated"},         {"tpl (GameObject)", "not an object"},
-        {"mat (Material)", "names no shader"},        {"clip (AudioClip)", "no decoder for AudioClip"},
+        {"mat (Material)", "names no shader"},        {"clip (AudioClip)", "not a WAV or Ogg Vorbis sound"},
         {"man (AssetBundleManifest)", "truncated"},
     };
     EXPECT_TRUE(b->LoadAllAssets().empty());
