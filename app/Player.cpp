@@ -13,6 +13,7 @@
 #include "engine/platform/Log.h"
 #include "engine/ui/Font.h"
 #include "engine/render/Renderer.h"
+#include "engine/web/WebRequest.h"
 #include "startup/AppConst.h"
 #include "startup/AttributionSdk.h"
 
@@ -126,6 +127,7 @@ int Player::run() {
     };
     if (options_.fast) eo.clock = std::make_unique<FastClock>(interval);
     else eo.clock = std::make_unique<engine::RealTimeClock>(interval);
+    engine::WebRequest::setLocalRequestsInline(options_.fast);
 
     std::atomic<bool> untilSeen{false};
     int listener = 0;
@@ -166,8 +168,12 @@ int Player::run() {
         engine.screen().width = options_.screenWidth;
         engine.screen().height = options_.screenHeight;
         if (!engine.loadScene(options_.scene)) {
-            engine::Log::error("norhaven: no scene '" + options_.scene + "' in " + engine.options().scenesDir);
-            exitCode = 1;
+            // Missing or unreadable: the line before this one names the file and why.
+            if (std::filesystem::exists(engine.options().scenesDir + "/" + options_.scene + ".json"))
+                engine::Log::error("norhaven: cannot start with scene '" + options_.scene + "'");
+            else
+                engine::Log::error("norhaven: no scene '" + options_.scene + "' in " + engine.options().scenesDir);
+            exitCode = 2;
         } else {
             const auto started = std::chrono::steady_clock::now();
             for (long frame = 1;; ++frame) {

@@ -1,13 +1,53 @@
 #include "app/PlayerOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Log.h"
+#include "engine/web/ResourceSignature.h"
+
 namespace player {
+
+namespace {
+
+// Every key loadConfig reads; anything else draws a warning.
+const char* const kSettingsKeys[] = {"update_server",         "ip_echo_server", "attribution_key",
+                                     "resource_public_key",   "socket_queue_limit_mb", "DebugMode",
+                                     "UpdateMode",            "OpenDebugTools"};
+
+// Edit distance ignoring case, so "Debugmode" and "updateMode" find their key.
+size_t distance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string nearestKey(const std::string& key) {
+    std::string best = kSettingsKeys[0];
+    for (const char* known : kSettingsKeys)
+        if (distance(key, known) < distance(key, best)) best = known;
+    return best;
+}
+
+}  // namespace
 
 const char* usage() {
     return "usage: norhaven [options]\n"
@@ -191,6 +231,19 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
         !flag("OpenDebugTools", o.openDebugTools))
         return false;
     if (!o.updateServer.empty() && o.updateServer.back() != '/') o.updateServer += '/';
+    if (!o.resourcePublicKey.empty() && !engine::ResourceSignature::isPublicKey(o.resourcePublicKey)) {
+        error = "settings file: \"resource_public_key\" is not an Ed25519 public key (64 hexadecimal digits or a "
+                "PEM \"PUBLIC KEY\" block)";
+        if (o.resourcePublicKey.find("PRIVATE KEY") != std::string::npos)
+            error += "; this is a private key: give the player the .pub file of norhaven-pack keygen and keep the "
+                     "private key on the signing machine";
+        return false;
+    }
+    for (auto& [key, value] : j.items()) {
+        if (std::find(std::begin(kSettingsKeys), std::end(kSettingsKeys), key) != std::end(kSettingsKeys)) continue;
+        engine::Log::warning("settings file: unknown key \"" + key + "\" is ignored; did you mean \"" +
+                             nearestKey(key) + "\"?");
+    }
     return true;
 }
 

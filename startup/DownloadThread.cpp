@@ -49,10 +49,12 @@ void DownloadThread::ClearQueue() {
 }
 
 void DownloadThread::OnUpdate() {
-    // Passes start on a 2 ms grid, so sleeping never adds up beyond the interval.
+    // Each pass starts 2 ms after the previous one began: starts are never
+    // closer than that (a late pass does not shorten the next wait), and
+    // the time spent starting a download does not add to it.
     constexpr auto interval = std::chrono::milliseconds(2);
-    auto next = std::chrono::steady_clock::now();
     while (!stopping_) {
+        const auto passStart = std::chrono::steady_clock::now();
         {
             std::lock_guard lock(m_lockObject);
             if (!events.empty()) {
@@ -67,10 +69,7 @@ void DownloadThread::OnUpdate() {
                 }
             }
         }
-        next += interval;
-        const auto now = std::chrono::steady_clock::now();
-        if (next < now) next = now;
-        std::this_thread::sleep_until(next);
+        std::this_thread::sleep_until(passStart + interval);
     }
 }
 

@@ -299,9 +299,9 @@ void GameManager::CheckAppVersion() {
     } else {
         AppConst::WebResState = 0;
     }
+    Util::Log("热更资源版本" + std::to_string(AppConst::SeverResVersion));
     ResLoaderManager* loader = ResLoaderMgr();
     const int local = loader ? loader->GetLocalResVersion("files.txt") : 0;
-    Util::Log("热更资源版本" + std::to_string(AppConst::SeverResVersion));
     Util::Log("本地资源版本" + std::to_string(local));
     if (AppConst::UpdateMode && AppConst::SeverResVersion > local) StartUpdateRes();
     else OnResourceInited();

@@ -75,8 +75,9 @@ void ResLoaderManager::Awake() {
 }
 
 void ResLoaderManager::Start() {
+    // An absent value splits into one empty piece, kept like any other
+    // (too short to fetch), so the first registration stores ";name;".
     const std::string games = engine::Engine::current().settings().GetString("LoadGame", "");
-    if (games.empty()) return;
     size_t start = 0;
     for (;;) {
         const size_t at = games.find(';', start);

@@ -20,10 +20,6 @@ std::vector<std::function<void()>>& runResetHooks() {
     return hooks;
 }
 
-Vector3 vec3(const nlohmann::json& j, Vector3 fallback) {
-    if (!j.is_array() || j.size() < 2) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0.0f};
-}
 }  // namespace
 
 int64_t currentFrameForTasks() { return currentEngine ? currentEngine->time().frameCount : 0; }
@@ -405,19 +401,24 @@ void Engine::openUrl(const std::string& url) {
 
 // ---------------------------------------------------------------- scenes
 
-std::optional<nlohmann::json> Engine::readSceneData(const std::string& name) const {
+std::optional<SceneData> Engine::readSceneData(const std::string& name) const {
     const std::string path = options_.scenesDir + "/" + name + ".json";
     std::ifstream in(path);
     if (!in) {
         Log::error("Scene '" + name + "' couldn't be loaded: no scene data at " + path);
         return std::nullopt;
     }
+    nlohmann::json document;
     try {
-        return nlohmann::json::parse(in);
+        document = nlohmann::json::parse(in);
     } catch (const std::exception& e) {
         Log::error("Scene '" + name + "' couldn't be loaded: " + e.what());
         return std::nullopt;
     }
+    std::string error;
+    auto scene = SceneData::fromJson(document, error);
+    if (!scene) Log::error("Scene '" + name + "' couldn't be loaded: " + path + ": " + error);
+    return scene;
 }
 
 bool Engine::loadScene(const std::string& name) {
@@ -439,7 +440,7 @@ std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(const std::string& name) 
     return operation;
 }
 
-void Engine::performSceneLoad(const std::string& name, const nlohmann::json& data) {
+void Engine::performSceneLoad(const std::string& name, const SceneData& data) {
     for (GameObject* root : rootObjects())
         if (!root->survivesSceneLoad()) destroyObjectNow(root);
     activeSceneHandle_ = ++nextSceneHandle_;
@@ -448,6 +449,16 @@ void Engine::performSceneLoad(const std::string& name, const nlohmann::json& dat
 }
 
 std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data, Transform* parent) {
+    std::string error;
+    auto scene = SceneData::fromJson(data, error);
+    if (!scene) {
+        Log::error("scene data couldn't be used: " + error);
+        return {};
+    }
+    return instantiateSceneData(*scene, parent);
+}
+
+std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Transform* parent) {
     struct Reference {
         Handle<Component> component;
         const FieldInfo* field;
@@ -474,37 +485,33 @@ std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data
         return std::monostate{};
     };
 
-    std::function<GameObject*(const nlohmann::json&, Transform*, bool)> build =
-        [&](const nlohmann::json& o, Transform* under, bool isRoot) -> GameObject* {
-        GameObject* go = createObject(o.value("name", std::string("New Game Object")));
-        const bool active = o.value("active", true);
+    std::function<GameObject*(const SceneObjectData&, Transform*, bool)> build =
+        [&](const SceneObjectData& o, Transform* under, bool isRoot) -> GameObject* {
+        GameObject* go = createObject(o.name);
         // Roots stay inactive until the whole tree is built and wired, so
         // creation calls see their fields set.
-        go->activeSelf_ = isRoot ? false : active;
+        go->activeSelf_ = isRoot ? false : o.active;
         go->refreshHierarchyActivation();
-        if (isRoot) roots.emplace_back(go, active);
+        if (isRoot) roots.emplace_back(go, o.active);
         if (under) go->transform()->SetParent(under, false);
-        go->setTag(o.value("tag", std::string("Untagged")));
-        go->setLayer(o.value("layer", 0));
+        go->setTag(o.tag);
+        go->setLayer(o.layer);
         Transform* t = go->transform();
-        t->setLocalPosition(vec3(o.value("position", nlohmann::json()), {}));
-        Vector3 e = vec3(o.value("rotation", nlohmann::json()), {});
-        t->setLocalEulerAngles(e);
-        t->setLocalScale(vec3(o.value("scale", nlohmann::json()), Vector3::one()));
-        for (auto& cd : o.value("components", nlohmann::json::array())) {
-            const std::string type = cd.value("type", std::string());
-            const ClassInfo* info = ClassDB::find(type);
+        t->setLocalPosition(o.position);
+        t->setLocalEulerAngles(o.rotation);
+        t->setLocalScale(o.scale);
+        for (const SceneComponentData& cd : o.components) {
+            const ClassInfo* info = ClassDB::find(cd.type);
             Component* c = info ? go->AddComponent(info) : nullptr;
             if (!c) {
-                Log::error("scene data: cannot create component '" + type + "' on '" + go->name() + "'");
+                Log::error("scene data: cannot create component '" + cd.type + "' on '" + go->name() + "'");
                 continue;
             }
-            if (auto* b = dynamic_cast<Behaviour*>(c)) b->enabled_ = cd.value("enabled", true);
-            const nlohmann::json fields = cd.value("fields", nlohmann::json::object());
-            for (auto& [key, value] : fields.items()) {
+            if (auto* b = dynamic_cast<Behaviour*>(c)) b->enabled_ = cd.enabled;
+            for (const auto& [key, value] : cd.fields) {
                 const FieldInfo* field = info->findField(key);
                 if (!field || !field->set) {
-                    Log::warning("scene data: " + type + " has no settable field '" + key + "'");
+                    Log::warning("scene data: " + cd.type + " has no settable field '" + key + "'");
                     continue;
                 }
                 if (value.is_object() && value.contains("ref")) {
@@ -512,26 +519,15 @@ std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data
                     continue;
                 }
                 if (!field->set(c, toVariant(value)))
-                    Log::warning("scene data: value of " + type + "." + key + " does not fit the field");
+                    Log::warning("scene data: value of " + cd.type + "." + key + " does not fit the field");
             }
         }
-        for (auto& child : o.value("children", nlohmann::json::array())) build(child, t, false);
+        for (const SceneObjectData& child : o.children) build(child, t, false);
         return go;
     };
 
     std::vector<GameObject*> created;
-    try {
-        if (!data.is_object()) throw std::runtime_error("scene data must be a JSON object");
-        for (auto& o : data.value("objects", nlohmann::json::array())) {
-            if (!o.is_object()) throw std::runtime_error("each object must be a JSON object");
-            created.push_back(build(o, parent, true));
-        }
-    } catch (const std::exception& e) {
-        // A value of the wrong JSON type ("name": 5): nothing of the data stays.
-        Log::error(std::string("scene data cannot be built: ") + e.what());
-        for (auto& [root, active] : roots) destroyObjectNow(root);
-        return {};
-    }
+    for (const SceneObjectData& o : data.objects) created.push_back(build(o, parent, true));
 
     auto resolve = [&](const std::string& path) -> GameObject* {
         const auto slash = path.find('/');

@@ -20,6 +20,7 @@
 #include "engine/audio/AudioOptions.h"
 #include "engine/core/FrameClock.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneData.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputState.h"
@@ -126,6 +127,7 @@ public:
     const std::string& activeSceneName() const { return activeScene_; }
     // Builds objects from scene data (the "objects" array form) into the active scene.
     std::vector<GameObject*> instantiateSceneData(const nlohmann::json& data, Transform* parent = nullptr);
+    std::vector<GameObject*> instantiateSceneData(const SceneData& data, Transform* parent = nullptr);
 
     TaskScheduler& tasks() { return tasks_; }
 
@@ -181,8 +183,8 @@ private:
     void destroyComponentNow(Component* c);
     void processPendingDestroys();
     void runDelayedCalls();
-    void performSceneLoad(const std::string& name, const nlohmann::json& data);
-    std::optional<nlohmann::json> readSceneData(const std::string& name) const;
+    void performSceneLoad(const std::string& name, const SceneData& data);
+    std::optional<SceneData> readSceneData(const std::string& name) const;
     void compactSlots();
 
     EngineOptions options_;
@@ -227,7 +229,7 @@ private:
     std::optional<std::string> pendingSceneLoad_;
     struct AsyncLoad {
         std::string name;
-        std::future<std::optional<nlohmann::json>> data;
+        std::future<std::optional<SceneData>> data;
         std::shared_ptr<AsyncOperation> operation;
     };
     std::vector<AsyncLoad> asyncLoads_;

@@ -133,9 +133,22 @@ bool WebRequest::load(const std::string& url, std::vector<uint8_t>& out, std::st
 
 WebRequest::WebRequest(std::string url) : url_(std::move(url)) {}
 
+namespace {
+std::atomic<bool> inlineLocalRequests{false};
+}
+
+void WebRequest::setLocalRequestsInline(bool inlineLocal) { inlineLocalRequests = inlineLocal; }
+bool WebRequest::localRequestsInline() { return inlineLocalRequests; }
+
 std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
     auto request = std::shared_ptr<WebRequest>(new WebRequest(url));
     WebRequest* raw = request.get();
+    const bool local = url.rfind("file://", 0) == 0 || url.rfind("jar:file://", 0) == 0;
+    if (local && inlineLocalRequests) {
+        load(raw->url_, raw->bytes_, raw->error_);
+        raw->done_.store(true, std::memory_order_release);
+        return request;
+    }
     raw->worker_ = std::thread([raw] {
         std::vector<uint8_t> bytes;
         std::string error;

@@ -31,6 +31,13 @@ public:
     // Drops the received bytes (the request's memory is released early).
     void Dispose();
 
+    // Fixed-step runs (the player's --fast): local requests (file://,
+    // jar:file://) are read inside Get, so they are done before the next
+    // frame and the same inputs give the same frames. Off: every request is
+    // served on its own thread, as on a device.
+    static void setLocalRequestsInline(bool inlineLocal);
+    static bool localRequestsInline();
+
     // Reads a URL synchronously; used by the background thread, and by tests.
     static bool load(const std::string& url, std::vector<uint8_t>& out, std::string& error);
 

@@ -101,12 +101,49 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
                            Row{config(R"({"DebugMode": "yes"})"), "\"DebugMode\" must be true or false"},
                            Row{config(R"({"socket_queue_limit_mb": 0})"), "\"socket_queue_limit_mb\" must be a number"},
                            Row{config(R"({"socket_queue_limit_mb": "64"})"), "\"socket_queue_limit_mb\" must be a number"},
-                           Row{config(R"({"ui_font": 3})"), "\"ui_font\" must be a string"}}) {
+                           Row{config(R"({"ui_font": 3})"), "\"ui_font\" must be a string"},
+                           Row{config(R"({"resource_public_key": "abcd"})"), "is not an Ed25519 public key"},
+                           Row{config(R"({"resource_public_key": "-----BEGIN PRIVATE KEY-----\nMC4CAQAwBQYDK2VwBCIEIA==\n-----END PRIVATE KEY-----\n"})"),
+                               "this is a private key"}}) {
         const PlayerRun run = runPlayer(common() + row.args);
         EXPECT_EQ(run.exitCode, 2) << row.args;
         EXPECT_NE(run.output.find(row.message), std::string::npos) << row.args << "\n" << run.output;
     }
     EXPECT_EQ(runPlayer("--help").exitCode, 0);
+}
+
+TEST_F(PlayerTest, UnknownSettingsKeysWarnOnceNamingTheNearestKey) {
+    const PlayerRun run =
+        runPlayer(common() + config(R"({"Debugmode": true, "updateMode": false, "DebugMode": true})") + "--frames 2");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : {"unknown key \"Debugmode\" is ignored; did you mean \"DebugMode\"?",
+                             "unknown key \"updateMode\" is ignored; did you mean \"UpdateMode\"?"}) {
+        const auto at = run.output.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << run.output;
+        EXPECT_EQ(at, run.output.rfind(line)) << "once: " << line;
+    }
+}
+
+// A scene file of the right syntax but the wrong shape: the player stops
+// with exit code 2 and an error naming the file and the JSON path.
+TEST_F(PlayerTest, AFirstSceneOfTheWrongShapeExitsWithTwo) {
+    struct Row {
+        const char* scene;
+        const char* path;
+    };
+    for (const Row& row : {Row{R"({"objects": [1]})", "objects[0]: expected an object"},
+                           Row{R"({"objects": [{"name": []}]})", "objects[0].name: expected a string"},
+                           Row{R"({"objects": [{"position": ["a", 1]}]})", "objects[0].position[0]: expected a number"},
+                           Row{R"({"objects": [{"children": [{"components": [{"fields": {"t": {"ref": 3}}}]}]}]})",
+                               "objects[0].children[0].components[0].fields.t.ref: expected a string"}}) {
+        const auto scenes = dir_ / ("scenes" + std::to_string(++configs_));
+        testsupport::writeFile(scenes / "Main.json", row.scene);
+        const PlayerRun run = runPlayer(common() + "--scenes " + scenes.string() + " --frames 2");
+        EXPECT_EQ(run.exitCode, 2) << row.scene << "\n" << run.output;
+        EXPECT_NE(run.output.find("Scene 'Main' couldn't be loaded: " + (scenes / "Main.json").string() + ": " + row.path),
+                  std::string::npos)
+            << run.output;
+    }
 }
 
 TEST_F(PlayerTest, SnapshotsShowTheFirstSceneAtTheScreenSize) {
@@ -137,9 +174,9 @@ TEST_F(PlayerTest, WindowRunPresentsAndSnapshotsTheSameFrames) {
     EXPECT_TRUE(std::filesystem::exists(snaps / "frame-000003.png"));
 }
 
-TEST_F(PlayerTest, UnknownSceneExitsWithOne) {
+TEST_F(PlayerTest, UnknownSceneExitsWithTwo) {
     const PlayerRun run = runPlayer(common() + "--fast --frames 2 --scene NoSuchScene");
-    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_NE(run.output.find("no scene 'NoSuchScene'"), std::string::npos) << run.output;
 }
 

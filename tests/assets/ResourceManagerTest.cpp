@@ -104,9 +104,9 @@ TEST_F(ResourceManagerTest, OpensBundlesWithTheirDependenciesUnderNormalisedKeys
     EXPECT_EQ(AssetBundle::FindLoaded("ui/common.unity3d"), common);
 
     // The extension rule is case-sensitive, before lower-casing.
-    log_.clear();
+    checkErrorLines();
     EXPECT_EQ(rm().PreloadBoundle("UI/Main.UNITY3D"), nullptr);
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "加载了错误的依赖abName:ui/main.unity3d.unity3d"));
+    EXPECT_TRUE(expectedError("加载了错误的依赖abName:ui/main.unity3d.unity3d"));
 
     // Closing everything keeps the manifest: loads reopen from the files.
     engine::Handle<engine::Asset> heroHandle(hero.get());
@@ -123,24 +123,24 @@ TEST_F(ResourceManagerTest, OpensBundlesWithTheirDependenciesUnderNormalisedKeys
 TEST_F(ResourceManagerTest, FailuresLogTheirTextsAndGiveNone) {
     // No manifest yet: every load fails with the dependency text.
     EXPECT_EQ(rm().LoadTexture("ui/main", "hero"), nullptr);
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "加载了错误的依赖abName:ui/main.unity3d"));
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "加载资源失败！abName:ui/main.unity3d"));
+    EXPECT_TRUE(expectedError("加载了错误的依赖abName:ui/main.unity3d"));
+    EXPECT_TRUE(expectedError("加载资源失败！abName:ui/main.unity3d"));
     EXPECT_FALSE(rm().LoadSprites("ui/main", {"a"}).has_value());
 
     rm().Initialize("no.manifest", [this] { ++inits_; });
     EXPECT_EQ(inits_, 0);
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "no.manifest"));
+    EXPECT_TRUE(expectedError("no.manifest"));
     init();  // still possible after the failed one
 
-    log_.clear();
+    checkErrorLines();
     EXPECT_EQ(rm().LoadSprite("", "a"), nullptr);
-    EXPECT_EQ(log_.lines(LogLevel::Error), (std::vector<std::string>{"加载资源失败！abName为空"}));
+    EXPECT_EQ(errorLines(), (std::vector<std::string>{"加载资源失败！abName为空"}));
 
     // A missing file is not remembered: once it is there, it opens.
     fs::rename(data_ + "ui/icons.unity3d", data_ + "icons.keep");
-    log_.clear();
+    checkErrorLines();
     EXPECT_EQ(rm().LoadSprite("ui/icons", "coin"), nullptr);
-    EXPECT_EQ(log_.lines(LogLevel::Error), (std::vector<std::string>{"加载了错误的依赖abName:ui/icons.unity3d",
+    EXPECT_EQ(errorLines(), (std::vector<std::string>{"加载了错误的依赖abName:ui/icons.unity3d",
                                                                      "加载资源失败！abName:ui/icons.unity3d"}));
     fs::rename(data_ + "icons.keep", data_ + "ui/icons.unity3d");
     EXPECT_NE(rm().LoadSprite("ui/icons", "coin"), nullptr);
@@ -148,11 +148,11 @@ TEST_F(ResourceManagerTest, FailuresLogTheirTextsAndGiveNone) {
     // A truncated file is remembered as no bundle until its key is closed.
     const std::string whole = readFile(data_ + "ui/common.unity3d");
     writeFile(data_ + "ui/common.unity3d", whole.substr(0, whole.size() / 2));
-    log_.clear();
+    checkErrorLines();
     EXPECT_EQ(rm().PreloadBoundle("ui/common"), nullptr);
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "truncated"));
+    EXPECT_TRUE(expectedError("truncated"));
     EXPECT_EQ(rm().LoadTexture("ui/common", "bg"), nullptr);
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "加载资源失败！abName:ui/common.unity3d"));
+    EXPECT_TRUE(expectedError("加载资源失败！abName:ui/common.unity3d"));
     writeFile(data_ + "ui/common.unity3d", whole);
     EXPECT_EQ(rm().LoadTexture("ui/common", "bg"), nullptr) << "not read again";
     rm().UnloadAssetBundle("ui/common.unity3d", true);
@@ -178,9 +178,13 @@ TEST_F(ResourceManagerTest, ADependencyCycleGivesNoneInsteadOfEndlessRecursion) 
     rm().Initialize("cycle.manifest");
 
     EXPECT_EQ(rm().LoadTextAsset("a", "note"), nullptr);
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "a.unity3d -> b.unity3d -> a.unity3d"));
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "加载资源失败！abName:a.unity3d"));
+    EXPECT_TRUE(expectedError("a.unity3d -> b.unity3d -> a.unity3d"));
+    EXPECT_TRUE(expectedError("加载资源失败！abName:a.unity3d"));
     EXPECT_EQ(rm().LoadTextAsset("b", "note"), nullptr);
+    EXPECT_TRUE(expectedError("b.unity3d -> a.unity3d -> b.unity3d"));
+    EXPECT_TRUE(expectedError("加载资源失败！abName:b.unity3d"));
+    EXPECT_TRUE(expectedError("加载了错误的依赖abName:a.unity3d"));
+    EXPECT_TRUE(expectedError("加载了错误的依赖abName:b.unity3d"));
     EXPECT_EQ(rm().LoadTextAsset("c", "note")->text(), "x") << "bundles outside the cycle load";
 }
 

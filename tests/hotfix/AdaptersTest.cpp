@@ -150,7 +150,7 @@ TEST_F(AdaptersTest, ScriptIteratorsRunAsFrameTasks) {
 
     start("Fails", {});
     frames(2);
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "routine failed"));
+    EXPECT_TRUE(expectedError("routine failed"));
     EXPECT_EQ(engine().tasks().count(), 0u);
 }
 

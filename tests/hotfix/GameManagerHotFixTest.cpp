@@ -98,12 +98,14 @@ TEST_F(GameManagerHotFixTest, UnloadableAssemblyStopsBeforeTheEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startEngine({});
-        log_.clear();
+        checkErrorLines();
         AppConst::DebugMode = true;
         c.prepare();
         GameManager* gm = start();
         runUntilFailed();
-        EXPECT_TRUE(log_.contains(engine::LogLevel::Error, c.error));
+        EXPECT_TRUE(expectedError(c.error));
+        allowError("StreamingAssets//HotFix_Project.pdb");  // development mode asks for the symbols too
+        allowError("script domain: the assembly image is empty");  // what the missing file reads as
         EXPECT_FALSE(log_.contains("GameEnter"));
         gm->ApplicationQuit();
         EXPECT_TRUE(engine().quitRequested());
@@ -115,7 +117,7 @@ TEST_F(GameManagerHotFixTest, MissingEntryTypeLogsKeyNotFoundAndForwardsNothing)
     install("NoEntry");
     GameManager* gm = start();
     runUntilFailed();
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "HotFix_Project.GameEnter"));
+    EXPECT_TRUE(expectedError("HotFix_Project.GameEnter"));
     EXPECT_FALSE(log_.contains("SomethingElse.Init"));
     gm->ApplicationQuit();
     EXPECT_TRUE(engine().quitRequested());
@@ -132,6 +134,33 @@ TEST_F(GameManagerHotFixTest, EntryWithoutFrameOrQuitMethodsStillRunsAndQuits) {
     gm->ApplicationQuit();
     EXPECT_TRUE(engine().quitRequested());
     EXPECT_TRUE(log_.lines(engine::LogLevel::Error).empty());
+}
+
+// Gameplay code that throws never takes the frame loop down: each throw is
+// logged with its type and text; a failed Init forwards nothing after it.
+TEST_F(GameManagerHotFixTest, AThrowingInitForwardsNothing) {
+    install("ThrowsInit");
+    GameManager* gm = start();
+    ASSERT_TRUE(runUntil([&] { return log_.contains(engine::LogLevel::Error, "Init went wrong"); }));
+    EXPECT_TRUE(expectedError("System.InvalidOperationException: Init went wrong"));
+    frames(5);
+    EXPECT_EQ(script::toInt(gm->appdomain->Invoke("HotFix_Project.GameEnter", "Updates", {}), -1), 0);
+    gm->ApplicationQuit();
+    EXPECT_TRUE(engine().quitRequested());
+}
+
+TEST_F(GameManagerHotFixTest, AThrowingUpdateOrApplicationQuitIsLoggedAndTheRunGoesOn) {
+    install("Throws");
+    GameManager* gm = start();
+    ASSERT_TRUE(runUntil([&] { return log_.contains("Throws.Init"); }));
+    frames(6);
+    EXPECT_EQ(script::toText(gm->appdomain->Invoke("HotFix_Project.GameEnter", "Counts", {})), "updates=6 late=7");
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "went wrong"), 3u);
+    for (int n : {2, 4, 6})
+        EXPECT_TRUE(expectedError("System.ArgumentException: Update " + std::to_string(n) + " went wrong")) << n;
+    gm->ApplicationQuit();
+    EXPECT_TRUE(expectedError("System.InvalidOperationException: Quit went wrong"));
+    EXPECT_TRUE(engine().quitRequested());
 }
 
 TEST_F(GameManagerHotFixTest, QuitBeforeAnyDomainStillQuits) {
@@ -151,7 +180,7 @@ TEST_F(GameManagerHotFixTest, SymbolsAndDebuggingOnlyInDevelopmentMode) {
     for (bool debug : {false, true}) {
         SCOPED_TRACE(debug ? "development" : "release");
         startEngine({});
-        log_.clear();
+        checkErrorLines();
         AppConst::DebugMode = debug;
         GameManager* gm = nullptr;
         if (debug) {
@@ -162,12 +191,14 @@ TEST_F(GameManagerHotFixTest, SymbolsAndDebuggingOnlyInDevelopmentMode) {
             // with nothing packaged, stops on a tip); the load follows it.
             gm = GameManager::Instance();
             frames(3);
+            allowError("解包失败: cannot copy");
             installWithBadSymbols();
             gm->OnResourceInited();
         }
         runUntilInit(gm);
         EXPECT_TRUE(log_.contains("GameEnter.Init"));  // loading goes on either way
         EXPECT_EQ(log_.contains(engine::LogLevel::Error, "HotFix_Project.pdb"), debug);
+        if (debug) expectError("HotFix_Project.pdb");
         EXPECT_EQ(gm->appdomain->debugServiceRequested(), debug);
         fs::remove_all(Util::DataPath());
     }
@@ -179,7 +210,7 @@ TEST_F(GameManagerHotFixTest, FirstSceneReachesTheEntryOrStopsAtEightyPercent) {
     for (bool present : {true, false}) {
         SCOPED_TRACE(present ? "assembly present" : "assembly missing");
         startEngine({});
-        log_.clear();
+        checkErrorLines();
         AppConst::DebugMode = true;
         fs::remove_all(engine::Application::streamingAssetsPath());
         if (present) install("Entry");
@@ -195,6 +226,12 @@ TEST_F(GameManagerHotFixTest, FirstSceneReachesTheEntryOrStopsAtEightyPercent) {
             EXPECT_FLOAT_EQ(panel->mSlider->value(), 0.8f);
         }
         EXPECT_EQ(log_.contains(engine::LogLevel::Error, "StreamingAssets//HotFix_Project.dll"), !present);
+        if (!present) {
+            expectError("StreamingAssets//HotFix_Project.dll");
+            // What follows the missing file may come after the frames run here.
+            allowError("StreamingAssets//HotFix_Project.pdb");
+            allowError("script domain: the assembly image is empty");
+        }
     }
 }
 

@@ -24,6 +24,12 @@ protected:
         net_ = NetworkManager::Instance();
         game_ = GameManager::Instance();
         frames(5);  // whatever the start-up pipeline does first
+        allowError("解包失败: cannot copy");  // there is nothing packaged to extract
+        // The server stopping ends the connection (the game sees 10002).
+        allowError("包尺寸有问题：bytesRead < 1");
+        allowError("Connection was closed by the server:>bytesRead < 1");
+        // Our own close at tear-down is still logged as a server close (a known fault).
+        allowError("Connection was closed by the server:>Operation aborted.");
         domain_ = script::ScriptDomain::Create("net");
         domain_->LoadAssemblyFile(binaryDir() + "/fixtures/net/NetGame.dll");
         game_->appdomain = domain_;
@@ -61,7 +67,7 @@ TEST_F(GameplayTest, ConnectsSendsAndReceivesInOrder) {
 
 TEST_F(GameplayTest, EventsWithoutAReceiverAreDropped) {
     game_->appdomain = script::ScriptDomain::Create("empty");  // no gameplay assembly
-    log_.clear();
+    checkErrorLines();
     NetworkManager::AddEvent(Protocal::Connect, 0, std::nullopt, std::nullopt);
     frames(2);
     EXPECT_TRUE(log_.lines(engine::LogLevel::Error).empty());
@@ -70,6 +76,7 @@ TEST_F(GameplayTest, EventsWithoutAReceiverAreDropped) {
 
 TEST_F(GameplayTest, AReceiverThatThrowsLosesNoEventAndKeepsTheOrder) {
     log_.clear();
+    expectError("no snow for 77");
     for (int proto : {76, 77, 78}) NetworkManager::AddEvent(proto, 0, std::nullopt, std::nullopt);
     frames(1);
     // The exception ends this frame's delivery; the event after it goes out

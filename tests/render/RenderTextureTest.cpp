@@ -119,7 +119,7 @@ TEST_F(RenderTest, BlitCopiesScalesAndRunsMaterialPasses) {
     EXPECT_EQ(pixelOf(renderer(), small.get(), 1, 1), (Color32{255, 255, 0, 255}));
     // A pass the shader lacks draws nothing and says so.
     renderer().Blit({}, small.get(), mat.get(), 7);
-    EXPECT_TRUE(log_.contains("has no pass 7"));
+    EXPECT_TRUE(expectedError("has no pass 7"));
     EXPECT_EQ(pixelOf(renderer(), small.get(), 1, 1), (Color32{255, 255, 0, 255}));
 }
 
@@ -169,7 +169,7 @@ TEST_F(RenderTest, CameraEffectsAndHooksChainFromTheCameraImageToItsTarget) {
         throw AssetError("effect texture is not readable");
     });
     frames(1);
-    EXPECT_TRUE(log_.contains("Camera effect failed: effect texture is not readable"));
+    EXPECT_TRUE(expectedError("Camera effect failed: effect texture is not readable"));
     EXPECT_EQ(screenPixel(48, 64), (Color32{0, 255, 255, 255}));
     cam->removePostRenderHook(bad);
 
@@ -222,7 +222,7 @@ TEST_F(RenderTest, OversizedTargetsAndTexturesAreRefusedWithoutStoppingTheFrame)
     huge->setName("huge");
     EXPECT_FALSE(huge->Create());
     EXPECT_FALSE(huge->IsCreated());
-    EXPECT_TRUE(log_.contains("Render texture 'huge' 100000x8 is larger than this device draws"));
+    EXPECT_TRUE(expectedError("Render texture 'huge' 100000x8 is larger than this device draws"));
     renderer().Blit({}, huge.get());  // nothing to draw into: no-op
     EXPECT_TRUE(renderer().ReadPixels(huge.get(), PixelFormat::RGBA32).empty());
 
@@ -233,6 +233,6 @@ TEST_F(RenderTest, OversizedTargetsAndTexturesAreRefusedWithoutStoppingTheFrame)
     auto* sr = makeSprite("s", wide, {0, 0, 0}, {1, 0, 0, 1}, 70000.0f / 2);
     sr->transform()->setLocalScale({1, 70000, 1});  // 2 units square
     frames(2);
-    EXPECT_TRUE(log_.contains("Texture 'wide' 70000x1 is larger than this device draws"));
+    EXPECT_TRUE(expectedError("Texture 'wide' 70000x1 is larger than this device draws"));
     EXPECT_EQ(screenPixel(48, 64), kRed);
 }

@@ -107,7 +107,7 @@ TEST_F(RenderTest, BuiltInShadersAreFoundAndSupportedAndBrokenOnesAreNot) {
     auto broken = Shader::Find("Test/Broken");
     ASSERT_TRUE(broken);
     EXPECT_FALSE(broken->isSupported());
-    EXPECT_TRUE(log_.contains("does not compile"));
+    EXPECT_TRUE(expectedError("does not compile"));
     // A material of a broken shader draws nothing and does not stop the frame.
     makeCamera(4, {0, 0, -10}, {0, 0, 0, 1});
     auto* sr = makeSprite("s", rendertest::solidTexture(2, 2, {255, 0, 0, 255}), {0, 0, 0});

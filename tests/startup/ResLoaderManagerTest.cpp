@@ -62,10 +62,11 @@ TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothi
         writeFile(site.resDir() / "evil.txt", "evil");
         DevServerProcess server;
         ASSERT_TRUE(server.start(site.root()));
-        log_.clear();
+        checkErrorLines();
         update(server.baseUrl(), "files.txt", true);
         ASSERT_TRUE(runUntil([&] { return finished(); }));
         EXPECT_EQ(log_.count(engine::LogLevel::Error, named), 3u);
+        expectError(named);
         EXPECT_EQ(server.requestCount("/files.txt"), 3);
         EXPECT_EQ(server.requestCount("evil"), 0);
         EXPECT_EQ(UpdatePanel::Instance()->currentTip(), UpdateTipType::DownLoadFailed);
@@ -78,10 +79,11 @@ TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothi
     site.writeList("version|two|t\na.txt|" + md5 + "|1");
     DevServerProcess server;
     ASSERT_TRUE(server.start(site.root()));
-    log_.clear();
+    checkErrorLines();
     update(server.baseUrl(), "files.txt", true);
     ASSERT_TRUE(runUntil([&] { return finished(); }));
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "version|two|t"), 3u);
+    expectError("version|two|t");
 }
 
 TEST_F(ResLoaderManagerTest, SignedListsAreTrustedOnlyWithAMatchingSignature) {
@@ -119,6 +121,7 @@ TEST_F(ResLoaderManagerTest, SignedListsAreTrustedOnlyWithAMatchingSignature) {
         EXPECT_EQ(server.requestCount("HotFix_Project.dll"), c.trusted ? 1 : 0);
         EXPECT_EQ(std::filesystem::exists(dataDir() / "files.txt"), c.trusted);
         if (!c.trusted) {
+            EXPECT_TRUE(expectedError("签名校验失败: files.txt")) << c.name;
             EXPECT_EQ(server.requestCount("files.txt.sig"), 3);
         }
     }
@@ -146,8 +149,9 @@ TEST_F(ResLoaderManagerTest, ProgressCountsTheTrailingPieceAndSizesAddUpOverUpda
     update(nginx.baseUrl(), "game.txt");
     ASSERT_TRUE(runUntil([&] { return finished(); }));
     EXPECT_NEAR(loader().downLoadSize, first + 4.0f, 0.01f);
-    // Successful game lists are registered.
-    EXPECT_EQ(engine().settings().GetString("LoadGame"), "files.txt;game.txt;");
+    // Successful game lists are registered after the empty piece of the absent value.
+    EXPECT_EQ(engine().settings().GetString("LoadGame"), ";files.txt;game.txt;");
+    EXPECT_EQ(loader().GameFileList(), (std::vector<std::string>{"", "files.txt", "game.txt"}));
 }
 
 TEST_F(ResLoaderManagerTest, AnEqualVersionReplacesTheListWithoutDownloading) {
@@ -171,7 +175,7 @@ TEST_F(ResLoaderManagerTest, ASecondRequestWhileOneRunsEndsTheRunningOne) {
     update(server.baseUrl());
     ASSERT_TRUE(loader().isLoading);
     loader().StartUpdateRes("other.txt", false);
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "loadFileName 正在下载，不能同时下载多个资源"));
+    EXPECT_TRUE(expectedError("loadFileName 正在下载，不能同时下载多个资源"));
     EXPECT_FALSE(loader().isLoading);
     frames(20);
     EXPECT_FALSE(std::filesystem::exists(dataDir() / "files.txt"));
@@ -181,6 +185,7 @@ TEST_F(ResLoaderManagerTest, ASecondRequestWhileOneRunsEndsTheRunningOne) {
 TEST_F(ResLoaderManagerTest, WithUpdateModeOffARequestCompletesAsItselfWithoutNetwork) {
     AppConst::UpdateMode = false;
     AppConst::UpdateServerAddress = "http://127.0.0.1:1/";
+    allowError("解包失败: cannot copy");  // the start-up pipeline finds nothing packaged
     loader().StartUpdateRes("game.txt", false);
     EXPECT_FALSE(loader().isLoading);
     EXPECT_EQ(engine().settings().GetString("LoadGame"), "");  // nothing fetched, nothing registered
@@ -209,6 +214,8 @@ TEST_F(ResLoaderManagerTest, GameListsAreReadBackAndSkippedWhenTooShort) {
     AppConst::UpdateServerAddress = nginx.baseUrl();
     engine().settings().SetInt("AppVersion", AppConst::AppVersion);  // the main update's hand-over needs no extraction
     fresh->StartUpdateRes("files.txt", true);
+    // The hand-over creates GameManager, whose version check may outlive the server.
+    allowError("unity-app-force-update-->");
     ASSERT_TRUE(runUntil([&] { return !fresh->isLoading; }));
     EXPECT_TRUE(log_.contains("Initialize OK!!!"));
     EXPECT_EQ(readFile(dataDir() / "levels/l1.bin"), "level one");

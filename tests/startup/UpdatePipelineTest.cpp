@@ -78,6 +78,9 @@ TEST_F(UpdatePipelineTest, CorruptedAndCutOffDownloadsAreFetchedUntilTheyMatch) 
         EXPECT_EQ(server.requests("/" + path), (std::vector<std::string>{"200 corrupt", "200 truncate", "200 -"})) << path;
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件效验失败，重新下载文件："), 6u);
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件："), 6u);
+    expectError("文件效验失败，重新下载文件：");
+    expectError("文件下载失败，重新下载文件：");
+    expectError("Download Error:");
     // Twelve failures counted: the eleventh raised the tip once, downloading went on.
     EXPECT_EQ(tip(), UpdateTipType::DownLoadFailed);
     EXPECT_EQ(ResLoaderManager::Instance()->loadProcess, 6 * 100 / 7);  // the header counts in the denominator
@@ -93,6 +96,8 @@ TEST_F(UpdatePipelineTest, AListThatCannotBeFetchedThreeTimesEndsOnDownLoadFaile
     ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::DownLoadFailed; }));
     frames(10);
     EXPECT_EQ(server.requestCount("/files.txt"), 3);
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "LoadUpdate failed: "), 3u);
+    expectError("LoadUpdate failed: ");
     EXPECT_FALSE(ResLoaderManager::Instance()->isLoading);
     EXPECT_FALSE(initialized());
     // The local list is the packaged one still.
@@ -183,11 +188,14 @@ TEST_F(UpdatePipelineTest, AnInterruptedUpdateConvergesWithoutRefetchingGoodFile
             return loader && loader->isLoading && loader->loadProcess >= 8 * 100 / 11;
         }));
         EXPECT_TRUE(runUntil([&] { return failing.requestCount("late") >= 4; }));
+        EXPECT_TRUE(expectedError("Download Error:" + (dataDir() / "late0.bin").string()));
+        EXPECT_TRUE(expectedError("文件下载失败，重新下载文件：" + (dataDir() / "late0.bin").string()));
+        allowError("late1.bin");
         startEngine({});  // the process ends
         engine::HttpTransferPool::shared().waitIdle();
     }
     EXPECT_EQ(readFile(dataDir() / "files.txt"), resourceListText(1, {}));  // the old list stays
-    log_.clear();
+    checkErrorLines();
     DevServerProcess healthy;
     ASSERT_TRUE(healthy.start(site.root()));
     boot(healthy.baseUrl());
@@ -208,6 +216,7 @@ TEST_F(UpdatePipelineTest, ListFailureWithoutNetworkEndsOnConnenctionFailed) {
     ASSERT_TRUE(runUntil([&] { return ResLoaderManager::Instance() && ResLoaderManager::Instance()->isLoading; }));
     engine().setReachability(engine::NetworkReachability::NotReachable);  // the list fails while the device is offline
     ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::ConnenctionFailed; }));
+    EXPECT_TRUE(expectedError("LoadUpdate failed: "));
     EXPECT_FALSE(ResLoaderManager::Instance()->isLoading);
     frames(20);
     EXPECT_EQ(server.requestCount("files.txt"), 1);
@@ -235,7 +244,7 @@ TEST_F(UpdatePipelineTest, TheVersionLineChoosesTheResourceFolderAndVersion) {
         startEngine({});
         engine().settings().DeleteAll();
         fs::remove_all(dataDir());
-        log_.clear();
+        checkErrorLines();
         AppConst::ResetDefaults();
         AppConst::UpdateMode = true;
         writePackage(appDir(), 1, {});
@@ -266,6 +275,75 @@ TEST_F(UpdatePipelineTest, WithUpdateModeOffTheCheckStillRunsButNothingIsDownloa
     EXPECT_EQ(server.requestCount("unity-app-force-update"), 1);
     EXPECT_EQ(server.requestCount("files.txt"), 0);
     EXPECT_EQ(readFile(dataDir() / "a.txt"), "packaged");
+}
+
+TEST_F(UpdatePipelineTest, TheServerVersionIsLoggedBeforeTheLocalListIsRead) {
+    AppConst::UpdateMode = false;
+    engine().settings().SetInt("AppVersion", AppConst::AppVersion);  // installed: no extraction
+    writeFile(dataDir() / "files.txt", "version|1|t");
+    UpdateSite site;
+    site.setVersionLine("a:20200711;b:s:x;c:20200711;d:7|t;e:7");
+    site.publish(7, {{"a.txt", "served"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--delay-ms", "300"}));
+    boot(server.baseUrl());
+    // The local list goes while the version file is on its way.
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("unity-app-force-update") >= 1; }));
+    fs::remove(dataDir() / "files.txt");
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    std::vector<std::string> order;
+    for (const auto& e : log_.entries())
+        for (const char* line : {"热更资源版本7", "File Not Exists-->>", "本地资源版本0"})
+            if (e.text.find(line) != std::string::npos) order.push_back(line);
+    EXPECT_EQ(order, (std::vector<std::string>{"热更资源版本7", "File Not Exists-->>", "本地资源版本0"}));
+}
+
+// The network is tested again when the version file has arrived: gone by
+// then, the check ends on ConnenctionFailed; OK checks again a second later.
+TEST_F(UpdatePipelineTest, NoNetworkWhenTheVersionFileIsEvaluatedShowsConnenctionFailed) {
+    writePackage(appDir(), 1, {});
+    UpdateSite site;
+    site.publish(1, {});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--delay-ms", "300"}));
+    boot(server.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("unity-app-force-update") >= 1; }));
+    engine().setReachability(engine::NetworkReachability::NotReachable);
+    ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::ConnenctionFailed; }));
+    EXPECT_TRUE(tipVisible());
+    EXPECT_FALSE(log_.contains("热更资源版本")) << "nothing of the file was read";
+    EXPECT_FALSE(initialized());
+    engine().setReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    UpdatePanel::Instance()->BtnOK_OnClick();
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    EXPECT_EQ(server.requestCount("unity-app-force-update"), 2);
+}
+
+// The Windows player reads its line in the desktop layout: field 1 is the
+// resource version and title, field 4 the test version; the build fields
+// are not read, so no forced update is possible.
+TEST_F(UpdatePipelineTest, TheDesktopLayoutReadsOnlyTheResourceFields) {
+    // Its data folder is "c:/norhaven/", relative to the working folder.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_.path());
+    startEngine({.platform = engine::RuntimePlatform::WindowsPlayer});
+    AppConst::UpdateMode = true;
+    writePackage(appDir(), 1, {});
+    AppConst::UpdateAppAddress = "unchanged";
+    UpdateSite site;
+    site.setVersionLine("a:99999999;b:7|desk;c:20200712;d:3|dev;e:9");
+    const std::string list = site.publish(7, {{"a.txt", "desktop"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root()));
+    boot(server.baseUrl());
+    const bool done = runUntil([&] { return initialized(); });
+    fs::current_path(cwd);
+    ASSERT_TRUE(done) << "tip " << static_cast<int>(tip());
+    EXPECT_EQ(AppConst::SeverResVersion, 7);
+    EXPECT_EQ(AppConst::ServerAppVersion, 0);
+    EXPECT_EQ(AppConst::UpdateAppAddress, "unchanged");
+    EXPECT_EQ(AppConst::WebResState, 0);
+    EXPECT_EQ(readFile(dir_.path() / "c:/norhaven/a.txt"), "desktop");
 }
 
 }  // namespace

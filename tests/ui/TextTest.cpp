@@ -113,6 +113,7 @@ TEST_F(TextTest, AMissingFontFileIsReportedOnceAndDrawsNothing) {
     canvas->build();
     EXPECT_EQ(text->glyphCount(), 0);
     EXPECT_EQ(log_.count(LogLevel::Error, "UI font: cannot load font no/such/font.ttf"), 1u);
+    expectError("UI font: cannot load font no/such/font.ttf");
     Font::setFontFiles("", "");
     EXPECT_TRUE(Font::defaultFont());
 }

@@ -238,8 +238,9 @@ private:
     std::ofstream log_;
 };
 
-int usage() {
-    std::fprintf(stderr,
+// --help prints to stdout and succeeds; a usage error prints to stderr.
+int usage(bool help = false) {
+    std::fprintf(help ? stdout : stderr,
                  "usage: norhaven-devserver update DIR --port P [options]\n"
                  "  --port P              0 picks a free port (printed as \"listening 127.0.0.1:P\")\n"
                  "  --error-rate R        share of requests answered 500 (0..1)\n"
@@ -254,19 +255,20 @@ int usage() {
                  "  --only TEXT           faults only for paths containing TEXT (repeatable)\n"
                  "  --exclude TEXT        never fault paths containing TEXT (repeatable)\n"
                  "  --request-log FILE    append \"METHOD PATH STATUS FAULT\" per request\n");
-    return 2;
+    return help ? 0 : 2;
 }
 
 }  // namespace
 
 int runUpdateServer(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return usage(true);
     if (argc < 2) return usage();
     Options o;
     o.root = argv[1];
     try {
         for (int i = 2; i < argc; ++i) {
             const std::string a = argv[i];
-            if (a == "--help") return usage();
             if (i + 1 >= argc) return usage();
             const std::string v = argv[++i];
             if (a == "--port") o.port = std::stoi(v);

@@ -133,7 +133,7 @@ TEST_F(AssetBundleLifetimeTest, UnloadKeepsOrDestroysWhatWasHandedOut) {
     EXPECT_TRUE(b->isUnloaded());
     EXPECT_EQ(AssetBundle::FindLoaded("ui/main.unity3d"), nullptr);
     EXPECT_EQ(b->LoadAsset<Sprite>("hero"), nullptr);
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "the bundle was unloaded"));
+    EXPECT_TRUE(expectedError("the bundle was unloaded"));
 
     auto again = AssetBundle::LoadFromMemory(sampleBundle(Codec::Lz4));
     ASSERT_NE(again, nullptr) << "a closed bundle opens again";
@@ -151,6 +151,7 @@ TEST_F(AssetBundleLifetimeTest, ABundleNameIsOpenOnlyOnce) {
     std::string error;
     EXPECT_EQ(AssetBundle::LoadFromMemory(sampleBundle(Codec::None), &error), nullptr);
     EXPECT_NE(error.find("already open"), std::string::npos) << error;
+    EXPECT_TRUE(expectedError("another bundle named 'ui/main.unity3d' is already open"));
     EXPECT_EQ(AssetBundle::FindLoaded("ui/main.unity3d"), first);
     first.reset();
     EXPECT_EQ(AssetBundle::FindLoaded("ui/main.unity3d"), nullptr) << "a released bundle closes itself";
@@ -213,10 +214,10 @@ TEST_F(AssetBundleLifetimeTest, BytesThatAreNoBundleGiveNoneWithTheReason) {
         auto bytes = good;
         c.spoil(bytes);
         std::string error;
-        log_.clear();
+        checkErrorLines();
         EXPECT_EQ(AssetBundle::LoadFromMemory(bytes, &error), nullptr) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
-        EXPECT_TRUE(log_.contains(LogLevel::Error, "cannot open bundle")) << c.what;
+        EXPECT_TRUE(expectedError("cannot open bundle")) << c.what;
     }
 }
 
@@ -232,11 +233,11 @@ TEST_F(AssetBundleLifetimeTest, ACompressedSizeThatLiesFailsThatAssetOnly) {
                 bytes.pop_back();
                 putU64(bytes, 24, getU64(bytes, 24) - 1);
             }
-            log_.clear();
+            checkErrorLines();
             auto b = AssetBundle::LoadFromMemory(bytes);
             ASSERT_NE(b, nullptr) << bundle::codecName(codec) << field;
             EXPECT_EQ(b->LoadAsset<TextAsset>("a"), nullptr);
-            EXPECT_TRUE(log_.contains(LogLevel::Error, "corrupt or its sizes lie")) << bundle::codecName(codec) << field;
+            EXPECT_TRUE(expectedError("corrupt or its sizes lie")) << bundle::codecName(codec) << field;
         }
     }
 }
@@ -272,6 +273,7 @@ TEST_F(AssetBundleLifetimeTest, BadPayloadsGiveNoneWithTheReason) {
             found |= line.find(std::string("cannot load ") + what) != std::string::npos &&
                      line.find(why) != std::string::npos;
         EXPECT_TRUE(found) << what;
+        expectError(std::string("cannot load ") + what);
     }
 }
 
