@@ -80,7 +80,7 @@ TEST_F(BuildEffectTest, SceneDataSetsPositionsAsText) {
     EXPECT_EQ(fx->begPos, (Vector3{1, 2, 3}));
     info->fields.at("begPos").set(fx, std::string("nope"));
     EXPECT_EQ(fx->begPos, (Vector3{1, 2, 3}));
-    EXPECT_TRUE(log_.contains("BuildEffect.begPos: \"nope\" is not a vector"));
+    EXPECT_TRUE(expectedError("BuildEffect.begPos: \"nope\" is not a vector"));
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(MoverTest, PathsHoldingOnlyTheCurrentCellEndInsideBegMove) {
     car->BegMove(std::vector<Vector2>{});
     EXPECT_EQ(ended, 2);
     car->BegMove(std::nullopt);
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "tragetList = null 不能移动！"));
+    EXPECT_TRUE(expectedError("tragetList = null 不能移动！"));
     EXPECT_EQ(ended, 2);
 }
 
@@ -132,6 +132,7 @@ TEST_F(MoverTest, WithdrawnPathEndsOnArrivalWithTheCallback) {
     npc->BegMove(std::vector<Vector2>{{3, 4}, {3, 5}});
     frames(1);
     npc->BegMove(std::nullopt);
+    expectError("tragetList = null 不能移动！");
     EXPECT_TRUE(npc->isMove) << "keeps heading for its target";
     for (int i = 0; i < 10 && npc->isMove; ++i) frames(1);
     EXPECT_FALSE(npc->isMove);

@@ -17,6 +17,8 @@ class HeatMapTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // No bundles in these tests: the marker sprite cannot load.
+        allowError("_main_cityres_weilantexture");
         auto* go = GameObject::Create("HeatMap");
         root = GameObject::Create("HeatRoot");
         heat = go->AddComponent<HeatEnergyPicture>();
@@ -38,7 +40,7 @@ TEST_F(HeatMapTest, InitParsesFirstFieldsAndAppends) {
     EXPECT_EQ(heat->bigCfgs, (std::vector<float>{3.5f, 5.5f, 7.5f, 1, 2}));
     EXPECT_EQ(heat->littleCfgs, (std::vector<float>{1.5f, 2.5f, 3.5f, 4}));
     EXPECT_EQ(heat->engerCfgs, (std::vector<int>{10, 20, 30, 7}));
-    EXPECT_TRUE(log_.contains("engerCfg item \"x\" is not an integer"));
+    EXPECT_TRUE(expectedError("engerCfg item \"x\" is not an integer"));
 }
 
 TEST_F(HeatMapTest, BlockMarkersStartAtLevelFourAndRootIsHidden) {
@@ -130,14 +132,14 @@ TEST_F(HeatMapTest, HugeReachFromServerDataStaysBounded) {
     EXPECT_EQ(levelAt(7, 7), 1);
     heat->littleCfgs = {1};
     heat->Refresh();
-    EXPECT_TRUE(log_.contains("littleCfgs needs three thresholds"));
+    EXPECT_TRUE(expectedError("littleCfgs needs three thresholds"));
 }
 
 TEST_F(HeatMapTest, BuildingRecordsTintsAndClamp) {
     auto* a = building("A");
     auto* b = building("B");
     heat->SetHeatData(12, 5, 1, 1, 5, 2, a);
-    EXPECT_TRUE(log_.contains("bID:12,heatLevel:5"));
+    EXPECT_TRUE(expectedError("bID:12,heatLevel:5"));
     heat->SetHeatData(13, 1, 6, 6, 3, 1, b);
     heat->SetHeatData(13, 1, 6, 6, 3, 1, b);
     EXPECT_EQ(heat->buildingList.size(), 2u);

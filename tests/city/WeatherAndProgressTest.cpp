@@ -166,7 +166,7 @@ TEST_F(ProgressTest, FillUpThenDrainAndBlink) {
     tp->icons.push_back(icon);
     tp->values.push_back(value);
     ctrl->SetData1(1, 0, 50, 100, 1);  // no template: a record without a widget, logged
-    EXPECT_TRUE(log_.contains("no bar widget template set"));
+    EXPECT_TRUE(expectedError("no bar widget template set"));
     ctrl->SetPos(99, {1, 2, 3});       // no record: nothing
     TopProgressCtrl rec;
     rec.ui = tp;
