@@ -3,14 +3,19 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/web/HttpPolicy.h"
 #include "engine/ui/Font.h"
 #include "engine/render/Renderer.h"
 #include "engine/web/WebRequest.h"
@@ -22,6 +27,9 @@ namespace player {
 namespace fs = std::filesystem;
 
 namespace {
+// How long after --timeout the shutdown may take before the process is ended outright.
+constexpr double kTimeoutGraceSeconds = 5.0;
+
 std::vector<std::function<void()>>& observers() {
     static std::vector<std::function<void()>> list;
     return list;
@@ -87,6 +95,11 @@ int Player::run() {
     if (!options_.updateServer.empty()) AppConst::UpdateServerAddress = options_.updateServer;
     AppConst::IpEchoServerAddress = options_.ipEchoServer;
     AppConst::ResourcePublicKey = options_.resourcePublicKey;
+    AppConst::MaxListBytes = options_.maxListBytes;
+    engine::HttpPolicy policy = engine::HttpPolicy::current();
+    policy.caFile = options_.caFile;
+    policy.lowSpeedSeconds = options_.stallSeconds;
+    engine::HttpPolicy::set(policy);
     if (options_.socketQueueLimitMb)
         AppConst::SocketQueueLimit = static_cast<size_t>(*options_.socketQueueLimitMb * (1 << 20));
     AttributionSdk::Configure(options_.attributionKey);
@@ -150,6 +163,30 @@ int Player::run() {
     engine::Renderer& renderer = engine::Renderer::instance();
     renderer.open({options_.window ? engine::RenderBackend::Window : engine::RenderBackend::Headless,
                    options_.screenWidth, options_.screenHeight});
+    // --timeout holds whatever a frame or a worker is doing: past a grace period the process ends.
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    bool runOver = false;
+    std::thread watchdog;
+    if (options_.timeout) {
+        const auto limit = std::chrono::duration<double>(*options_.timeout + kTimeoutGraceSeconds);
+        watchdog = std::thread([&watchMutex, &watchWake, &runOver, limit, timeout = *options_.timeout] {
+            std::unique_lock lock(watchMutex);
+            if (watchWake.wait_for(lock, limit, [&] { return runOver; })) return;
+            std::fprintf(stderr, "norhaven: stopped after the time-out of %g s (the run did not end in time)\n", timeout);
+            std::fflush(stderr);
+            std::_Exit(3);
+        });
+    }
+    auto endWatch = [&] {
+        if (!watchdog.joinable()) return;
+        {
+            std::lock_guard lock(watchMutex);
+            runOver = true;
+        }
+        watchWake.notify_all();
+        watchdog.join();
+    };
 
     int exitCode = 0;
     {
@@ -199,6 +236,7 @@ int Player::run() {
         }
         enginePtr = nullptr;
     }
+    endWatch();
     if (listener) engine::Log::removeListener(listener);
     return exitCode;
 }

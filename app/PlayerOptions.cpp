@@ -55,8 +55,9 @@ const char* usage() {
            "                     DIR/assets on android, DIR/Raw on ios)\n"
            "  --data-root DIR    persistent data folder (default ~/.local/share/norhaven-player)\n"
            "  --config FILE      settings file (JSON: update_server, ip_echo_server, attribution_key,\n"
-           "                     resource_public_key, socket_queue_limit_mb, ui_font, ui_fallback_font,\n"
-           "                     DebugMode, UpdateMode, OpenDebugTools)\n"
+           "                     resource_public_key, ca_file, max_list_bytes, stall_seconds,\n"
+           "                     socket_queue_limit_mb, ui_font, ui_fallback_font, DebugMode, UpdateMode,\n"
+           "                     OpenDebugTools)\n"
            "  --platform NAME    android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)\n"
            "  --network MODE     wifi|mobile|none (default: detected from the interfaces)\n"
            "  --log FILE         also write the log to FILE\n"
@@ -82,10 +83,11 @@ const char* usage() {
 }
 
 namespace {
+// NaN and infinities are refused: NaN passes every "<= 0" test.
 bool parseNumber(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0';
+    return !text.empty() && end && *end == '\0' && std::isfinite(out);
 }
 }  // namespace
 
@@ -214,6 +216,17 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
         out = j[key].get<bool>();
         return true;
     };
+    // A whole number in [1, max].
+    auto count = [&](const char* key, double max, auto& out) {
+        if (!j.contains(key)) return true;
+        if (!j[key].is_number_integer() || j[key].get<double>() < 1 || j[key].get<double>() > max) {
+            error = std::string("settings file: \"") + key + "\" must be a whole number from 1 to " +
+                    std::to_string(static_cast<long long>(max));
+            return false;
+        }
+        out = j[key].get<std::remove_reference_t<decltype(out)>>();
+        return true;
+    };
     if (j.contains("socket_queue_limit_mb")) {
         const auto& v = j["socket_queue_limit_mb"];
         const double mb = v.is_number() ? v.get<double>() : 0;
@@ -226,6 +239,8 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
     }
     if (!text("update_server", o.updateServer) || !text("ip_echo_server", o.ipEchoServer) ||
         !text("attribution_key", o.attributionKey) || !text("resource_public_key", o.resourcePublicKey) ||
+        !text("ca_file", o.caFile) || !count("max_list_bytes", 4294967296.0, o.maxListBytes) ||
+        !count("stall_seconds", 3600.0, o.stallSeconds) ||
         !text("ui_font", o.uiFont) || !text("ui_fallback_font", o.uiFallbackFont) ||
         !flag("DebugMode", o.debugMode) || !flag("UpdateMode", o.updateMode) ||
         !flag("OpenDebugTools", o.openDebugTools))

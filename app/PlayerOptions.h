@@ -1,6 +1,7 @@
 // The player's command line and settings file.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,6 +45,9 @@ struct PlayerOptions {
     std::string ipEchoServer;
     std::string attributionKey;
     std::string resourcePublicKey;
+    std::string caFile;                    // extra CA bundle for every https transfer
+    uint64_t maxListBytes = 64ull << 20;   // lists, signatures and the version file
+    long stallSeconds = 30;                // a transfer below 1 byte/s for this long is aborted
     std::optional<double> socketQueueLimitMb;
     std::string uiFont;          // UI text font file ("" the Debian DejaVu Sans)
     std::string uiFallbackFont;  // for characters the UI font lacks ("" WenQuanYi Zen Hei)

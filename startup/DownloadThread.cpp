@@ -62,7 +62,7 @@ void DownloadThread::OnUpdate() {
                 events.pop_front();
                 if (ev.Key == NotiConst::UPDATE_DOWNLOAD) {
                     try {
-                        OnDownloadFile(ev.func, ev.evParams);
+                        OnDownloadFile(ev);
                     } catch (const std::exception& e) {
                         engine::Log::error(e.what());
                     }
@@ -73,14 +73,15 @@ void DownloadThread::OnUpdate() {
     }
 }
 
-void DownloadThread::OnDownloadFile(const NotiHandler& func, const std::vector<std::string>& evParams) {
-    if (evParams.size() < 2) throw std::runtime_error("UpdateDownload needs a URL and a target file");
-    const std::string& url = evParams[0];
-    const std::string& target = evParams[1];
+void DownloadThread::OnDownloadFile(const ThreadEvent& ev) {
+    if (ev.evParams.size() < 2) throw std::runtime_error("UpdateDownload needs a URL and a target file");
+    const std::string& url = ev.evParams[0];
+    const std::string& target = ev.evParams[1];
     auto client = std::make_shared<WebClientEx>();
     client->url = url;
     client->downFile = target;
-    client->func = func;
+    client->func = ev.func;
+    client->maxBytes = ev.maxBytes;
     client->DownloadFileCompleted = &DownloadThread::DownFileCompleted;
     std::string error;
     if (!client->DownloadFileAsync(url, target, error)) throw std::runtime_error(error);

@@ -32,7 +32,7 @@ public:
 
 private:
     void OnUpdate();
-    void OnDownloadFile(const NotiHandler& func, const std::vector<std::string>& evParams);
+    void OnDownloadFile(const ThreadEvent& ev);
     static void DownFileCompleted(WebClientEx& sender, const AsyncCompletedEventArgs& e);
 
     std::thread thread;

@@ -2,6 +2,8 @@
 // file whose MD5 differs (at most concurrentCount in flight), verifies each
 // download on the completion threads and re-requests it until it matches,
 // and replaces the local list only at the very end of a successful attempt.
+// A file that keeps failing is asked for again at a growing pace. Lists are
+// bounded in size and checked whole (ResourceList) before any file is touched.
 // The update screen reads isLoading, loadProcess and downLoadSize every frame.
 #pragma once
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "engine/tasks/FrameTask.h"
+#include "engine/web/WebRequest.h"
 #include "startup/BaseManager.h"
 #include "startup/CompletionLink.h"
 #include "startup/NotiData.h"
@@ -46,6 +49,8 @@ public:
     int InFlight();
     // Most downloads in flight seen in the current update (tests).
     int PeakInFlight() const { return peakInFlight_; }
+    // DownLoadFailed tips raised by failed downloads in this run (tests).
+    int FailureTips();
     const std::vector<std::string>& GameFileList() const { return gameFileList; }
 
     // "yyyymmddhhmmss" with minutes for "mm" and the 12-hour clock: no month.
@@ -63,13 +68,21 @@ protected:
 private:
     engine::FrameTask OnUpdateResource();
     void BeginDownload(const std::string& url, const std::string& file);
-    void OnThreadEvent(const NotiData& data);
     void OnThreadEvent(const NotiData& data, const std::string& actualMd5);
-    bool IsDownOK(const std::string& file);
     void CountFailure();
+    // A failed file again: at once after its first failure, later at a growing pace.
+    void RequestAgain(const NotiData& data);
+    engine::FrameTask RequestLater(int attempt, std::string fileUrl, std::string file, float delay);
     // A list could not be fetched: without network the main update ends on a tip, else the next attempt.
     void ListFailed();
-    bool TrustList(const std::string& name, const std::string& text, const std::string& signature, bool fetched);
+    // The attempt is refused for a reason other than the network: logged, shown beside the tip, next attempt.
+    void AttemptFailed(const std::string& reason);
+    // False (the failure handled) when the request failed.
+    bool Fetched(const engine::WebRequest& request);
+    // Empty when the list's signature holds, else the reason.
+    std::string Distrust(const std::string& name, const std::string& text, const engine::WebRequest& signature);
+    // Files of the updater itself that no list entry may name.
+    std::vector<std::string> ReservedNames() const;
 
     std::vector<std::string> startDownFiles;
     std::vector<std::string> downloadFiles;
@@ -82,6 +95,9 @@ private:
     std::vector<std::string> gameFileList;
     int errorCount = 0;
     int peakInFlight_ = 0;
+    int failureTips_ = 0;
+    int attempt_ = 0;                         // under the lock: retries of an ended attempt are dropped
+    std::map<std::string, int> fileFailures_;  // local path -> failures in a row, under the lock
 
     std::shared_ptr<CompletionLink<ResLoaderManager>> link_;
 };

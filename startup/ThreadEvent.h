@@ -2,6 +2,7 @@
 // and the completion handler that DownloadThread::AddEvent attaches.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,4 +16,6 @@ public:
     std::string Key;
     NotiHandler func;
     std::vector<std::string> evParams;
+    // A file longer than this fails the download (0: no limit).
+    uint64_t maxBytes = 0;
 };

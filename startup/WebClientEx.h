@@ -3,6 +3,7 @@
 // completion has been delivered, so callers may drop it right away.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ public:
     std::string url;
     std::string downFile;
     NotiHandler func;
+    // Rides along like the fields above: see ThreadEvent.
+    uint64_t maxBytes = 0;
 
     // Called on a completion thread.
     std::function<void(WebClientEx& sender, const AsyncCompletedEventArgs& e)> DownloadFileCompleted;

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "engine/web/HttpPolicy.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -24,13 +26,19 @@ struct Transfer {
     FILE* out = nullptr;
     HttpTransferPool::Handler handler;
     uint64_t bytes = 0;
+    uint64_t maxBytes = 0;  // 0: no limit
     bool writeFailed = false;
+    bool tooLarge = false;
     char message[CURL_ERROR_SIZE] = {0};
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    if (t->maxBytes && t->bytes + n > t->maxBytes) {
+        t->tooLarge = true;
+        return 0;
+    }
     if (std::fwrite(data, 1, n, t->out) != n) {
         t->writeFailed = true;
         return 0;  // makes libcurl abort the transfer
@@ -122,6 +130,11 @@ void HttpTransferPool::setCaFile(const std::string& path) {
 }
 
 bool HttpTransferPool::download(const std::string& url, const std::string& file, Handler handler, std::string* error) {
+    return download(url, file, HttpDownloadOptions{}, std::move(handler), error);
+}
+
+bool HttpTransferPool::download(const std::string& url, const std::string& file, const HttpDownloadOptions& options,
+                                Handler handler, std::string* error) {
     std::string why;
     if (!validHttpUrl(url, why)) {
         if (error) *error = why;
@@ -136,6 +149,7 @@ bool HttpTransferPool::download(const std::string& url, const std::string& file,
     t->url = url;
     t->file = file;
     t->out = out;
+    t->maxBytes = options.maxBytes;
     t->handler = std::move(handler);
     {
         std::lock_guard lock(impl_->mutex);
@@ -169,6 +183,7 @@ void HttpTransferPool::Impl::startPending() {
         batch.swap(pending);
         ca = caFile;
     }
+    const HttpPolicy policy = HttpPolicy::current();
     const int limit = maxPerHost.load();
     if (limit != appliedPerHost) {
         curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(limit));
@@ -182,15 +197,9 @@ void HttpTransferPool::Impl::startPending() {
             continue;
         }
         curl_easy_setopt(easy, CURLOPT_URL, t->url.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 15L);
         // A server that stops sending without closing must not hang the update.
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!ca.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+        policy.applyTo(easy, ca);
+        if (t->maxBytes) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBytes));
         curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
@@ -229,7 +238,9 @@ void HttpTransferPool::Impl::collectDone() {
         r.bytes = t->bytes;
         const bool closeFailed = std::fclose(t->out) != 0;
         t->out = nullptr;
-        if (rc != CURLE_OK) {
+        if (t->tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+            r.error = "the response is larger than the limit of " + std::to_string(t->maxBytes) + " bytes";
+        } else if (rc != CURLE_OK) {
             r.error = t->writeFailed ? "cannot write " + t->file
                                      : (t->message[0] ? std::string(t->message) : std::string(curl_easy_strerror(rc)));
             r.error += " (" + std::string(curl_easy_strerror(rc)) + ")";

@@ -1,7 +1,8 @@
 // HTTP(S) downloads straight into files: libcurl's multi interface on one
 // I/O thread, completion handlers on a small pool of completion threads
-// (handlers may run at the same time). Certificates are always verified; a
-// custom CA bundle may be named for private servers. No file content passes
+// (handlers may run at the same time). Transfers follow the process's
+// HttpPolicy (certificates always verified, stall rule); a pool may name its
+// own CA bundle. No file content passes
 // through memory beyond libcurl's own buffers.
 #pragma once
 
@@ -22,6 +23,10 @@ struct HttpTransferResult {
     std::string error;       // empty on success
 };
 
+struct HttpDownloadOptions {
+    uint64_t maxBytes = 0;  // a file longer than this fails the download (0: no limit)
+};
+
 class HttpTransferPool {
 public:
     using Handler = std::function<void(const HttpTransferResult&)>;
@@ -37,13 +42,15 @@ public:
     // Limit of simultaneous connections per server (applies to new transfers).
     void setMaxConnectionsPerHost(int limit);
     int maxConnectionsPerHost() const;
-    // Extra CA bundle for verification ("" = the system's).
+    // Extra CA bundle for this pool's transfers ("" = the HttpPolicy's).
     void setCaFile(const std::string& path);
 
     // Starts a download of url into file (created or truncated; its folder
     // must exist). False with error set when it cannot be started; then the
     // handler is never called. Otherwise the handler is called exactly once.
     bool download(const std::string& url, const std::string& file, Handler handler, std::string* error = nullptr);
+    bool download(const std::string& url, const std::string& file, const HttpDownloadOptions& options, Handler handler,
+                  std::string* error = nullptr);
 
     // Transfers started and not yet handed to their handler.
     size_t inFlight() const;

@@ -81,6 +81,12 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
     };
     for (const Row& row : {Row{"--frames", "--frames needs a positive number"},
                            Row{"--frames abc", "--frames needs a positive number"},
+                           Row{"--timeout nan", "--timeout needs a positive number"},
+                           Row{"--fps nan", "--fps needs a positive number"},
+                           Row{"--fps inf", "--fps needs a positive number"},
+                           Row{config(R"({"max_list_bytes": 0})"), "\"max_list_bytes\" must be a whole number"},
+                           Row{config(R"({"stall_seconds": "soon"})"), "\"stall_seconds\" must be a whole number"},
+                           Row{config(R"({"ca_file": 1})"), "\"ca_file\" must be a string"},
                            Row{"--platform amiga", "unknown platform 'amiga'"},
                            Row{"--network lte", "unknown network mode 'lte'"},
                            Row{"--bogus", "unknown option '--bogus'"},

@@ -346,4 +346,100 @@ TEST_F(UpdatePipelineTest, TheDesktopLayoutReadsOnlyTheResourceFields) {
     EXPECT_EQ(readFile(dir_.path() / "c:/norhaven/a.txt"), "desktop");
 }
 
+TEST_F(UpdatePipelineTest, AFailedVersionDownloadRestartsTheCheckWithoutATip) {
+    allowError("Download Error:");
+    const struct {
+        const char* fault;
+        const char* logged;
+    } cases[] = {
+        {"404", "(404)"},
+        {"endless", "1048576"},  // the version file is capped like the lists; the error names the limit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        startEngine({});
+        engine().settings().DeleteAll();
+        fs::remove_all(dataDir());
+        log_.clear();
+        AppConst::MaxListBytes = 1 << 20;
+        writePackage(appDir(), 1, {});
+        UpdateSite site;
+        site.publish(1, {});
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root(), {"--fault-first", "1", "--fault", c.fault, "--only", "unity-app-force-update"}));
+        boot(server.baseUrl());
+        bool tipSeen = false;
+        ASSERT_TRUE(runUntil([&] {
+            tipSeen |= tipVisible();
+            return initialized();
+        }));
+        EXPECT_FALSE(tipSeen);
+        EXPECT_EQ(server.requestCount("unity-app-force-update"), 2);
+        EXPECT_TRUE(log_.contains(engine::LogLevel::Error, c.logged));
+    }
+}
+
+TEST_F(UpdatePipelineTest, AVersionFileRefusedForGoodIsAskedForAtAGrowingPace) {
+    expectError("The remote server returned an error: (404)");
+    writePackage(appDir(), 1, {});
+    UpdateSite site;
+    site.publish(1, {});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--fault-first", "1000", "--fault", "404", "--only", "unity-app-force-update"}));
+    boot(server.baseUrl());
+    // 10 s of frames: at once, then after 1 s, 2 s and 4 s; the next one waits 8 s.
+    std::vector<int> requestFrames;
+    for (int frame = 0; frame < 100; ++frame) {
+        frames(1);
+        // Each request is answered before the next frame, as a real frame would wait.
+        for (int i = 0; i < 5000 && (DownloadThread::QueuedCount() > 0 || engine::HttpTransferPool::shared().inFlight() > 0); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int n = server.requestCount("unity-app-force-update");
+        while (static_cast<int>(requestFrames.size()) < n) requestFrames.push_back(frame);
+    }
+    EXPECT_EQ(requestFrames.size(), 5u) << ::testing::PrintToString(requestFrames);
+    EXPECT_FALSE(tipVisible());
+    EXPECT_FALSE(initialized());
+}
+
+TEST_F(UpdatePipelineTest, WithAKeySetTheVersionFileMustBeSigned) {
+    allowError("签名校验失败: unity-app-force-update");
+    const std::string pack = packTool();
+    ASSERT_EQ(std::system((pack + " keygen " + (dir_.path() / "key").string() + " >/dev/null").c_str()), 0);
+    const struct {
+        const char* name;
+        bool sign;
+        bool tamper;
+        bool trusted;
+    } cases[] = {{"signed", true, false, true}, {"unsigned", false, false, false}, {"changed after signing", true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startEngine({});
+        engine().settings().DeleteAll();
+        fs::remove_all(dataDir());
+        log_.clear();
+        AppConst::ResetDefaults();
+        AppConst::UpdateMode = true;
+        AppConst::ResourcePublicKey = readFile(dir_.path() / "key.pub");
+        writePackage(appDir(), 1, {});
+        UpdateSite site;
+        site.publish(1, {});
+        std::system((pack + " sign " + (site.resDir() / "files.txt").string() + " " + (dir_.path() / "key").string()).c_str());
+        const fs::path version = fs::path(site.root()) / "norhavn/hotfix/unity-app-force-update";
+        if (c.sign) std::system((pack + " sign " + version.string() + " " + (dir_.path() / "key").string()).c_str());
+        if (c.tamper) site.setVersionLine("a:20200712;b:https:evil.example/app;c:20200711;d:1|t;e:1");
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root()));
+        boot(server.baseUrl());
+        ASSERT_TRUE(runUntil([&] { return initialized() || tip() != UpdateTipType::None; }));
+        EXPECT_EQ(initialized(), c.trusted);
+        if (!c.trusted) {
+            EXPECT_EQ(tip(), UpdateTipType::CheckFailed);
+            EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "签名校验失败: unity-app-force-update"));
+            EXPECT_EQ(AppConst::UpdateAppAddress, "");  // nothing of the file was believed
+        }
+        AppConst::ResourcePublicKey.clear();
+    }
+}
+
 }  // namespace

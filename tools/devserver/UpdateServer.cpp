@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Fault { None, Error500, NotFound404, Truncate, Corrupt, Drop };
+enum class Fault { None, Error500, NotFound404, Truncate, Corrupt, Drop, Stall, StallHeaders, StallBody, Endless };
 
 const char* faultName(Fault f) {
     switch (f) {
@@ -40,6 +40,10 @@ const char* faultName(Fault f) {
         case Fault::Truncate: return "truncate";
         case Fault::Corrupt: return "corrupt";
         case Fault::Drop: return "drop";
+        case Fault::Stall: return "stall";
+        case Fault::StallHeaders: return "stall-headers";
+        case Fault::StallBody: return "stall-body";
+        case Fault::Endless: return "endless";
     }
     return "-";
 }
@@ -50,6 +54,10 @@ bool parseFault(const std::string& s, Fault& f) {
     else if (s == "truncate") f = Fault::Truncate;
     else if (s == "corrupt") f = Fault::Corrupt;
     else if (s == "drop") f = Fault::Drop;
+    else if (s == "stall") f = Fault::Stall;
+    else if (s == "stall-headers") f = Fault::StallHeaders;
+    else if (s == "stall-body") f = Fault::StallBody;
+    else if (s == "endless") f = Fault::Endless;
     else return false;
     return true;
 }
@@ -162,6 +170,14 @@ private:
         return true;
     }
 
+    // Holds the connection open without sending until the client gives up.
+    static bool stall(int fd) {
+        char sink[4096];
+        while (::recv(fd, sink, sizeof sink, 0) > 0) {
+        }
+        return false;
+    }
+
     static bool sendSimple(int fd, int status, const char* reason, bool keepAlive) {
         const std::string body = std::to_string(status) + " " + reason + "\n";
         std::string r = "HTTP/1.1 " + std::to_string(status) + " " + reason +
@@ -206,6 +222,16 @@ private:
             case Fault::Error500: record(method, path, 500, fault); return sendSimple(fd, 500, "Internal Server Error", keepAlive);
             case Fault::NotFound404: record(method, path, 404, fault); return sendSimple(fd, 404, "Not Found", keepAlive);
             case Fault::Drop: record(method, path, 0, fault); return false;
+            case Fault::Stall: record(method, path, 0, fault); return stall(fd);
+            case Fault::Endless: {
+                record(method, path, 200, fault);
+                const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\nversion|9|endless\n";
+                if (!sendAll(fd, head.data(), head.size())) return false;
+                const std::string lines(64 * 1024, '\n');
+                while (sendAll(fd, lines.data(), lines.size())) {
+                }
+                return false;
+            }
             default: break;
         }
         std::ifstream in(file, std::ios::binary);
@@ -214,8 +240,9 @@ private:
                               std::to_string(size) + (keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
         record(method, path, 200, fault);
         if (!sendAll(fd, headers.data(), headers.size())) return false;
+        if (fault == Fault::StallHeaders) return stall(fd);
         if (method == "HEAD") return keepAlive;
-        const uint64_t limit = fault == Fault::Truncate ? size / 2 : size;
+        const uint64_t limit = fault == Fault::Truncate || fault == Fault::StallBody ? size / 2 : size;
         const uint64_t flip = size / 2;
         std::vector<char> buf(256 * 1024);
         uint64_t sent = 0;
@@ -227,6 +254,7 @@ private:
             if (!sendAll(fd, buf.data(), n)) return false;
             sent += n;
         }
+        if (fault == Fault::StallBody) return stall(fd);
         if (fault == Fault::Truncate || sent != size) return false;  // cut off: close mid-body
         return keepAlive;
     }
@@ -251,7 +279,9 @@ int usage(bool help = false) {
                  "  --delay-ms MS         delay before every answer\n"
                  "  --seed S              seed of the chance faults\n"
                  "  --fault-first N       fault the first N requests of every matching path...\n"
-                 "  --fault M[,M...]      ...with these modes in turn (500, 404, truncate, corrupt, drop)\n"
+                 "  --fault M[,M...]      ...with these modes in turn (500, 404, truncate, corrupt, drop,\n"
+                 "                        stall: no answer; stall-headers, stall-body: the headers or half\n"
+                 "                        the body, then silence; endless: a body that never ends)\n"
                  "  --only TEXT           faults only for paths containing TEXT (repeatable)\n"
                  "  --exclude TEXT        never fault paths containing TEXT (repeatable)\n"
                  "  --request-log FILE    append \"METHOD PATH STATUS FAULT\" per request\n");
