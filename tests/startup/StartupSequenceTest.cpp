@@ -121,6 +121,9 @@ TEST_F(StartupSequenceTest, ApplicationQuitQuitsWithoutAScriptDomain) {
 
 TEST_F(StartupSequenceTest, DoCoroutineTasksLiveWithTheManagerAcrossSceneLoads) {
     AppConst::DebugMode = true;
+    // Development mode goes straight to the hot-fix load, which finds no assembly
+    // here; whether it gets there within these frames depends on the build's speed.
+    allowError("script domain: the assembly image is empty");
     loadFirstScene();
     int ticks = 0;
     auto task = [&]() -> FrameTask {
