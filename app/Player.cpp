@@ -3,13 +3,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/math/Random.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/web/HttpPolicy.h"
+#include "engine/ui/Font.h"
+#include "engine/render/Renderer.h"
+#include "engine/web/WebRequest.h"
 #include "startup/AppConst.h"
 #include "startup/AttributionSdk.h"
 
@@ -18,6 +27,9 @@ namespace player {
 namespace fs = std::filesystem;
 
 namespace {
+// How long after --timeout the shutdown may take before the process is ended outright.
+constexpr double kTimeoutGraceSeconds = 5.0;
+
 std::vector<std::function<void()>>& observers() {
     static std::vector<std::function<void()>> list;
     return list;
@@ -33,6 +45,31 @@ public:
 private:
     std::function<double()> interval_;
 };
+
+// Writes frame-000123.png of what the screen shows; false (logged) on failure.
+bool writeSnapshot(const std::string& dir, long frame) {
+    const auto png = engine::Renderer::instance().EncodeScreenPng();
+    if (png.empty()) {
+        engine::Log::error("Snapshot of frame " + std::to_string(frame) + " skipped: rendering is off");
+        return false;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06ld.png", frame);
+    const fs::path path = fs::path(dir) / name;
+    const fs::path temp = fs::path(dir) / (std::string(name) + ".part");
+    if (FILE* f = std::fopen(temp.c_str(), "wb")) {
+        const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+        if (std::fclose(f) == 0 && ok) {
+            std::error_code ec;
+            fs::rename(temp, path, ec);
+            if (!ec) return true;
+        }
+    }
+    std::error_code ec;
+    fs::remove(temp, ec);
+    engine::Log::error("Snapshot " + path.string() + " could not be written");
+    return false;
+}
 
 std::string executableDir() {
     std::error_code ec;
@@ -58,6 +95,13 @@ int Player::run() {
     if (!options_.updateServer.empty()) AppConst::UpdateServerAddress = options_.updateServer;
     AppConst::IpEchoServerAddress = options_.ipEchoServer;
     AppConst::ResourcePublicKey = options_.resourcePublicKey;
+    AppConst::MaxListBytes = options_.maxListBytes;
+    engine::HttpPolicy policy = engine::HttpPolicy::current();
+    policy.caFile = options_.caFile;
+    policy.lowSpeedSeconds = options_.stallSeconds;
+    engine::HttpPolicy::set(policy);
+    if (options_.socketQueueLimitMb)
+        AppConst::SocketQueueLimit = static_cast<size_t>(*options_.socketQueueLimitMb * (1 << 20));
     AttributionSdk::Configure(options_.attributionKey);
 
     std::error_code ec;
@@ -67,7 +111,16 @@ int Player::run() {
         return 2;
     }
 
+    engine::Font::setFontFiles(options_.uiFont, options_.uiFallbackFont);
     engine::EngineOptions eo;
+    if (!options_.inputFile.empty()) {
+        std::string error;
+        eo.inputFeed = engine::InputFeed::load(options_.inputFile, error);
+        if (!eo.inputFeed) {
+            std::fprintf(stderr, "norhaven: %s\n", error.c_str());
+            return 2;
+        }
+    }
     eo.profile = options_.profile;
     eo.appDataPath = fs::absolute(options_.appDir).lexically_normal().string();
     while (eo.appDataPath.size() > 1 && eo.appDataPath.back() == '/') eo.appDataPath.pop_back();
@@ -76,6 +129,8 @@ int Player::run() {
     eo.scenesDir = options_.scenesDir.empty() ? executableDir() + "/scenes" : options_.scenesDir;
     eo.settingsFile = eo.persistentDataPath + "/prefs.json";
     eo.reachability = options_.network;
+    eo.audio = options_.audio;
+    eo.commandLine = options_.arguments;
 
     engine::Engine* enginePtr = nullptr;
     auto interval = [this, &enginePtr] {
@@ -85,6 +140,7 @@ int Player::run() {
     };
     if (options_.fast) eo.clock = std::make_unique<FastClock>(interval);
     else eo.clock = std::make_unique<engine::RealTimeClock>(interval);
+    engine::WebRequest::setLocalRequestsInline(options_.fast);
 
     std::atomic<bool> untilSeen{false};
     int listener = 0;
@@ -94,17 +150,76 @@ int Player::run() {
         });
     }
 
+    engine::Random::InitState(options_.seed.value_or(1));
+    const bool snapshots = !options_.snapshotAt.empty() || options_.snapshotEvery > 0;
+    if (snapshots) {
+        fs::create_directories(options_.snapshotDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "norhaven: cannot create snapshot folder %s: %s\n", options_.snapshotDir.c_str(),
+                         ec.message().c_str());
+            return 2;
+        }
+    }
+    engine::Renderer& renderer = engine::Renderer::instance();
+    renderer.open({options_.window ? engine::RenderBackend::Window : engine::RenderBackend::Headless,
+                   options_.screenWidth, options_.screenHeight});
+    // --timeout holds whatever a frame or a worker is doing: past a grace period the process ends.
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    bool runOver = false;
+    std::thread watchdog;
+    if (options_.timeout) {
+        const auto limit = std::chrono::duration<double>(*options_.timeout + kTimeoutGraceSeconds);
+        watchdog = std::thread([&watchMutex, &watchWake, &runOver, limit, timeout = *options_.timeout] {
+            std::unique_lock lock(watchMutex);
+            if (watchWake.wait_for(lock, limit, [&] { return runOver; })) return;
+            std::fprintf(stderr, "norhaven: stopped after the time-out of %g s (the run did not end in time)\n", timeout);
+            std::fflush(stderr);
+            std::_Exit(3);
+        });
+    }
+    auto endWatch = [&] {
+        if (!watchdog.joinable()) return;
+        {
+            std::lock_guard lock(watchMutex);
+            runOver = true;
+        }
+        watchWake.notify_all();
+        watchdog.join();
+    };
+
     int exitCode = 0;
     {
         engine::Engine engine(std::move(eo));
         enginePtr = &engine;
-        if (!engine.loadScene("Main")) {
-            exitCode = 1;
+        renderer.attach(engine);
+        renderer.setWindowEventSink([&engine](const engine::WindowPointerEvent& e) {
+            using K = engine::InputState::QueuedKind;
+            using W = engine::WindowPointerEvent::Kind;
+            const K kind = e.kind == W::MouseDown ? K::MouseDown : e.kind == W::MouseUp ? K::MouseUp
+                         : e.kind == W::MouseMove ? K::MouseMove : e.kind == W::Wheel ? K::Wheel
+                         : e.kind == W::TouchBegan ? K::TouchBegan : e.kind == W::TouchMoved ? K::TouchMoved
+                                                                                         : K::TouchEnded;
+            engine.input().queue(kind, e.button, {e.x, e.y}, e.wheel);
+        });
+        engine.screen().width = options_.screenWidth;
+        engine.screen().height = options_.screenHeight;
+        if (!engine.loadScene(options_.scene)) {
+            // Missing or unreadable: the line before this one names the file and why.
+            if (std::filesystem::exists(engine.options().scenesDir + "/" + options_.scene + ".json"))
+                engine::Log::error("norhaven: cannot start with scene '" + options_.scene + "'");
+            else
+                engine::Log::error("norhaven: no scene '" + options_.scene + "' in " + engine.options().scenesDir);
+            exitCode = 2;
         } else {
             const auto started = std::chrono::steady_clock::now();
             for (long frame = 1;; ++frame) {
                 engine.step();
                 for (auto& observer : observers()) observer();
+                if (snapshots && (options_.snapshotAt.count(frame) ||
+                                  (options_.snapshotEvery > 0 && frame % options_.snapshotEvery == 0)))
+                    writeSnapshot(options_.snapshotDir, frame);
+                if (renderer.windowCloseRequested()) break;
                 if (engine.quitRequested()) {
                     exitCode = engine.exitCode();
                     break;
@@ -121,6 +236,7 @@ int Player::run() {
         }
         enginePtr = nullptr;
     }
+    endWatch();
     if (listener) engine::Log::removeListener(listener);
     return exitCode;
 }

@@ -1,9 +1,13 @@
 // The player's command line and settings file.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "engine/audio/AudioOptions.h"
 #include "engine/platform/Platform.h"
 
 namespace player {
@@ -14,6 +18,7 @@ struct PlayerOptions {
     std::string configFile;
     std::string scenesDir;  // default: "scenes" beside the executable
     std::string logFile;
+    std::string inputFile;  // scripted input (one event per line with its frame)
     engine::PlatformProfile profile = engine::PlatformProfile::of(engine::RuntimePlatform::LinuxPlayer);
     std::optional<engine::NetworkReachability> network;
     std::optional<double> fps;
@@ -22,12 +27,30 @@ struct PlayerOptions {
     std::optional<std::string> until;
     std::optional<double> timeout;
     bool help = false;
+    engine::AudioOptions audio;          // --audio MODE, --audio-out FILE
+    std::vector<std::string> arguments;  // the whole command line, program name first
+
+    // Presentation.
+    std::string scene = "Main";
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    bool window = false;
+    std::optional<uint32_t> seed;
+    std::set<long> snapshotAt;
+    long snapshotEvery = 0;
+    std::string snapshotDir = ".";
 
     // Settings file values.
     std::string updateServer;
     std::string ipEchoServer;
     std::string attributionKey;
     std::string resourcePublicKey;
+    std::string caFile;                    // extra CA bundle for every https transfer
+    uint64_t maxListBytes = 64ull << 20;   // lists, signatures and the version file
+    long stallSeconds = 30;                // a transfer below 1 byte/s for this long is aborted
+    std::optional<double> socketQueueLimitMb;
+    std::string uiFont;          // UI text font file ("" the Debian DejaVu Sans)
+    std::string uiFallbackFont;  // for characters the UI font lacks ("" WenQuanYi Zen Hei)
     bool debugMode = false;
     bool updateMode = false;
     bool openDebugTools = false;

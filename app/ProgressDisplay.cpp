@@ -12,6 +12,7 @@
 #include "engine/platform/Log.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "startup/UpdateFailure.h"
 #include "startup/UpdatePanel.h"
 
 namespace player {
@@ -44,10 +45,11 @@ void observe() {
     const std::string speed = panel->textSpeed ? panel->textSpeed->text : "";
     const bool tipShown = panel->tipsPanel && panel->tipsPanel->activeSelf();
     const std::string tip = tipShown && panel->textTipPanel ? panel->textTipPanel->text : "";
+    const std::string reason = tipShown ? GameWork::UpdateFailure::Reason() : "";
     State& s = state();
     if (s.live) {
         std::lock_guard lock(s.mutex);
-        const std::string line = ProgressDisplay::Line(percent, speed, tip);
+        const std::string line = ProgressDisplay::Line(percent, speed, tip, reason);
         if (line == s.line) return;
         s.line = line;
         draw(s);
@@ -57,13 +59,18 @@ void observe() {
         s.percent = percent;
         engine::Log::info("progress " + std::to_string(percent) + "%");
     }
-    if (tipShown && tip != s.tip) engine::Log::info("tip: " + tip);
+    if (tipShown && tip != s.tip) engine::Log::info("tip: " + tip + (reason.empty() ? "" : " (" + reason + ")"));
     s.tip = tipShown ? tip : "";
 }
 
 }  // namespace
 
 std::string ProgressDisplay::Line(int percent, const std::string& speed, const std::string& tip, int barWidth) {
+    return Line(percent, speed, tip, "", barWidth);
+}
+
+std::string ProgressDisplay::Line(int percent, const std::string& speed, const std::string& tip,
+                                  const std::string& reason, int barWidth) {
     percent = std::clamp(percent, 0, 100);
     const int filled = percent * barWidth / 100;
     std::string line = "[" + std::string(static_cast<size_t>(filled), '#') +
@@ -73,6 +80,7 @@ std::string ProgressDisplay::Line(int percent, const std::string& speed, const s
     line += number;
     if (!speed.empty()) line += "  " + speed;
     if (!tip.empty()) line += "  " + tip;
+    if (!tip.empty() && !reason.empty()) line += " (" + reason + ")";
     return line;
 }
 

@@ -1,10 +1,221 @@
 #include "assets/ResourceManager.h"
 
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+#include "engine/platform/Log.h"
+#include "startup/Util.h"
+
 namespace GameWork {
 
-void ResourceManager::bindMembers(engine::ClassBinder<ResourceManager>& b) {
+namespace {
+constexpr const char* kExtension = ".unity3d";
 
+bool endsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+// The whole file, or an exception naming it.
+std::vector<uint8_t> readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw std::runtime_error("cannot read " + path);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw std::runtime_error("cannot read " + path);
+    return bytes;
+}
+}  // namespace
+
+void ResourceManager::Initialize(const std::string& manifestName, Callback initOK) {
+    if (bInit) return;
+    const std::string path = Util::DataPath() + manifestName;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = readWhole(path);
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("ResourceManager.Initialize: ") + e.what());
+        return;
+    }
+    auto bundle = engine::AssetBundle::LoadFromMemory(std::move(bytes));
+    auto manifest = bundle ? bundle->LoadAsset<engine::AssetBundleManifest>(engine::AssetBundleManifest::kManifestName)
+                           : nullptr;
+    if (!manifest) {
+        engine::Log::error("ResourceManager.Initialize: " + path + " holds no bundle manifest");
+        if (bundle) bundle->Unload(true);
+        return;
+    }
+    manifestBundle_ = std::move(bundle);
+    m_AssetBundleManifest = std::move(manifest);
+    bInit = true;
+    if (initOK) initOK();
+}
+
+std::vector<std::string> ResourceManager::GetAllAssetBundles() const {
+    return m_AssetBundleManifest ? m_AssetBundleManifest->GetAllAssetBundles() : std::vector<std::string>{};
+}
+
+engine::AssetBundlePtr ResourceManager::bundleFor(const std::string& abName) {
+    key_.assign(abName);
+    std::transform(key_.begin(), key_.end(), key_.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (key_.empty()) {
+        engine::Log::error("加载资源失败！abName为空");
+        return nullptr;
+    }
+    if (!endsWith(key_, kExtension)) key_ += kExtension;
+    // Nothing below normalises a name again before the key is last used.
+    // Held while assets load: a listener called from there may close bundles.
+    const engine::AssetBundlePtr* slot = LoadBundle(key_);
+    engine::AssetBundlePtr bundle = slot ? *slot : nullptr;
+    if (!bundle) engine::Log::error("加载资源失败！abName:" + key_);
+    return bundle;
+}
+
+std::optional<std::vector<engine::AssetPtr>> ResourceManager::loadAssets(const std::string& abName,
+                                                                         const std::vector<std::string>& names,
+                                                                         const std::string& type) {
+    engine::AssetBundlePtr bundle = bundleFor(abName);
+    if (!bundle) return std::nullopt;
+    std::vector<engine::AssetPtr> out;
+    out.reserve(names.size());
+    for (auto& name : names) out.push_back(bundle->LoadAsset(name, type));
+    return out;
+}
+
+engine::AssetPtr ResourceManager::loadAsset(const std::string& abName, const std::string& name,
+                                            const std::string& type) {
+    engine::AssetBundlePtr bundle = bundleFor(abName);
+    return bundle ? bundle->LoadAsset(name, type) : nullptr;
+}
+
+engine::AssetBundlePtr ResourceManager::PreloadBoundle(std::string abName) {
+    if (!endsWith(abName, kExtension)) abName += kExtension;
+    const engine::AssetBundlePtr* slot = LoadBundle(lower(abName));
+    return slot ? *slot : nullptr;
+}
+
+const engine::AssetBundlePtr* ResourceManager::LoadBundle(const std::string& abName) {
+    try {
+        CheckDependencies(abName);
+        if (auto it = m_LoadedAssetBundles.find(abName); it != m_LoadedAssetBundles.end()) return &it->second;
+        auto bytes = readWhole(Util::DataPath() + abName);
+        // Remembered even when the bytes are no bundle, so they are not read again.
+        auto& slot = m_LoadedAssetBundles[abName];
+        slot = engine::AssetBundle::LoadFromMemory(std::move(bytes));
+        return &slot;
+    } catch (const std::exception&) {
+        engine::Log::error("加载了错误的依赖abName:" + abName);
+        return nullptr;
+    }
+}
+
+void ResourceManager::CheckDependencies(const std::string& abName) {
+    if (!m_AssetBundleManifest) throw std::runtime_error("no manifest");
+    auto found = dependencies_.find(abName);
+    if (found == dependencies_.end()) {
+        DependencyInfo info;
+        // A cycle would make the dependency loads below recurse without end.
+        const auto cycle = m_AssetBundleManifest->FindCycle(abName);
+        info.cycle = !cycle.empty();
+        if (info.cycle) {
+            std::string shown;
+            for (auto& key : cycle) shown += (shown.empty() ? "" : " -> ") + key;
+            engine::Log::error("ResourceManager: the dependencies of " + abName + " form a cycle (" + shown +
+                               "); not loading it");
+        } else {
+            info.all = m_AssetBundleManifest->GetAllDependencies(abName);
+        }
+        found = dependencies_.emplace(abName, std::move(info)).first;
+    }
+    if (found->second.cycle) throw std::runtime_error("dependency cycle");
+    if (found->second.allOpenAt == closes_) return;
+    bool allOpen = true;
+    // Copied: loading a dependency may add entries and move this one.
+    const std::vector<std::string> all = found->second.all;
+    for (auto& dependency : all)
+        if (!m_LoadedAssetBundles.count(dependency) && !LoadBundle(dependency))
+            allOpen = false;  // failed and not remembered: the next check tries again
+    if (allOpen) dependencies_[abName].allOpenAt = closes_;
+}
+
+void ResourceManager::UnloadAssetBundle(const std::string& abName, bool isThorough) {
+    auto it = m_LoadedAssetBundles.find(abName);
+    if (it == m_LoadedAssetBundles.end()) return;
+    if (it->second) it->second->Unload(isThorough);
+    m_LoadedAssetBundles.erase(it);
+    ++closes_;
+}
+
+void ResourceManager::UnloadAllBundle(bool isThorough) {
+    std::vector<std::string> keys;
+    for (auto& [key, bundle] : m_LoadedAssetBundles) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    for (auto& key : keys)
+        if (auto& bundle = m_LoadedAssetBundles[key]) bundle->Unload(isThorough);
+    m_LoadedAssetBundles.clear();
+    ++closes_;
+}
+
+engine::TexturePtr ResourceManager::LoadTexture(const std::string& ab, const std::string& name) {
+    return LoadAsset<engine::Texture>(ab, name);
+}
+engine::SpritePtr ResourceManager::LoadSprite(const std::string& ab, const std::string& name) {
+    return LoadAsset<engine::Sprite>(ab, name);
+}
+engine::AssetPtr ResourceManager::LoadAudio(const std::string& ab, const std::string& name) {
+    return loadAsset(ab, name, "AudioClip");
+}
+engine::ObjectTemplatePtr ResourceManager::LoadPrefab(const std::string& ab, const std::string& name) {
+    return LoadAsset<engine::ObjectTemplate>(ab, name);
+}
+engine::MaterialDescriptionPtr ResourceManager::LoadMaterial(const std::string& ab, const std::string& name) {
+    return LoadAsset<engine::MaterialDescription>(ab, name);
+}
+engine::TextAssetPtr ResourceManager::LoadTextAsset(const std::string& ab, const std::string& name) {
+    return LoadAsset<engine::TextAsset>(ab, name);
+}
+engine::ShaderDescriptionPtr ResourceManager::LoadShader(const std::string& ab, const std::string& name) {
+    return LoadAsset<engine::ShaderDescription>(ab, name);
+}
+engine::SpriteAtlasPtr ResourceManager::LoadAtlas(const std::string& ab, const std::string& name) {
+    return LoadAsset<engine::SpriteAtlas>(ab, name);
+}
+
+ResourceManager::List<engine::Texture> ResourceManager::LoadTextures(const std::string& ab,
+                                                                     const std::vector<std::string>& names) {
+    return LoadAssets<engine::Texture>(ab, names);
+}
+ResourceManager::List<engine::Sprite> ResourceManager::LoadSprites(const std::string& ab,
+                                                                   const std::vector<std::string>& names) {
+    return LoadAssets<engine::Sprite>(ab, names);
+}
+ResourceManager::List<engine::Asset> ResourceManager::LoadAudios(const std::string& ab,
+                                                                 const std::vector<std::string>& names) {
+    return loadAssets(ab, names, "AudioClip");
+}
+ResourceManager::List<engine::ObjectTemplate> ResourceManager::LoadPrefabs(const std::string& ab,
+                                                                           const std::vector<std::string>& names) {
+    return LoadAssets<engine::ObjectTemplate>(ab, names);
+}
+ResourceManager::List<engine::MaterialDescription> ResourceManager::LoadMaterials(
+    const std::string& ab, const std::vector<std::string>& names) {
+    return LoadAssets<engine::MaterialDescription>(ab, names);
+}
+ResourceManager::List<engine::TextAsset> ResourceManager::LoadTextAssets(const std::string& ab,
+                                                                         const std::vector<std::string>& names) {
+    return LoadAssets<engine::TextAsset>(ab, names);
+}
+
+void ResourceManager::bindMembers(engine::ClassBinder<ResourceManager>& b) {
     b.staticMethod("get_Instance", +[]() -> ResourceManager* { return ResourceManager::Instance(); });
+    b.method("GetAllAssetBundles", &ResourceManager::GetAllAssetBundles);
+    b.method("UnloadAssetBundle", &ResourceManager::UnloadAssetBundle);
+    b.method("UnloadAllBundle", &ResourceManager::UnloadAllBundle);
 }
 
 NH_REGISTER_CLASS(ResourceManager, "GameWork.ResourceManager", engine::Behaviour);

@@ -1,13 +1,117 @@
-// Asset bundles for the hot-fix code.
+// Asset bundles for the hot-fix code: opens bundles of the data folder on
+// demand together with everything the manifest says they depend on, keeps
+// each open bundle once under its key (lower-case path + ".unity3d"), hands
+// out assets by bundle and asset name, and closes bundles on request. Main
+// thread only. Bundle files are read whole before they are opened. Does not
+// count references or track the assets it handed out.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/MaterialDescription.h"
+#include "engine/assets/ObjectTemplate.h"
+#include "engine/assets/ShaderDescription.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/SpriteAtlas.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
 #include "startup/BaseManager.h"
 
 namespace GameWork {
 
 class ResourceManager : public BaseManager<ResourceManager> {
 public:
+    using Callback = std::function<void()>;
+    template <class T>
+    using List = std::optional<std::vector<std::shared_ptr<T>>>;  // none when the bundle cannot be opened
+
+    // Reads the manifest bundle data folder + manifestName once; a second
+    // call returns at once without calling initOK. A manifest that cannot be
+    // read is logged and leaves the manager uninitialised.
+    void Initialize(const std::string& manifestName, Callback initOK = {});
+    std::vector<std::string> GetAllAssetBundles() const;
+
+    engine::TexturePtr LoadTexture(const std::string& abName, const std::string& assetName);
+    engine::SpritePtr LoadSprite(const std::string& abName, const std::string& assetName);
+    // Audio clips are decoded by the audio layer's registered decoder.
+    engine::AssetPtr LoadAudio(const std::string& abName, const std::string& assetName);
+    engine::ObjectTemplatePtr LoadPrefab(const std::string& abName, const std::string& assetName);
+    engine::MaterialDescriptionPtr LoadMaterial(const std::string& abName, const std::string& assetName);
+    engine::TextAssetPtr LoadTextAsset(const std::string& abName, const std::string& assetName);
+    engine::ShaderDescriptionPtr LoadShader(const std::string& abName, const std::string& assetName);
+    engine::SpriteAtlasPtr LoadAtlas(const std::string& abName, const std::string& assetName);
+
+    List<engine::Texture> LoadTextures(const std::string& abName, const std::vector<std::string>& assetNames);
+    List<engine::Sprite> LoadSprites(const std::string& abName, const std::vector<std::string>& assetNames);
+    List<engine::Asset> LoadAudios(const std::string& abName, const std::vector<std::string>& assetNames);
+    List<engine::ObjectTemplate> LoadPrefabs(const std::string& abName, const std::vector<std::string>& assetNames);
+    List<engine::MaterialDescription> LoadMaterials(const std::string& abName,
+                                                    const std::vector<std::string>& assetNames);
+    List<engine::TextAsset> LoadTextAssets(const std::string& abName, const std::vector<std::string>& assetNames);
+
+    template <class T>
+    std::shared_ptr<T> LoadAsset(const std::string& abName, const std::string& assetName) {
+        return std::dynamic_pointer_cast<T>(loadAsset(abName, assetName, T::kAssetType));
+    }
+    // One entry per name, none where the bundle has no such asset.
+    template <class T>
+    List<T> LoadAssets(const std::string& abName, const std::vector<std::string>& assetNames) {
+        auto raw = loadAssets(abName, assetNames, T::kAssetType);
+        if (!raw) return std::nullopt;
+        std::vector<std::shared_ptr<T>> out;
+        out.reserve(raw->size());
+        for (auto& a : *raw) out.push_back(std::dynamic_pointer_cast<T>(a));
+        return out;
+    }
+
+    // Opens a bundle and its dependencies without loading an asset. The
+    // extension is added unless the name ends in ".unity3d" (compared before
+    // lower-casing), so "X.UNITY3D" becomes "x.unity3d.unity3d".
+    engine::AssetBundlePtr PreloadBoundle(std::string abName);
+    // Closes the bundle under exactly that key (not normalised).
+    void UnloadAssetBundle(const std::string& abName, bool isThorough);
+    // Closes every open bundle in key order; the manifest stays open.
+    void UnloadAllBundle(bool isThorough);
+
     static void bindMembers(engine::ClassBinder<ResourceManager>& b);
+
+private:
+    std::optional<std::vector<engine::AssetPtr>> loadAssets(const std::string& abName,
+                                                            const std::vector<std::string>& names,
+                                                            const std::string& type);
+    engine::AssetPtr loadAsset(const std::string& abName, const std::string& name, const std::string& type);
+    // The bundle of a loader's name (normalised to its key), or none after
+    // logging why.
+    engine::AssetBundlePtr bundleFor(const std::string& abName);
+    // The map's slot for the key (holding none for bytes that are no bundle),
+    // or none when nothing was remembered. Slots stay put until their key is closed.
+    const engine::AssetBundlePtr* LoadBundle(const std::string& abName);
+    void CheckDependencies(const std::string& abName);
+
+    engine::AssetBundleManifestPtr m_AssetBundleManifest;
+    engine::AssetBundlePtr manifestBundle_;  // stays open for the run
+    std::unordered_map<std::string, engine::AssetBundlePtr> m_LoadedAssetBundles;
+    // Per key, from the manifest (which never changes once read): all
+    // dependencies, whether they form a cycle, and the count of closes at the
+    // time every dependency was last found open. While no bundle has been
+    // closed since, the dependency check has nothing to do.
+    struct DependencyInfo {
+        std::vector<std::string> all;
+        bool cycle = false;
+        uint64_t allOpenAt = ~0ull;
+    };
+    std::unordered_map<std::string, DependencyInfo> dependencies_;
+    uint64_t closes_ = 0;
+    std::string key_;  // reused for normalising names, so a load allocates nothing for it
+    bool bInit = false;
 };
 
 }  // namespace GameWork

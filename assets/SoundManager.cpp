@@ -1,12 +1,196 @@
 #include "assets/SoundManager.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "assets/ResourceManager.h"
+#include "engine/core/Time.h"
+
 namespace GameWork {
 
-void SoundManager::bindMembers(engine::ClassBinder<SoundManager>& b) {
+namespace {
+// By default clips come from the bundles, as the rest of the hot-fix code's assets do.
+engine::AudioClipPtr fromBundles(const std::string& abName, const std::string& assetName) {
+    ResourceManager* resources = ResourceManager::Instance();
+    return resources ? std::dynamic_pointer_cast<engine::AudioClip>(resources->LoadAudio(abName, assetName)) : nullptr;
+}
 
+SoundManager::ClipLoader& clipLoader() {
+    static SoundManager::ClipLoader loader = fromBundles;
+    return loader;
+}
+}  // namespace
+
+void SoundManager::SetClipLoader(ClipLoader loader) { clipLoader() = loader ? std::move(loader) : fromBundles; }
+
+void SoundManager::bindMembers(engine::ClassBinder<SoundManager>& b) {
     b.staticMethod("get_Instance", +[]() -> SoundManager* { return SoundManager::Instance(); });
+    b.field("bgVol", &SoundManager::bgVol)
+        .field("effectVol", &SoundManager::effectVol)
+        .property("BgVol", &SoundManager::BgVol, &SoundManager::setBgVol)
+        .property("EffectVol", &SoundManager::EffectVol, &SoundManager::setEffectVol)
+        .method("Start", &SoundManager::Start)
+        .method("GradualChangeBgmVolume", &SoundManager::GradualChangeBgmVolume)
+        .method("LoadAudioClip", &SoundManager::LoadAudioClip)
+        .method("PlayBgsound", &SoundManager::PlayBgsound)
+        .method("PauseBgSound", &SoundManager::PauseBgSound)
+        .method("UnPauseBgSound", &SoundManager::UnPauseBgSound)
+        .method("Play", &SoundManager::Play)
+        .method("PlayAtPosition", &SoundManager::PlayAtPosition)
+        .method("Stop", &SoundManager::Stop);
 }
 
 NH_REGISTER_CLASS(SoundManager, "GameWork.SoundManager", engine::Behaviour);
+
+engine::AudioSource* SoundManager::music() {
+    // Calls that come before the first frame still find the channel.
+    if (!bgAudio) {
+        engine::AudioSource* source = GetComponent<engine::AudioSource>();
+        bgAudio = source ? source : gameObject()->AddComponent<engine::AudioSource>();
+    }
+    return bgAudio.get();
+}
+
+void SoundManager::Awake() {
+    SingletonBehaviour<SoundManager>::Awake();
+    music();  // the first source on the object, ahead of any effect channel
+}
+
+void SoundManager::Start() {
+    bgAudio = nullptr;
+    music();
+    auto& settings = engine::Engine::current().settings();
+    bgVol = settings.GetFloat(bgKey, 1.0f);
+    effectVol = settings.GetFloat(effectKey, 1.0f);
+}
+
+void SoundManager::Update() {
+    const float dt = engine::Time::deltaTime();
+    if (changeBgmVol) {
+        engine::AudioSource* bg = music();
+        const float v = std::clamp(bg->volume() + bgmSpeed * dt, 0.0f, 1.0f);
+        bg->setVolume(v);
+        if (std::abs(v - bgmTarget) < std::abs(bgmSpeed * dt)) {
+            changeBgmVol = false;
+            bg->setVolume(bgmTarget);
+        }
+    }
+    for (auto it = stopList.begin(); it != stopList.end(); ++it) {
+        engine::AudioSource* each = it->each.get();
+        if (!each) {  // the channel went away with its object: nothing left to fade
+            stopList.erase(it);
+            break;
+        }
+        each->setVolume(std::clamp(each->volume() - it->speed * dt, 0.0f, 1.0f));
+        if (each->volume() < 0.05f) {
+            each->setVolume(0);
+            each->Stop();
+            stopList.erase(it);
+            break;  // at most one channel finishes per frame
+        }
+    }
+}
+
+void SoundManager::setBgVol(float value) {
+    bgVol = value;
+    engine::Engine::current().settings().SetFloat(bgKey, value);
+    music()->setVolume(value);
+}
+
+void SoundManager::setEffectVol(float value) {
+    effectVol = value;
+    engine::Engine::current().settings().SetFloat(effectKey, value);
+}
+
+void SoundManager::GradualChangeBgmVolume(float value, float target, float speed) {
+    changeBgmVol = true;
+    bgmTarget = target;
+    bgmSpeed = target > value ? speed : -speed;
+    music()->setVolume(std::clamp(value, 0.0f, 1.0f));
+}
+
+void SoundManager::Add(const std::string& key, engine::AudioClipPtr clip) {
+    if (!clip || Get(key)) return;
+    sounds[key] = std::move(clip);
+}
+
+engine::AudioClipPtr SoundManager::Get(const std::string& key) const {
+    auto it = sounds.find(key);
+    if (it == sounds.end() || !it->second || it->second->isDestroyed()) return nullptr;
+    return it->second;
+}
+
+engine::AudioClipPtr SoundManager::loadClip(const std::string& abName, const std::string& assetName) {
+    const std::string key = abName + "_" + assetName;
+    if (auto cached = Get(key)) return cached;
+    engine::AudioClipPtr clip = clipLoader() ? clipLoader()(abName, assetName) : nullptr;
+    if (clip && clip->isDestroyed()) clip = nullptr;
+    Add(key, clip);
+    return clip;
+}
+
+engine::AudioClip* SoundManager::LoadAudioClip(const std::string& abName, const std::string& assetName) {
+    return loadClip(abName, assetName).get();
+}
+
+void SoundManager::PlayBgsound(const std::string& abName, const std::string& assetName, bool canPlay) {
+    engine::AudioSource* bg = music();
+    if (bg->clip() && canPlay) return;
+    if (!canPlay) {
+        bg->Stop();
+        bg->setClip(nullptr);
+        return;
+    }
+    bg->setLoop(true);
+    bg->setVolume(bgVol);
+    engine::AudioClipPtr clip = loadClip(abName, assetName);
+    if (!clip) {
+        engine::Log::error("音效未能读取到:" + abName + "_" + assetName);
+        return;
+    }
+    bg->setClip(std::move(clip));
+    bg->Play();
+}
+
+void SoundManager::PauseBgSound() { music()->Pause(); }
+void SoundManager::UnPauseBgSound() { music()->UnPause(); }
+
+engine::AudioSource* SoundManager::GetSoundSource() {
+    for (auto& s : sourcesList)
+        if (s && !s->isPlaying()) return s.get();
+    engine::AudioSource* added = gameObject()->AddComponent<engine::AudioSource>();
+    sourcesList.emplace_back(added);
+    return added;
+}
+
+void SoundManager::Play(const std::string& abName, const std::string& assetName, bool isLoop) {
+    if (effectVol == 0) return;
+    engine::AudioSource* channel = GetSoundSource();
+    channel->setClip(loadClip(abName, assetName));
+    channel->setVolume(effectVol);
+    channel->setLoop(isLoop);
+    channel->Play();
+}
+
+void SoundManager::PlayAtPosition(const std::string& abName, const std::string& assetName, engine::Vector3 position) {
+    if (effectVol == 0 || assetName.empty()) return;
+    engine::AudioClipPtr clip = loadClip(abName, assetName);
+    if (!clip) {
+        engine::Log::error("音效未能读取到:" + abName + "_" + assetName);
+        return;
+    }
+    engine::AudioSource::PlayClipAtPoint(std::move(clip), position, effectVol);
+}
+
+void SoundManager::Stop(const std::string& abName, const std::string& assetName, float speed) {
+    const engine::AudioClipPtr clip = Get(abName + "_" + assetName);
+    if (!clip) return;  // never loaded: no channel can hold it
+    for (auto& s : sourcesList) {
+        if (!s || s->clip() != clip.get()) continue;
+        if (speed <= 0) s->Stop();
+        else stopList.emplace_back(s.get(), speed);
+        return;
+    }
+}
 
 }  // namespace GameWork

@@ -7,6 +7,7 @@
 #define ASIO_STANDALONE 1
 #include <asio.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -80,8 +81,8 @@ double shell(long packets, size_t body) {
     options.persistentDataPath = options.appDataPath = std::filesystem::temp_directory_path().string();
     engine::Engine eng(std::move(options));
     long count = 0;
-    GameWork::NetworkManager::SetDeliveryHook([&](const GameWork::NetArgs& a) {
-        if (a.proto == 1) ++count;
+    GameWork::NetworkManager::SetDeliveryHook([&](const GameWork::NetEvent& e) {
+        if (e.proto == 1) ++count;
     });
     GameWork::NetworkManager* net = GameWork::NetworkManager::Instance();
     GameWork::AppConst::SocketAddress = "127.0.0.1";
@@ -114,13 +115,22 @@ int main() {
         long packets;
     };
     std::printf("receive throughput, dev game server on loopback (packet = 16-byte header and fields + body data)\n");
-    for (const Case c : {Case{16, 2'000'000}, Case{4096, 100'000}}) {
-        const double base = baseline(c.packets, c.body);
-        const double ours = shell(c.packets, c.body);
+    std::printf("target: at least 0.8x the baseline's packet rate for both sizes (median of the rounds)\n");
+    constexpr int kRounds = 3;
+    for (const Case c : {Case{16, 10'000'000}, Case{4096, 500'000}}) {
         const std::string label = std::to_string(c.body) + "-byte data";
-        row(("baseline asio reader, " + label).c_str(), c.packets, c.body, base);
-        row(("SocketClient+NetworkManager, " + label).c_str(), c.packets, c.body, ours);
-        std::printf("%-42s %.2fx the baseline's packet rate\n", "ratio", base / ours);
+        std::vector<double> ratios;
+        for (int round = 0; round < kRounds; ++round) {
+            // Side by side in each round: the machine's load changes between rounds.
+            const double base = baseline(c.packets, c.body);
+            const double ours = shell(c.packets, c.body);
+            row(("baseline asio reader, " + label).c_str(), c.packets, c.body, base);
+            row(("SocketClient+NetworkManager, " + label).c_str(), c.packets, c.body, ours);
+            ratios.push_back(base / ours);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("%-42s %.2fx the baseline's packet rate (median; rounds %.2f to %.2f)\n", ("ratio, " + label).c_str(),
+                    ratios[kRounds / 2], ratios.front(), ratios.back());
     }
     return 0;
 }

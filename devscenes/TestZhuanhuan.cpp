@@ -112,7 +112,7 @@ void TestZhuanhuan::BtnChange_OnClick() {
     if (textOutPut) textOutPut->text = outcome.drawing;
     if (textTips && !outcome.tips.empty()) {
         textTips->text = outcome.tips;
-        textTips->color = outcome.tipsColor;
+        textTips->setColor(outcome.tipsColor);
     }
 }
 

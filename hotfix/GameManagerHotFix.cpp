@@ -3,9 +3,7 @@
 // frames and the quit request to it.
 #include "engine/platform/Application.h"
 #include "engine/web/WebRequest.h"
-#include "hotfix/Adapt_IMessage.h"
-#include "hotfix/EnumeratorAdapter.h"
-#include "hotfix/SceneComponentAdapter.h"
+#include "hotfix/RegisterScriptDomain.h"
 #include "script/ScriptDomain.h"
 #include "startup/AppConst.h"
 #include "startup/GameManager.h"
@@ -48,11 +46,7 @@ engine::FrameTask GameManager::LoadHotFixAssembly() {
     Invoke("OnHotFixLoaded", 0.2f);
 }
 
-void GameManager::InitializeScriptDomain() {
-    appdomain->RegisterCrossDomainAdapter(std::make_shared<SceneComponentAdapter>());
-    appdomain->RegisterCrossDomainAdapter(std::make_shared<EnumeratorAdapter>());
-    appdomain->RegisterCrossDomainAdapter(std::make_shared<Adapt_IMessage>());
-}
+void GameManager::InitializeScriptDomain() { RegisterScriptDomain(*appdomain); }
 
 void GameManager::OnHotFixLoaded() {
     try {

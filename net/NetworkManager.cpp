@@ -45,8 +45,11 @@ GameWork::SocketClient* NetworkManager::SocketClient() {
 bool NetworkManager::IsConnect() { return socket && socket->Connected(); }
 
 void NetworkManager::AddEvent(int _event, int code, std::optional<std::vector<uint8_t>> data, std::optional<Packet> ket) {
-    std::lock_guard lock(m_lockObject);
-    mEvents.emplace_back(_event, NetArgs(_event, std::move(data), code, ket));
+    std::unique_ptr<EventBatch> batch = mEvents.NewBatch();
+    const size_t length = data ? data->size() : 0;
+    batch->Reserve(1, length);
+    batch->Add(_event, code, data.has_value(), data ? data->data() : nullptr, length, ket ? &*ket : nullptr);
+    mEvents.Push(std::move(batch));
 }
 
 void NetworkManager::SendConnect() {
@@ -92,10 +95,7 @@ void NetworkManager::Awake() {
     BaseManager<NetworkManager>::Awake();
     // Events of one engine run never reach the next one.
     static const bool hooked = [] {
-        engine::Engine::addRunResetHook([] {
-            std::lock_guard lock(m_lockObject);
-            mEvents.clear();
-        });
+        engine::Engine::addRunResetHook([] { mEvents.Clear(); });
         return true;
     }();
     (void)hooked;
@@ -107,45 +107,43 @@ void NetworkManager::Update() {
         std::lock_guard lock(hookLock);
         hook = deliveryHook;
     }
-    // Everything queued so far is taken out under the lock in one go and
-    // delivered outside it; events queued meanwhile go out in the same frame.
-    // An exception from the gameplay code ends this frame's delivery, as an
-    // exception ends any per-frame call: it is logged and the events behind
-    // it go out next frame.
-    std::deque<std::pair<int, NetArgs>> batch;
-    try {
-        for (;;) {
-            {
-                std::lock_guard lock(m_lockObject);
-                if (mEvents.empty()) break;
-                batch.swap(mEvents);
-            }
-            while (!batch.empty()) {
-                std::pair<int, NetArgs> next = std::move(batch.front());
-                batch.pop_front();
+    // What is queued now, and nothing that comes in while it is delivered:
+    // the frame ends however fast the server sends. An exception from the
+    // gameplay code ends this frame's delivery, as an exception ends any
+    // per-frame call: it is logged, and the events behind it go out first
+    // next frame.
+    EventQueue::Batches& batches = delivering_;
+    mEvents.TakeAll(batches);
+    NetEvent event;
+    for (size_t b = 0; b < batches.size(); ++b) {
+        EventBatch& batch = *batches[b];
+        while (batch.next < batch.size()) {
+            if (!batch.Event(batch.next++, event)) continue;  // a body too short for its fields, logged
+            try {
                 if (hook) {
-                    hook(next.second);
+                    hook(event);
                 } else {
-                    Deliver(next.second);
+                    Deliver(event);
                 }
+            } catch (const std::exception& e) {
+                engine::Log::error(e.what());
+                if (batch.next == batch.size()) mEvents.Release(std::move(batches[b++]));
+                mEvents.PutBack(EventQueue::Batches(std::make_move_iterator(batches.begin() + static_cast<std::ptrdiff_t>(b)),
+                                                    std::make_move_iterator(batches.end())));
+                batches.clear();
+                return;
             }
         }
-    } catch (const std::exception& e) {
-        engine::Log::error(e.what());
-        // Not yet delivered: back to the front of the queue, in order.
-        std::lock_guard lock(m_lockObject);
-        while (!batch.empty()) {
-            mEvents.push_front(std::move(batch.back()));
-            batch.pop_back();
-        }
+        mEvents.Release(std::move(batches[b]));
     }
+    batches.clear();
 }
 
-void NetworkManager::Deliver(NetArgs& args) {
+void NetworkManager::Deliver(const NetEvent& event) {
     // Only gameplay code opens connections, so its domain exists by now.
     GameManager* game = GameManager::Instance();
     if (!game || !game->appdomain) {
-        engine::Log::error("socket event " + std::to_string(args.proto) + " dropped: no script domain");
+        engine::Log::error("socket event " + std::to_string(event.proto) + " dropped: no script domain");
         return;
     }
     script::ScriptDomain& domain = *game->appdomain;
@@ -159,13 +157,13 @@ void NetworkManager::Deliver(NetArgs& args) {
         if (!onSocket_) engine::Log::error("GameWork.dll lacks GameWork.SocketEventSink.Deliver");
     }
     if (!onSocket_) return;
-    const Packet ket = args.ket.value_or(Packet{});
+    const Packet ket = event.hasKet ? event.ket : Packet{};
     script::Value data;
-    if (args.data) data = std::move(*args.data);
+    if (event.hasData) data = script::Bytes(event.data.begin(), event.data.end());
     domain.Invoke(onSocket_, script::ScriptObject{},
-                  {script::Value(args.proto), data, script::Value(args.errocode), script::Value(args.ket.has_value()),
-                   script::Value(int32_t{ket.hlen}), script::Value(int32_t{ket.tos}), script::Value(int32_t{ket.tlen}),
-                   script::Value(ket.seq)});
+                  {script::Value(event.proto), std::move(data), script::Value(event.errocode),
+                   script::Value(event.hasKet), script::Value(int32_t{ket.hlen}),
+                   script::Value(int32_t{ket.tos}), script::Value(int32_t{ket.tlen}), script::Value(ket.seq)});
 }
 
 void NetworkManager::OnDestroy() {

@@ -1,19 +1,21 @@
 // The main-thread face of the game-server connection. It owns the socket
-// client, assembles outgoing packets, and once per frame hands every queued
-// socket event to the gameplay code ("HotFix_Project._NetWork"."OnSocket")
-// in arrival order. AddEvent may be called from any thread.
+// client, assembles outgoing packets, and once per frame hands the socket
+// events queued when the frame's delivery begins to the gameplay code
+// ("HotFix_Project._NetWork"."OnSocket") in arrival order; events that come
+// in meanwhile wait for the next frame, so a flooding server cannot hold a
+// frame. AddEvent may be called from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <utility>
 #include <vector>
 
+#include "net/EventQueue.h"
 #include "net/NetArgs.h"
+#include "net/NetEvent.h"
 #include "net/Packet.h"
 #include "net/SocketClient.h"
 #include "startup/BaseManager.h"
@@ -41,9 +43,11 @@ public:
     void ResetMemory();
 
     // Replaces delivery into the script domain (for tests of the shell side);
-    // an empty function restores it.
-    using Delivery = std::function<void(const NetArgs&)>;
+    // an empty function restores it. The event's data is valid during the call.
+    using Delivery = std::function<void(const NetEvent&)>;
     static void SetDeliveryHook(Delivery hook);
+    // The queue the socket client fills.
+    static EventQueue& Events() { return mEvents; }
 
     static void bindMembers(engine::ClassBinder<NetworkManager>& b);
 
@@ -54,14 +58,14 @@ protected:
 
 private:
     void ConnectToServer();
-    // Hands the event to the gameplay code; its data moves into the call.
-    void Deliver(NetArgs& args);
+    // Hands the event to the gameplay code.
+    void Deliver(const NetEvent& event);
 
     std::shared_ptr<GameWork::SocketClient> socket;
+    EventQueue::Batches delivering_;  // kept between frames for its storage
     std::weak_ptr<script::ScriptDomain> receiverDomain_;
     std::shared_ptr<script::ScriptMethod> onSocket_;
-    static inline std::mutex m_lockObject;
-    static inline std::deque<std::pair<int, NetArgs>> mEvents;
+    static inline EventQueue mEvents;
 };
 
 }  // namespace GameWork

@@ -1,8 +1,5 @@
 #include "net/SocketClient.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "engine/net/TcpClient.h"
 #include "engine/platform/Log.h"
 #include "net/NetworkManager.h"
@@ -14,7 +11,8 @@ namespace GameWork {
 
 std::atomic<bool> SocketClient::loggedIn{false};
 
-SocketClient::SocketClient() : byteBuffer(MAX_READ, 0), sequence_(engine::TcpClient::NewSequence()) {}
+SocketClient::SocketClient()
+    : byteBuffer(MAX_READ, PacketFramer::MaxWaiting), sequence_(engine::TcpClient::NewSequence()) {}
 
 SocketClient::~SocketClient() {
     // Completions hold a reference, so none is running or pending here.
@@ -22,15 +20,10 @@ SocketClient::~SocketClient() {
     if (client) client->Close();
 }
 
-void SocketClient::OnRegister() {
-    memStream = std::make_unique<MemoryStream>();
-    reader = std::make_unique<BinaryReader>(memStream.get());
-}
+void SocketClient::OnRegister() { byteBuffer.ClearWaiting(); }
 
 void SocketClient::ResetMemory() {
     std::lock_guard lock(streamLock_);
-    reader.reset();
-    memStream.reset();
     OnRegister();
 }
 
@@ -42,7 +35,9 @@ void SocketClient::SendConnect() {
         ++generation_;
         closeLocked();
     }
+    EndPaused();
     ResetMemory();
+    queueLimit_ = AppConst::SocketQueueLimit;
     ConnectServer(AppConst::SocketAddress, AppConst::SocketPort);
 }
 
@@ -79,44 +74,46 @@ void SocketClient::ConnectServer(const std::string& host, int port) {
 }
 
 void SocketClient::OnConnect(uint64_t generation, const std::string& result) {
-    // An attempt replaced by a newer one while it completed counts as failed.
-    const std::string error = result.empty() && !isCurrent(generation) ? "Operation canceled" : result;
-    if (!error.empty()) {
-        // The game learns of a failed attempt the way it learns of a lost connection.
-        {
-            std::lock_guard lock(clientLock_);
-            if (isCurrent(generation)) closeLocked();
-        }
-        NetworkManager::AddEvent(Protocal::Exception, 0, std::nullopt, std::nullopt);
-        engine::Log::error("Connection to the server failed:>" + error + " Distype:>" +
-                           std::to_string(static_cast<int>(DisType::Exception)));
-        return;
-    }
-    seq = 1;
+    std::function<void()> hook;
     {
         std::lock_guard lock(clientLock_);
+        if (removed_) return;
+        // An attempt replaced by a newer one while it completed counts as failed.
+        const std::string error = result.empty() && !isCurrent(generation) ? "Operation canceled" : result;
+        if (!error.empty()) {
+            // The game learns of a failed attempt the way it learns of a lost connection.
+            if (isCurrent(generation)) closeLocked();
+            NetworkManager::AddEvent(Protocal::Exception, 0, std::nullopt, std::nullopt);
+            engine::Log::error("Connection to the server failed:>" + error + " Distype:>" +
+                               std::to_string(static_cast<int>(DisType::Exception)));
+            return;
+        }
+        seq = 1;
         outStream = client;
+        // Queued before the first read starts: a close or reconnect from here
+        // on reports its end after this event, never before it.
+        NetworkManager::AddEvent(Protocal::Connect, 0, std::nullopt, std::nullopt);
+        hook = beforeFirstRead_;
     }
+    if (hook) hook();
     BeginRead(generation);
-    NetworkManager::AddEvent(Protocal::Connect, 0, std::nullopt, std::nullopt);
 }
 
 void SocketClient::BeginRead(uint64_t generation) {
     std::shared_ptr<engine::TcpClient> tcp;
     {
         std::lock_guard lock(clientLock_);
-        tcp = client;
+        if (isCurrent(generation)) tcp = client;
     }
-    if (!tcp || !isCurrent(generation)) {
-        // Closed before the first read: report the end like a failed read.
+    if (!tcp) {
+        // Closed before this read could start: report the end like a failed read.
         OnDisconnected(generation, DisType::Exception, "Operation canceled");
         return;
     }
     auto self = shared_from_this();
-    tcp->BeginRead(byteBuffer.data(), MAX_READ,
-                   [self, generation](size_t n, bool eof, const std::string& error) {
-                       self->OnRead(generation, n, eof, error);
-                   });
+    tcp->BeginRead(byteBuffer.ReadArea(), MAX_READ, [self, generation](size_t n, bool eof, const std::string& error) {
+        self->OnRead(generation, n, eof, error);
+    });
 }
 
 void SocketClient::SendMessage(ByteBuffer& buffer) {
@@ -141,20 +138,19 @@ void SocketClient::WriteMessage(const std::vector<uint8_t>& bytes) {
 }
 
 void SocketClient::OnWrite(const std::string& error) {
-    if (!error.empty()) engine::Log::error("OnWrite--->>>" + error);
+    if (!error.empty() && !removed_) engine::Log::error("OnWrite--->>>" + error);
 }
 
 void SocketClient::OnRead(uint64_t generation, size_t bytesRead, bool eof, const std::string& error) {
-    if (!isCurrent(generation)) {
-        // A connection that was replaced: only its end is reported.
-        OnDisconnected(generation, DisType::Exception, error.empty() ? "Operation canceled" : error);
-        return;
-    }
+    const std::string ended = error.empty() ? "Operation canceled" : error;
+    bool full = false;
     try {
         std::unique_lock lock(streamLock_);
+        if (removed_) return;
         if (!isCurrent(generation)) {
+            // A connection that was replaced: only its end is reported.
             lock.unlock();
-            OnDisconnected(generation, DisType::Exception, error.empty() ? "Operation canceled" : error);
+            OnDisconnected(generation, DisType::Exception, ended);
             return;
         }
         if (!error.empty()) throw std::runtime_error(error);
@@ -165,37 +161,85 @@ void SocketClient::OnRead(uint64_t generation, size_t bytesRead, bool eof, const
             OnDisconnected(generation, DisType::Disconnect, "bytesRead < 1");
             return;
         }
-        OnReceive(byteBuffer.data(), bytesRead);
-        // Only the first bytesRead bytes were written: clearing them leaves the
-        // whole buffer zeroed.
-        std::memset(byteBuffer.data(), 0, bytesRead);
-        lock.unlock();
-        BeginRead(generation);
+        full = OnReceive(bytesRead);
     } catch (const std::exception& e) {
         OnDisconnected(generation, DisType::Exception, e.what());
+        return;
+    }
+    if (full) {
+        Pause(generation);
+    } else {
+        BeginRead(generation);
     }
 }
 
-void SocketClient::OnReceive(const uint8_t* bytes, size_t length) {
-    if (!memStream) OnRegister();
-    PacketFramer::Cut(*memStream, *reader, bytes, length,
-                      [this](MemoryStream& body, const Packet& packet) { OnReceivedMessage(body, packet); });
+bool SocketClient::OnReceive(size_t length) {
+    EventQueue& queue = NetworkManager::Events();
+    std::unique_ptr<EventBatch> batch = queue.NewBatch();
+    const std::span<const uint8_t> received = byteBuffer.Received(length);
+    const uint8_t* start = received.data();
+    // Every message has a header and a body of at least one byte.
+    batch->ReservePackets(received.size() / (PacketFramer::HeaderLength + 1) + 1);
+    size_t consumed = 0;
+    try {
+        consumed = PacketFramer::Cut(received, [&batch, start](std::span<const uint8_t> body, const Packet&) {
+            batch->AddPacket(static_cast<uint32_t>(body.data() - start));
+        });
+    } catch (...) {
+        // The messages before a malformed header still reach the game, ahead
+        // of the end of the connection.
+        if (!batch->empty()) {
+            batch->CopyPackets(start, received.size());
+            queue.Push(std::move(batch));
+        }
+        throw;
+    }
+    if (batch->empty()) {
+        queue.Release(std::move(batch));
+        byteBuffer.Keep(length, consumed);
+        return false;
+    }
+    if (consumed >= byteBuffer.BlockSize() / 4) {
+        // A large read leaves in its own block; copying it would cost more
+        // than a fresh block from the pool.
+        const size_t at = byteBuffer.Start();
+        std::unique_ptr<uint8_t[]> full = byteBuffer.Exchange(length, consumed, batch->SpareBlock(byteBuffer.BlockSize()));
+        batch->TakePackets(std::move(full), byteBuffer.BlockSize(), at);
+    } else {
+        batch->CopyPackets(start, consumed);
+        byteBuffer.Keep(length, consumed);
+    }
+    return queue.Push(std::move(batch)) > queueLimit_;
 }
 
-void SocketClient::OnReceivedMessage(MemoryStream& stream, const Packet& packet) {
-    if (auto event = PacketFramer::Decode(stream, packet))
-        NetworkManager::AddEvent(event->proto, event->errocode, std::move(event->data), event->ket);
+void SocketClient::Pause(uint64_t generation) {
+    pausedGeneration_ = generation;
+    // A reconnect that came first has already looked for a paused read.
+    if (!isCurrent(generation)) return EndPaused();
+    std::weak_ptr<SocketClient> weak = weak_from_this();
+    const bool waiting = NetworkManager::Events().WaitForRoom(queueLimit_, [weak] {
+        if (auto self = weak.lock()) self->Resume();
+    });
+    if (!waiting) Resume();  // delivery made room meanwhile
+}
+
+void SocketClient::Resume() {
+    // Whoever takes the paused generation first acts on it: this, or a close.
+    if (const uint64_t generation = pausedGeneration_.exchange(0)) BeginRead(generation);
+}
+
+void SocketClient::EndPaused() {
+    if (const uint64_t generation = pausedGeneration_.exchange(0))
+        OnDisconnected(generation, DisType::Exception, "Operation canceled");
 }
 
 void SocketClient::OnDisconnected(uint64_t generation, DisType reason, const std::string& text) {
-    {
-        // Under the client lock no newer connection can start, and so none
-        // can be reading into byteBuffer while it is cleared.
-        std::lock_guard lock(clientLock_);
-        if (isCurrent(generation)) {
-            closeLocked();
-            std::fill(byteBuffer.begin(), byteBuffer.end(), 0);
-        }
+    // Under the client lock OnRemove() cannot slip in between the check and
+    // the event.
+    std::lock_guard lock(clientLock_);
+    if (removed_) return;
+    if (isCurrent(generation)) {
+        closeLocked();
     }
     const int code = reason == DisType::Exception ? Protocal::Exception : Protocal::Disconnect;
     NetworkManager::AddEvent(code, 0, std::nullopt, std::nullopt);
@@ -204,8 +248,11 @@ void SocketClient::OnDisconnected(uint64_t generation, DisType reason, const std
 }
 
 void SocketClient::Close() {
-    std::lock_guard lock(clientLock_);
-    closeLocked();
+    {
+        std::lock_guard lock(clientLock_);
+        closeLocked();
+    }
+    EndPaused();
 }
 
 void SocketClient::closeLocked() {
@@ -218,10 +265,16 @@ void SocketClient::closeLocked() {
 }
 
 void SocketClient::OnRemove() {
-    Close();
+    {
+        std::lock_guard lock(clientLock_);
+        removed_ = true;
+        closeLocked();
+    }
+    pausedGeneration_ = 0;
+    // A read being framed right now finishes before this returns; any later
+    // completion sees removed_.
     std::lock_guard lock(streamLock_);
-    reader.reset();
-    memStream.reset();
+    OnRegister();
 }
 
 bool SocketClient::Connected() const {

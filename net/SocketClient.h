@@ -1,23 +1,27 @@
 // The game-server connection: connects to AppConst.SocketAddress and
-// SocketPort, sends whole packets, reads into one fixed buffer, cuts the
-// received stream into packets and queues every event (connected, closed,
-// message) with NetworkManager::AddEvent. It never calls game code and never
-// touches engine objects. Connect, read and write completions run on the
-// engine's I/O threads.
+// SocketPort, sends whole packets, reads into its receive buffer, cuts the
+// received stream into packets in place and queues every event (connected,
+// closed, message) with the network manager, the messages of one read as one
+// batch. While the queue holds more than its limit the client stops reading
+// and resumes once delivery has made room. It never calls game code and
+// never touches engine objects. Connect, read and write completions run on
+// the engine's I/O threads.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "net/BinaryReader.h"
 #include "net/ByteBuffer.h"
 #include "net/DisType.h"
-#include "net/MemoryStream.h"
+#include "net/EventBatch.h"
 #include "net/Packet.h"
+#include "net/ReceiveBuffer.h"
 
 namespace engine {
 class TcpClient;
@@ -38,13 +42,22 @@ public:
     void SendConnect();
     void SendMessage(ByteBuffer& buffer);
     void Close();
+    // The manager's own close at its end: nothing of this client reaches the
+    // game or the log afterwards.
     void OnRemove();
     // True when there is a connection object and it is connected.
     bool Connected() const;
+    // Reading waits for the event queue to drain.
+    bool Paused() const { return pausedGeneration_ != 0; }
+    // Runs on the I/O thread once a connection is established, after its
+    // event is queued and before its first read starts (tests land a close
+    // or reconnect there).
+    void SetBeforeFirstRead(std::function<void()> hook) {
+        std::lock_guard lock(clientLock_);
+        beforeFirstRead_ = std::move(hook);
+    }
 
     std::shared_ptr<engine::TcpClient> client;  // guarded by clientLock_; use Connected() from outside
-    std::unique_ptr<MemoryStream> memStream;    // receive accumulator
-    std::unique_ptr<BinaryReader> reader;       // over memStream
     static std::atomic<bool> loggedIn;
     std::atomic<int32_t> seq{1};
 
@@ -57,20 +70,31 @@ private:
     void OnWrite(const std::string& error);
     void BeginRead(uint64_t generation);
     void OnRead(uint64_t generation, size_t bytesRead, bool eof, const std::string& error);
-    void OnReceive(const uint8_t* bytes, size_t length);
-    void OnReceivedMessage(MemoryStream& stream, const Packet& packet);
+    // Frames the bytes of a read and queues its messages; true when the
+    // queue is then over its limit.
+    bool OnReceive(size_t length);
     void OnDisconnected(uint64_t generation, DisType reason, const std::string& text);
+    void Pause(uint64_t generation);
+    void Resume();
+    // A paused connection has no read that could report its end: report it now.
+    void EndPaused();
     void closeLocked();
     bool isCurrent(uint64_t generation) const { return generation == generation_.load(); }
 
     std::shared_ptr<engine::TcpClient> outStream;
-    std::vector<uint8_t> byteBuffer;
-    mutable std::mutex clientLock_;  // client, outStream, starting a connection
-    std::mutex streamLock_;          // completing and re-arming reads; byteBuffer, memStream, reader
+    // Reads fill its read area (MAX_READ bytes); the receive accumulator
+    // waits in front of it.
+    ReceiveBuffer byteBuffer;
+    mutable std::mutex clientLock_;  // client, outStream, starting a connection, queueing connection events
+    std::mutex streamLock_;          // completing and re-arming reads; byteBuffer
     // Each connection attempt gets a new generation. A completion of an
     // older connection still reports its end but leaves the buffers and the
     // current connection alone.
     std::atomic<uint64_t> generation_{0};
+    std::atomic<uint64_t> pausedGeneration_{0};  // 0: reading or not connected
+    std::atomic<bool> removed_{false};
+    size_t queueLimit_ = 0;  // taken from AppConst at each connect
+    std::function<void()> beforeFirstRead_;  // guarded by clientLock_
     // All connections of this client complete in one sequence.
     std::shared_ptr<engine::IoSequence> sequence_;
 };

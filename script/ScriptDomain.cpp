@@ -223,7 +223,9 @@ bool ScriptDomain::debugServiceListening() { return ScriptRuntime::debuggerListe
 int ScriptDomain::debugServicePort() { return ScriptRuntime::debuggerPort(); }
 
 void ScriptDomain::RegisterCrossDomainAdapter(std::shared_ptr<CrossDomainAdapter> adaptor) {
-    if (adaptor) adaptors_.push_back(std::move(adaptor));
+    if (!adaptor) return;
+    journal_.push_back("adapter " + adaptor->AdaptorName());
+    adaptors_.push_back(std::move(adaptor));
 }
 
 std::shared_ptr<CrossDomainAdapter> ScriptDomain::FindAdapter(const ScriptType& type) const {
@@ -238,11 +240,13 @@ std::shared_ptr<CrossDomainAdapter> ScriptDomain::FindAdapter(const ScriptType& 
 
 void ScriptDomain::RegisterMethodShape(std::vector<std::string> arguments) {
     DelegateShape s{std::move(arguments), "System.Void"};
+    journal_.push_back("method shape " + s.describe());
     if (!IsDelegateShapeRegistered(s)) shapes_.push_back(std::move(s));
 }
 
 void ScriptDomain::RegisterFunctionShape(std::vector<std::string> arguments, std::string result) {
     DelegateShape s{std::move(arguments), std::move(result)};
+    journal_.push_back("function shape " + s.describe());
     if (!IsDelegateShapeRegistered(s)) shapes_.push_back(std::move(s));
 }
 
@@ -275,7 +279,10 @@ DelegateShape ScriptDomain::ShapeOf(const ScriptObject& delegate) {
 ScriptDomain::ShellCallback ScriptDomain::ToShellCallback(const ScriptObject& delegate) {
     if (!delegate) return {};
     const DelegateShape shape = ShapeOf(delegate);
-    if (!IsDelegateShapeRegistered(shape))
+    // A parameterless action needs no adapter: it is the one shape every
+    // domain carries (the button callback is converted from it).
+    const bool plainAction = shape.arguments.empty() && shape.result == "System.Void";
+    if (!plainAction && !IsDelegateShapeRegistered(shape))
         throw ScriptError("script domain: no delegate adapter registered for the shape " + shape.describe() +
                           " of " + delegate.typeName());
     auto invoke = std::make_shared<ScriptMethod>(
@@ -289,6 +296,7 @@ ScriptDomain::ShellCallback ScriptDomain::ToShellCallback(const ScriptObject& de
 
 void ScriptDomain::RegisterDelegateConversion(const std::string& targetType, DelegateShape from,
                                              DelegateConversion conversion) {
+    journal_.push_back("conversion " + targetType + " from " + from.describe());
     conversions_[targetType] = {std::move(from), std::move(conversion)};
 }
 
@@ -298,6 +306,7 @@ const ScriptDomain::DelegateConversion* ScriptDomain::FindDelegateConversion(con
 }
 
 void ScriptDomain::RegisterMethodRedirection(const std::string& method, Redirection redirection) {
+    journal_.push_back("redirection " + method);
     redirections_[method] = std::move(redirection);
 }
 
@@ -306,7 +315,10 @@ const ScriptDomain::Redirection* ScriptDomain::FindMethodRedirection(const std::
     return it == redirections_.end() ? nullptr : &it->second;
 }
 
-void ScriptDomain::RegisterCallBindings(const std::string& typeName) { bindings_.push_back(typeName); }
+void ScriptDomain::RegisterCallBindings(const std::string& typeName) {
+    journal_.push_back("bindings " + typeName);
+    bindings_.push_back(typeName);
+}
 
 Value ScriptDomain::Invoke(const std::string& type, const std::string& method, std::span<const Value> args) {
     auto& st = state();

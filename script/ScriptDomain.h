@@ -81,6 +81,10 @@ public:
     // Marks the generated bindings of a managed type as in use by this domain.
     void RegisterCallBindings(const std::string& typeName);
     const std::vector<std::string>& callBindings() const { return bindings_; }
+    // Every registration above, in the order made ("adapter ...", "method
+    // shape ...", "function shape ...", "conversion ...", "redirection ...",
+    // "bindings ..."), so start-up can be checked against its fixed order.
+    const std::vector<std::string>& registrations() const { return journal_; }
 
     // 9. Static method by type and method name; a missing type or method
     // does nothing and yields none. A managed exception throws ScriptException.
@@ -143,6 +147,7 @@ private:
     std::shared_ptr<DomainState> state_;
     std::vector<std::shared_ptr<CrossDomainAdapter>> adaptors_;
     std::vector<DelegateShape> shapes_;
+    std::vector<std::string> journal_;
     std::map<std::string, std::pair<DelegateShape, DelegateConversion>> conversions_;
     std::map<std::string, Redirection> redirections_;
     std::vector<std::string> bindings_;

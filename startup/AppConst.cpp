@@ -38,6 +38,8 @@ void AppConst::ResetDefaults() {
     version = "v1.0.0";
     AppState = WebResState = ServerAppVersion = SeverResVersion = 0;
     UpdateAppAddress.clear();
+    MaxListBytes = DefaultMaxListBytes;
+    SocketQueueLimit = DefaultSocketQueueLimit;
 }
 
 namespace {

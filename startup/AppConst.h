@@ -3,6 +3,8 @@
 // game-server host and port that the hot-fix code sets.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace GameWork {
@@ -36,8 +38,15 @@ public:
     static inline std::string UpdateServerAddress = "http://127.0.0.1:8080/";
     // Address of the public IP-echo service: a setting.
     static inline std::string IpEchoServerAddress;
-    // Ed25519 public key (PEM) that signs the resource lists; empty: lists are not signed.
+    // Ed25519 public key (PEM or hex) that signs the resource lists and the version file; empty: nothing is signed.
     static inline std::string ResourcePublicKey;
+    // Most bytes a resource list, a signature or the version file may have: a setting.
+    static constexpr uint64_t DefaultMaxListBytes = 64ull << 20;
+    static inline uint64_t MaxListBytes = DefaultMaxListBytes;
+    // Memory that undelivered socket events may hold before the socket stops
+    // reading until delivery catches up (bytes): a setting.
+    static constexpr size_t DefaultSocketQueueLimit = size_t{64} << 20;
+    static inline size_t SocketQueueLimit = DefaultSocketQueueLimit;
 
     static std::string FrameworkRoot();
     static std::string WebUrl();

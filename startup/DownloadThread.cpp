@@ -49,10 +49,12 @@ void DownloadThread::ClearQueue() {
 }
 
 void DownloadThread::OnUpdate() {
-    // Passes start on a 2 ms grid, so sleeping never adds up beyond the interval.
+    // Each pass starts 2 ms after the previous one began: starts are never
+    // closer than that (a late pass does not shorten the next wait), and
+    // the time spent starting a download does not add to it.
     constexpr auto interval = std::chrono::milliseconds(2);
-    auto next = std::chrono::steady_clock::now();
     while (!stopping_) {
+        const auto passStart = std::chrono::steady_clock::now();
         {
             std::lock_guard lock(m_lockObject);
             if (!events.empty()) {
@@ -60,28 +62,27 @@ void DownloadThread::OnUpdate() {
                 events.pop_front();
                 if (ev.Key == NotiConst::UPDATE_DOWNLOAD) {
                     try {
-                        OnDownloadFile(ev.func, ev.evParams);
+                        OnDownloadFile(ev);
                     } catch (const std::exception& e) {
                         engine::Log::error(e.what());
                     }
                 }
             }
         }
-        next += interval;
-        const auto now = std::chrono::steady_clock::now();
-        if (next < now) next = now;
-        std::this_thread::sleep_until(next);
+        std::this_thread::sleep_until(passStart + interval);
     }
 }
 
-void DownloadThread::OnDownloadFile(const NotiHandler& func, const std::vector<std::string>& evParams) {
-    if (evParams.size() < 2) throw std::runtime_error("UpdateDownload needs a URL and a target file");
-    const std::string& url = evParams[0];
-    const std::string& target = evParams[1];
+void DownloadThread::OnDownloadFile(const ThreadEvent& ev) {
+    if (ev.evParams.size() < 2) throw std::runtime_error("UpdateDownload needs a URL and a target file");
+    const std::string& url = ev.evParams[0];
+    const std::string& target = ev.evParams[1];
     auto client = std::make_shared<WebClientEx>();
     client->url = url;
     client->downFile = target;
-    client->func = func;
+    client->func = ev.func;
+    client->maxBytes = ev.maxBytes;
+    client->keepPartial = ev.keepPartial;
     client->DownloadFileCompleted = &DownloadThread::DownFileCompleted;
     std::string error;
     if (!client->DownloadFileAsync(url, target, error)) throw std::runtime_error(error);

@@ -1,6 +1,7 @@
 // A download worker: a thread that takes one request per pass off the one
 // process-wide queue (every 2 ms) and starts it as an asynchronous download
-// straight into its file. No retrying and no verification here.
+// into its file (through the file's partial, see engine::PartialDownload).
+// No retrying and no verification here.
 #pragma once
 
 #include <atomic>
@@ -32,7 +33,7 @@ public:
 
 private:
     void OnUpdate();
-    void OnDownloadFile(const NotiHandler& func, const std::vector<std::string>& evParams);
+    void OnDownloadFile(const ThreadEvent& ev);
     static void DownFileCompleted(WebClientEx& sender, const AsyncCompletedEventArgs& e);
 
     std::thread thread;

@@ -63,6 +63,7 @@ private:
     engine::FrameTask OnExtractResource();
     engine::FrameTask DownloadAppForce();
     void OnLoadAppForce(const NotiData& data);
+    engine::FrameTask CheckAgainLater(float delay);
     void CheckAppVersion();
     void VersionCheckFailed(int lineNumber, const std::string& line, const std::string& reason);
 
@@ -84,6 +85,7 @@ private:
     std::shared_ptr<script::ScriptMethod> mLateUpdate;
 
     engine::TaskId versionTask_ = 0;
+    int versionFailures_ = 0;  // version downloads failed in a row, under the lock
     // The lock that download completion threads share with this manager.
     std::shared_ptr<CompletionLink<GameManager>> link_ = CompletionLink<GameManager>::make(this);
 };

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
 #include "engine/tasks/MainThread.h"
+#include "engine/web/ResourceSignature.h"
 #include "engine/web/WebRequest.h"
 #include "startup/AppConst.h"
 #include "startup/GameManager.h"
@@ -13,8 +14,10 @@
 #include "startup/OpenTestTools.h"
 #include "startup/ResLoaderManager.h"
 #include "startup/ResourceList.h"
+#include "startup/RetryPacing.h"
 #include "startup/ThreadEvent.h"
 #include "startup/ThreadManager.h"
+#include "startup/UpdateFailure.h"
 #include "startup/UpdatePanel.h"
 #include "startup/Util.h"
 
@@ -99,6 +102,7 @@ engine::FrameTask GameManager::OnExtractResource() {
     // A package that cannot be copied ends on a tip whose OK tries again, never on a silent screen.
     auto fail = [&](const std::string& why) {
         Util::LogError("解包失败: " + why);
+        UpdateFailure::Set("解包失败: " + why);
         showTip(UpdateTipType::ExtractFailed);
     };
 
@@ -142,7 +146,7 @@ engine::FrameTask GameManager::OnExtractResource() {
         tipText("正在解包文件:>" + name);
         std::string why;
         if (!ResourceList::IsSafeRelativePath(name, why) || !ResourceList::ResolveInside(dataPath, name, error)) {
-            fail("unsafe path in the packaged resource list (" + (why.empty() ? error : why) + "): " + line);
+            fail("unsafe path in the packaged resource list (" + (why.empty() ? error : why) + "): " + ResourceList::Quote(line));
             co_return;
         }
         const std::string target = dataPath + name;
@@ -175,6 +179,7 @@ engine::FrameTask GameManager::OnExtractResource() {
 }
 
 void GameManager::StartCheckAppVersion() {
+    UpdateFailure::Clear();
     if (Util::CheckNetWork() == 1) {
         showTip(UpdateTipType::ConnenctionFailed);
         return;
@@ -198,6 +203,7 @@ engine::FrameTask GameManager::DownloadAppForce() {
     ThreadEvent ev;
     ev.Key = NotiConst::UPDATE_DOWNLOAD;
     ev.evParams = {url, path};
+    ev.maxBytes = AppConst::MaxListBytes;
     auto link = link_;
     if (ThreadManager* threads = ThreadMgr())
         threads->AddEvent(std::move(ev), [link](const NotiData& data) {
@@ -208,8 +214,30 @@ engine::FrameTask GameManager::DownloadAppForce() {
         return isDownOK;
     };
     while (!arrived()) co_await engine::EndOfFrame{};
+    if (!AppConst::ResourcePublicKey.empty()) {
+        // A signed version file, or a hostile server could send the player to a store of its choosing.
+        auto sig = engine::WebRequest::Get(AppConst::ServerVersionAddress() + ".sig?t=" + std::to_string(Util::GetTime()),
+                                           AppConst::MaxListBytes);
+        co_await sig;
+        std::string error;
+        if (!sig->error().empty()) error = std::string(kVersionFile) + ".sig could not be fetched: " + sig->error();
+        else if (!engine::ResourceSignature::verify(AppConst::ResourcePublicKey, Util::GetFileText(path), sig->text(), error))
+            error = std::string(kVersionFile) + ": " + error;
+        if (!error.empty()) {
+            Util::LogError("签名校验失败: " + error);
+            UpdateFailure::Set("签名校验失败: " + error);
+            showTip(UpdateTipType::CheckFailed);
+            co_return;
+        }
+    }
     co_await engine::Seconds{0.2f};
     CheckAppVersion();
+}
+
+engine::FrameTask GameManager::CheckAgainLater(float delay) {
+    co_await engine::Seconds{delay};
+    versionTask_ = 0;  // this task is done: the new check must not stop it from inside
+    StartCheckAppVersion();
 }
 
 void GameManager::OnLoadAppForce(const NotiData& data) {
@@ -217,15 +245,28 @@ void GameManager::OnLoadAppForce(const NotiData& data) {
     if (fs::path(data.evPath).filename() != kVersionFile) return;
     if (data.evName == NotiConst::UPDATE_DOWNLOAD) {
         isDownOK = true;
+        versionFailures_ = 0;
     } else if (data.evName == NotiConst::UPDATE_ERROR) {
-        engine::MainThread::post([] {
-            if (GameManager* gm = GameManager::Instance()) gm->StartCheckAppVersion();
+        // Asked again as often as it fails, but paced: a server that refuses for good is not hammered.
+        const float delay = RetryPacing::Delay(++versionFailures_);
+        engine::MainThread::post([delay] {
+            GameManager* gm = GameManager::Instance();
+            if (!gm) return;
+            if (delay <= 0) {
+                gm->StartCheckAppVersion();
+                return;
+            }
+            if (gm->versionTask_) gm->StopCoroutine(gm->versionTask_);
+            gm->versionTask_ = gm->StartCoroutine(gm->CheckAgainLater(delay));
         });
     }
 }
 
 void GameManager::VersionCheckFailed(int lineNumber, const std::string& line, const std::string& reason) {
-    Util::LogError("version file line " + std::to_string(lineNumber) + " cannot be read (" + reason + "): " + line);
+    const std::string why =
+        "version file line " + std::to_string(lineNumber) + " cannot be read (" + reason + "): " + ResourceList::Quote(line);
+    Util::LogError(why);
+    UpdateFailure::Set(why);
     showTip(UpdateTipType::CheckFailed);
 }
 
@@ -243,7 +284,7 @@ void GameManager::CheckAppVersion() {
         return;
     }
     const std::string& line = lines[static_cast<size_t>(index)];
-    Util::Log(line);
+    Util::Log(ResourceList::Quote(line));
     const auto fields = ResourceList::Split(line, ';');
     // The value of field i: everything after its label.
     auto value = [&](size_t i, std::string& out) {
@@ -299,9 +340,9 @@ void GameManager::CheckAppVersion() {
     } else {
         AppConst::WebResState = 0;
     }
+    Util::Log("热更资源版本" + std::to_string(AppConst::SeverResVersion));
     ResLoaderManager* loader = ResLoaderMgr();
     const int local = loader ? loader->GetLocalResVersion("files.txt") : 0;
-    Util::Log("热更资源版本" + std::to_string(AppConst::SeverResVersion));
     Util::Log("本地资源版本" + std::to_string(local));
     if (AppConst::UpdateMode && AppConst::SeverResVersion > local) StartUpdateRes();
     else OnResourceInited();

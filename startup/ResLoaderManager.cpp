@@ -1,21 +1,26 @@
 #include "startup/ResLoaderManager.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
+#include <deque>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <set>
 
 #include "engine/core/Engine.h"
 #include "engine/tasks/MainThread.h"
+#include "engine/web/PartialDownload.h"
 #include "engine/web/ResourceSignature.h"
 #include "engine/web/WebRequest.h"
 #include "startup/AppConst.h"
 #include "startup/GameManager.h"
 #include "startup/NotiConst.h"
 #include "startup/ResourceList.h"
+#include "startup/RetryPacing.h"
 #include "startup/ThreadEvent.h"
 #include "startup/ThreadManager.h"
+#include "startup/UpdateFailure.h"
 #include "startup/UpdatePanel.h"
 #include "startup/Util.h"
 
@@ -48,17 +53,16 @@ std::string newStamp() {
     return ResLoaderManager::TimeStamp(local);
 }
 
-// Writes through a temporary file, so an interrupted run never leaves half a list.
+// Writes through a new file beside it, so an interrupted run never leaves half
+// a list, and a link planted under either name is never written through.
 bool writeReplacing(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return false;
+    engine::PartialDownload out;
+    std::string error;
+    if (!out.Open(path, error) || !out.Restart("") || !out.Write(text.data(), text.size()) || !out.CommitOpen(error)) {
+        if (!error.empty()) Util::LogError(error);
+        return false;
     }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    return !ec;
+    return true;
 }
 
 void showTip(UpdateTipType type) {
@@ -75,15 +79,10 @@ void ResLoaderManager::Awake() {
 }
 
 void ResLoaderManager::Start() {
+    // An absent value splits into one empty piece, kept like any other
+    // (too short to fetch), so the first registration stores ";name;".
     const std::string games = engine::Engine::current().settings().GetString("LoadGame", "");
-    if (games.empty()) return;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = games.find(';', start);
-        gameFileList.push_back(games.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
+    for (std::string& name : ResourceList::Split(games, ';')) gameFileList.push_back(std::move(name));
 }
 
 void ResLoaderManager::OnDestroy() {
@@ -199,12 +198,13 @@ int ResLoaderManager::InFlight() {
     return static_cast<int>(startDownFiles.size() - downloadFiles.size());
 }
 
-bool ResLoaderManager::IsDownOK(const std::string& file) {
+int ResLoaderManager::FailureTips() {
     std::lock_guard lock(SyncRoot());
-    return std::find(downloadFiles.begin(), downloadFiles.end(), file) != downloadFiles.end();
+    return failureTips_;
 }
 
 void ResLoaderManager::ListFailed() {
+    UpdateFailure::Clear();
     if (Util::CheckNetWork() == 1 && isMainRes) {
         isLoading = false;
         showTip(UpdateTipType::ConnenctionFailed);
@@ -213,18 +213,40 @@ void ResLoaderManager::ListFailed() {
     ReStartUpdate();
 }
 
-bool ResLoaderManager::TrustList(const std::string& name, const std::string& text, const std::string& signature,
-                                 bool fetched) {
-    if (!fetched) {
-        Util::LogError("签名校验失败: " + name + ".sig could not be fetched");
-        return false;
+void ResLoaderManager::AttemptFailed(const std::string& reason) {
+    Util::LogError(reason);
+    UpdateFailure::Set(reason);
+    ReStartUpdate();
+}
+
+bool ResLoaderManager::Fetched(const engine::WebRequest& request) {
+    if (request.error().empty()) return true;
+    const std::string failure = "LoadUpdate failed: " + request.url() + " --> " + request.error();
+    if (request.tooLarge()) {
+        AttemptFailed(failure + " (max_list_bytes)");  // the server's fault, not the network's
+    } else {
+        Util::LogError(failure);
+        ListFailed();
     }
+    return false;
+}
+
+std::string ResLoaderManager::Distrust(const std::string& name, const std::string& text,
+                                       const engine::WebRequest& signature) {
+    if (!signature.error().empty()) return "签名校验失败: " + name + ".sig could not be fetched: " + signature.error();
     std::string error;
-    if (!engine::ResourceSignature::verify(AppConst::ResourcePublicKey, text, signature, error)) {
-        Util::LogError("签名校验失败: " + name + ": " + error);
-        return false;
-    }
-    return true;
+    if (!engine::ResourceSignature::verify(AppConst::ResourcePublicKey, text, signature.text(), error))
+        return "签名校验失败: " + name + ": " + error;
+    return "";
+}
+
+std::vector<std::string> ResLoaderManager::ReservedNames() const {
+    std::vector<std::string> names = {"files.txt", loadFileName, "unity-app-force-update"};
+    for (const std::string& game : gameFileList)
+        if (!game.empty()) names.push_back(game);
+    const size_t lists = names.size();
+    for (size_t i = 0; i < lists; ++i) names.push_back(names[i] + ".sig");
+    return names;
 }
 
 engine::FrameTask ResLoaderManager::OnUpdateResource() {
@@ -235,12 +257,15 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
     Util::LogWarning("LoadUpdate---->>>" + listUrl);
     {
         std::lock_guard lock(SyncRoot());
+        ++attempt_;
         startDownFiles.clear();
         downloadFiles.clear();
         filesSizeMap.clear();
         gamesText.clear();
         md5FileMap.clear();
+        fileFailures_.clear();
     }
+    UpdateFailure::Clear();
     const bool signedLists = !AppConst::ResourcePublicKey.empty();
     if (!signedLists) {
         static std::once_flag warned;
@@ -248,119 +273,94 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             Util::LogWarning("resources are not signed: set resource_public_key to verify the resource lists");
         });
     }
+    const uint64_t limit = AppConst::MaxListBytes;
 
-    auto request = engine::WebRequest::Get(listUrl);
+    auto request = engine::WebRequest::Get(listUrl, limit);
     co_await request;
-    if (!request->error().empty()) {
-        Util::LogError("LoadUpdate failed: " + listUrl + " --> " + request->error());
-        ListFailed();
-        co_return;
-    }
+    if (!Fetched(*request)) co_return;
     std::error_code ec;
     fs::create_directories(dataPath, ec);
     filesText = request->text();
+    request.reset();  // the text is ours now
     if (signedLists) {
-        auto sig = engine::WebRequest::Get(url + loadFileName + ".sig?v=" + stamp);
+        auto sig = engine::WebRequest::Get(url + loadFileName + ".sig?v=" + stamp, limit);
         co_await sig;
-        if (!TrustList(loadFileName, filesText, sig->text(), sig->error().empty())) {
-            ReStartUpdate();
+        if (const std::string why = Distrust(loadFileName, filesText, *sig); !why.empty()) {
+            AttemptFailed(why);
             co_return;
         }
     }
-    std::vector<std::string> pieces = ResourceList::SplitPieces(filesText);
-    int serverVersion = 0;
-    std::string title, error;
-    if (!ResourceList::ParseHeader(pieces[0], serverVersion, title, error)) {
-        Util::LogError(error);
-        ReStartUpdate();
+    ResourceList list;
+    std::string error;
+    if (!list.SetMain(filesText, error)) {
+        AttemptFailed(error);
         co_return;
     }
-    AppConst::SeverResVersion = serverVersion;
+    AppConst::SeverResVersion = list.Version();
     if (isMainRes)
-        if (UpdatePanel* panel = UpdatePanel::Instance()) panel->SetVersionTitle(title);
+        if (UpdatePanel* panel = UpdatePanel::Instance()) panel->SetVersionTitle(list.Title());
 
     if (AppConst::SeverResVersion > GetLocalResVersion(loadFileName)) {
+        // The list views these texts: they live as long as the attempt.
+        std::deque<std::string> gameTexts;
         if (isMainRes && !gameFileList.empty()) {
             const std::vector<std::string> names = gameFileList;  // the list may grow while we wait
             for (const std::string& name : names) {
                 if (name.size() < 2) continue;
                 stamp = newStamp();
-                auto game = engine::WebRequest::Get(url + name + "?v=" + stamp);
+                auto game = engine::WebRequest::Get(url + name + "?v=" + stamp, limit);
                 co_await game;
-                if (!game->error().empty()) {
-                    Util::LogError("LoadUpdate failed: " + url + name + " --> " + game->error());
-                    ListFailed();
-                    co_return;
-                }
-                const std::string text = game->text();
+                if (!Fetched(*game)) co_return;
+                const std::string& text = gameTexts.emplace_back(game->text());
+                game.reset();
                 if (signedLists) {
-                    auto sig = engine::WebRequest::Get(url + name + ".sig?v=" + stamp);
+                    auto sig = engine::WebRequest::Get(url + name + ".sig?v=" + stamp, limit);
                     co_await sig;
-                    if (!TrustList(name, text, sig->text(), sig->error().empty())) {
-                        ReStartUpdate();
+                    if (const std::string why = Distrust(name, text, *sig); !why.empty()) {
+                        AttemptFailed(why);
                         co_return;
                     }
                 }
-                const auto gamePieces = ResourceList::SplitPieces(text);
-                for (size_t i = 1; i < gamePieces.size(); ++i)
-                    if (!ResourceList::Trim(gamePieces[i]).empty()) pieces.push_back(gamePieces[i]);
+                list.AddGameList(text);
                 gamesText.emplace(name, text);
             }
         }
         {
             std::lock_guard lock(SyncRoot());
-            fileCount = static_cast<int>(pieces.size()) - 1;
+            fileCount = list.PieceCount();
         }
-
         // The whole list is checked before the first file is touched.
-        std::vector<ResourceEntry> entries;
-        std::set<std::string> seen;
-        for (size_t k = 1; k < pieces.size(); ++k) {
-            if (ResourceList::Trim(pieces[k]).empty()) continue;
-            ResourceEntry entry;
-            if (!ResourceList::ParseEntry(pieces[k], entry, error) ||
-                !ResourceList::ResolveInside(dataPath, entry.path, error)) {
-                Util::LogError(error);
-                ReStartUpdate();
-                co_return;
-            }
-            if (!seen.insert(entry.path).second) {
-                Util::LogError("resource list names a path twice: " + pieces[k]);
-                ReStartUpdate();
-                co_return;
-            }
-            entries.push_back(std::move(entry));
+        if (!list.Validate(dataPath, ReservedNames(), error)) {
+            AttemptFailed(error);
+            co_return;
         }
-        for (const ResourceEntry& entry : entries) {
-            for (size_t slash = entry.path.find('/'); slash != std::string::npos; slash = entry.path.find('/', slash + 1)) {
-                if (seen.count(entry.path.substr(0, slash))) {
-                    Util::LogError("resource list names " + entry.path.substr(0, slash) + " both as a file and as a folder: " +
-                                   entry.path);
-                    ReStartUpdate();
-                    co_return;
-                }
-            }
+        // "X.part" is where X is downloaded to: a list may not name both.
+        if (const std::string clash = PartialClash(list.Entries()); !clash.empty()) {
+            AttemptFailed(clash);
+            co_return;
         }
 
-        for (const ResourceEntry& entry : entries) {
-            const std::string localfile = ResourceList::Trim(dataPath + entry.path);
+        for (const ResourceEntry& entry : list.Entries()) {
+            const std::string localfile = ResourceList::Trim(dataPath + std::string(entry.path));
+            const std::string md5 = ResourceList::LowerHex(entry.md5);
             fs::create_directories(fs::path(localfile).parent_path(), ec);
             // A download that cannot even start reports nothing: refuse it here, or the attempt would wait forever.
             if (ec || fs::is_directory(localfile)) {
-                Util::LogError("cannot download " + entry.path + " into " + localfile +
-                               (ec ? ": " + ec.message() : ": a folder of that name exists"));
-                ReStartUpdate();
+                AttemptFailed("cannot download " + ResourceList::Quote(entry.path) + " into " +
+                              ResourceList::Quote(localfile) + (ec ? ": " + ec.message() : ": a folder of that name exists"));
                 co_return;
             }
-            const std::string fileUrl = url + urlPath(entry.path) + "?v=" + stamp;
-            if (fs::exists(localfile, ec)) {
-                if (Util::md5file(localfile) == entry.md5) continue;
-                fs::remove(localfile, ec);
+            const std::string fileUrl = url + urlPath(std::string(entry.path)) + "?v=" + stamp;
+            // A differing file stays until a verified download is renamed over it.
+            if (fs::exists(localfile, ec) && Util::md5file(localfile) == md5) {
+                engine::PartialDownload::Discard(localfile);
+                continue;
             }
+            if (TakeWholePartial(localfile, entry)) continue;
             {
                 std::lock_guard lock(SyncRoot());
                 filesSizeMap[fileUrl] = entry.sizeKb;
-                md5FileMap[localfile] = entry.md5;
+                md5FileMap[localfile] = md5;
             }
             BeginDownload(fileUrl, localfile);
             {
@@ -376,8 +376,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     Util::LogError("下载用时间:" + FormatElapsed(elapsed));
     if (!writeReplacing(dataPath + loadFileName, filesText)) {
-        Util::LogError("cannot write " + dataPath + loadFileName);
-        ReStartUpdate();
+        AttemptFailed("cannot write " + dataPath + loadFileName);
         co_return;
     }
     if (isMainRes) {
@@ -386,29 +385,106 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             co_await engine::EndOfFrame{};
         }
     }
+    RemoveUnlistedPartials();
     DownLoadEnd(true);
+}
+
+uint64_t ResLoaderManager::ListedBytes(float sizeKb) {
+    constexpr double most = 1e15;  // far beyond any disk, and no overflow below
+    const double bytes = std::ceil(static_cast<double>(sizeKb) * 1024.0);
+    return bytes > 0 ? static_cast<uint64_t>(std::min(bytes, most)) : 0;
+}
+
+uint64_t ResLoaderManager::DownloadLimit(float sizeKb) {
+    // Sizes are rounded kilobytes: allow for that, never for a server that streams on and on.
+    const uint64_t listed = ListedBytes(sizeKb);
+    return listed + listed / 100 + 4096;
+}
+
+bool ResLoaderManager::TakeWholePartial(const std::string& localfile, const ResourceEntry& entry) {
+    const int64_t held = engine::PartialDownload::Length(localfile);
+    if (held < 0) return false;
+    const uint64_t length = static_cast<uint64_t>(held);
+    if (length > DownloadLimit(entry.sizeKb)) {
+        Util::LogWarning("partial download longer than the listed size, discarded: " +
+                         engine::PartialDownload::PartPath(localfile));
+        engine::PartialDownload::Discard(localfile);
+        return false;
+    }
+    if (length + 1024 < ListedBytes(entry.sizeKb)) return false;  // resumed by the download
+    // Perhaps whole already (the run ended before its check): then it needs no byte more.
+    // Otherwise it is resumed; a server with nothing more to send drops it then.
+    std::string error;
+    if (Util::md5file(engine::PartialDownload::PartPath(localfile)) != ResourceList::LowerHex(entry.md5)) return false;
+    if (engine::PartialDownload::Commit(localfile, error)) return true;
+    Util::LogError(error);
+    return false;
+}
+
+std::string ResLoaderManager::PartialClash(const std::vector<ResourceEntry>& entries) {
+    // Partial-looking names are rare: only they are looked up, so a long list costs one pass.
+    std::map<std::string, std::string> partials;  // target -> the entry named like its partial
+    for (const ResourceEntry& entry : entries) {
+        std::string target;
+        if (engine::PartialDownload::IsPartialName(std::string(entry.path), &target)) partials.emplace(target, entry.path);
+    }
+    if (partials.empty()) return "";
+    for (const ResourceEntry& entry : entries)
+        if (const auto it = partials.find(std::string(entry.path)); it != partials.end())
+            return "resource list names " + ResourceList::Quote(it->second) + ", the partial download of " +
+                   ResourceList::Quote(entry.path);
+    return "";
+}
+
+void ResLoaderManager::RemoveUnlistedPartials() {
+    std::set<std::string> listed;
+    std::vector<std::string> lists = gameFileList;
+    lists.push_back("files.txt");
+    lists.push_back(loadFileName);
+    for (const std::string& name : lists) {
+        if (name.size() < 2) continue;
+        const auto pieces = ResourceList::SplitPieces(Util::GetFileText(dataPath + name));
+        for (size_t k = 1; k < pieces.size(); ++k)
+            listed.insert(ResourceList::Trim(ResourceList::Split(pieces[k], '|')[0]));
+    }
+    std::string root = dataPath;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    // Links are neither followed nor resolved: only names inside the data folder are looked at.
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string full = it->path().string();
+        std::error_code kind;
+        if (full.size() <= root.size() + 1 || it->is_directory(kind)) continue;
+        const std::string rel = full.substr(root.size() + 1);
+        std::string target;
+        if (!engine::PartialDownload::IsPartialName(rel, &target)) continue;
+        if (!listed.count(rel) && !listed.count(target)) stale.push_back(it->path());
+    }
+    for (const fs::path& path : stale) fs::remove(path, ec);
+    if (!stale.empty()) Util::Log("removed " + std::to_string(stale.size()) + " partial download file(s) no list names");
 }
 
 void ResLoaderManager::BeginDownload(const std::string& fileUrl, const std::string& file) {
     ThreadEvent ev;
     ev.Key = NotiConst::UPDATE_DOWNLOAD;
     ev.evParams = {fileUrl, file, "data"};
+    ev.keepPartial = true;  // the target is replaced only once the whole file's MD5 matches
+    {
+        std::lock_guard lock(SyncRoot());
+        const auto size = filesSizeMap.find(fileUrl);
+        if (size != filesSizeMap.end()) ev.maxBytes = DownloadLimit(size->second);
+    }
     auto link = link_;
     ThreadManager* threads = ThreadManager::Instance();
     if (!threads) return;
     threads->AddEvent(std::move(ev), [link](const NotiData& data) {
         // Hashing needs no lock: downloads are verified side by side.
         std::string actual;
-        if (data.evName == NotiConst::UPDATE_DOWNLOAD) actual = Util::md5file(data.evPath);
+        if (data.evName == NotiConst::UPDATE_DOWNLOAD) actual = Util::md5file(engine::PartialDownload::PartPath(data.evPath));
         link->with([&](ResLoaderManager& self) { self.OnThreadEvent(data, actual); });
     });
-}
-
-void ResLoaderManager::OnThreadEvent(const NotiData& data) {
-    std::string actual;
-    if (data.evName == NotiConst::UPDATE_DOWNLOAD) actual = Util::md5file(data.evPath);
-    std::lock_guard lock(SyncRoot());
-    OnThreadEvent(data, actual);
 }
 
 void ResLoaderManager::OnThreadEvent(const NotiData& data, const std::string& actualMd5) {
@@ -416,7 +492,14 @@ void ResLoaderManager::OnThreadEvent(const NotiData& data, const std::string& ac
     if (data.evName == NotiConst::UPDATE_DOWNLOAD) {
         const auto expected = md5FileMap.find(data.evPath);
         if (expected == md5FileMap.end()) return;  // a late completion of an ended attempt
-        if (actualMd5 == expected->second) {
+        std::string error;
+        if (actualMd5 == expected->second && !engine::PartialDownload::Commit(data.evPath, error)) {
+            CountFailure();
+            Util::LogError(error);
+            Util::LogError("文件下载失败，重新下载文件：" + data.evPath);
+            RequestAgain(data);
+        } else if (actualMd5 == expected->second) {
+            fileFailures_.erase(data.evPath);
             if (std::find(downloadFiles.begin(), downloadFiles.end(), data.evPath) == downloadFiles.end()) {
                 downloadFiles.push_back(data.evPath);
                 const auto size = filesSizeMap.find(data.evUrl);
@@ -424,16 +507,38 @@ void ResLoaderManager::OnThreadEvent(const NotiData& data, const std::string& ac
                 loadProcess = static_cast<int>(downloadFiles.size() * 100 / static_cast<size_t>(fileCount + 1));
             }
         } else {
+            engine::PartialDownload::Discard(data.evPath);  // resuming a wrong file would keep it wrong
             CountFailure();
             Util::LogError("文件效验失败，重新下载文件：" + data.evPath);
-            BeginDownload(data.evUrl, data.evPath);
+            RequestAgain(data);
         }
     } else if (data.evName == NotiConst::UPDATE_ERROR) {
         if (md5FileMap.find(data.evPath) == md5FileMap.end()) return;  // a late completion of an ended attempt
         CountFailure();
         Util::LogError("文件下载失败，重新下载文件：" + data.evPath);
-        BeginDownload(data.evUrl, data.evPath);
+        RequestAgain(data);
     }
+}
+
+void ResLoaderManager::RequestAgain(const NotiData& data) {
+    const float delay = RetryPacing::Delay(++fileFailures_[data.evPath]);
+    if (delay <= 0) {
+        BeginDownload(data.evUrl, data.evPath);
+        return;
+    }
+    // The wait runs in frame time on the main thread, so fixed-step runs pace the same way every time.
+    engine::MainThread::post([link = link_, attempt = attempt_, fileUrl = data.evUrl, file = data.evPath, delay] {
+        link->with([&](ResLoaderManager& self) { self.StartCoroutine(self.RequestLater(attempt, fileUrl, file, delay)); });
+    });
+}
+
+engine::FrameTask ResLoaderManager::RequestLater(int attempt, std::string fileUrl, std::string file, float delay) {
+    co_await engine::Seconds{delay};
+    {
+        std::lock_guard lock(SyncRoot());
+        if (attempt != attempt_ || !md5FileMap.count(file)) co_return;
+    }
+    BeginDownload(fileUrl, file);
 }
 
 void ResLoaderManager::CountFailure() {
@@ -441,6 +546,7 @@ void ResLoaderManager::CountFailure() {
     if (errorCount > 10) {
         engine::MainThread::post([] { showTip(UpdateTipType::DownLoadFailed); });
         errorCount = 0;
+        ++failureTips_;
     }
 }
 

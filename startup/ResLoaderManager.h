@@ -2,6 +2,10 @@
 // file whose MD5 differs (at most concurrentCount in flight), verifies each
 // download on the completion threads and re-requests it until it matches,
 // and replaces the local list only at the very end of a successful attempt.
+// A file that keeps failing is asked for again at a growing pace. Lists are
+// bounded in size and checked whole (ResourceList) before any file is touched.
+// Downloads go into "<target>.part", kept and resumed across failures and
+// runs; a target is replaced only by renaming a partial whose MD5 matched.
 // The update screen reads isLoading, loadProcess and downLoadSize every frame.
 #pragma once
 
@@ -13,9 +17,11 @@
 #include <vector>
 
 #include "engine/tasks/FrameTask.h"
+#include "engine/web/WebRequest.h"
 #include "startup/BaseManager.h"
 #include "startup/CompletionLink.h"
 #include "startup/NotiData.h"
+#include "startup/ResourceList.h"
 
 namespace GameWork {
 
@@ -46,12 +52,17 @@ public:
     int InFlight();
     // Most downloads in flight seen in the current update (tests).
     int PeakInFlight() const { return peakInFlight_; }
+    // DownLoadFailed tips raised by failed downloads in this run (tests).
+    int FailureTips();
     const std::vector<std::string>& GameFileList() const { return gameFileList; }
 
     // "yyyymmddhhmmss" with minutes for "mm" and the 12-hour clock: no month.
     static std::string TimeStamp(const std::tm& local);
     // hh:mm:ss, then "." and seven digits when the fraction is not zero.
     static std::string FormatElapsed(double seconds);
+    // A listed size in bytes, and the most a download of it may write.
+    static uint64_t ListedBytes(float sizeKb);
+    static uint64_t DownloadLimit(float sizeKb);
 
     static void bindMembers(engine::ClassBinder<ResLoaderManager>& b);
 
@@ -63,13 +74,27 @@ protected:
 private:
     engine::FrameTask OnUpdateResource();
     void BeginDownload(const std::string& url, const std::string& file);
-    void OnThreadEvent(const NotiData& data);
     void OnThreadEvent(const NotiData& data, const std::string& actualMd5);
-    bool IsDownOK(const std::string& file);
     void CountFailure();
+    // A failed file again: at once after its first failure, later at a growing pace.
+    void RequestAgain(const NotiData& data);
+    engine::FrameTask RequestLater(int attempt, std::string fileUrl, std::string file, float delay);
+    // Moves an earlier run's whole, matching partial into place; drops one that cannot belong to the entry.
+    bool TakeWholePartial(const std::string& localfile, const ResourceEntry& entry);
+    // A list naming X and "X.part" (where X is downloaded to): the error, else "".
+    static std::string PartialClash(const std::vector<ResourceEntry>& entries);
+    // At the end of a successful update: partials whose target no list names go.
+    void RemoveUnlistedPartials();
     // A list could not be fetched: without network the main update ends on a tip, else the next attempt.
     void ListFailed();
-    bool TrustList(const std::string& name, const std::string& text, const std::string& signature, bool fetched);
+    // The attempt is refused for a reason other than the network: logged, shown beside the tip, next attempt.
+    void AttemptFailed(const std::string& reason);
+    // False (the failure handled) when the request failed.
+    bool Fetched(const engine::WebRequest& request);
+    // Empty when the list's signature holds, else the reason.
+    std::string Distrust(const std::string& name, const std::string& text, const engine::WebRequest& signature);
+    // Files of the updater itself that no list entry may name.
+    std::vector<std::string> ReservedNames() const;
 
     std::vector<std::string> startDownFiles;
     std::vector<std::string> downloadFiles;
@@ -82,6 +107,9 @@ private:
     std::vector<std::string> gameFileList;
     int errorCount = 0;
     int peakInFlight_ = 0;
+    int failureTips_ = 0;
+    int attempt_ = 0;                         // under the lock: retries of an ended attempt are dropped
+    std::map<std::string, int> fileFailures_;  // local path -> failures in a row, under the lock
 
     std::shared_ptr<CompletionLink<ResLoaderManager>> link_;
 };

@@ -1,16 +1,91 @@
 #include "startup/ResourceList.h"
 
+#include <dirent.h>
+
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdint>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace GameWork {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kQuoteLimit = 200;
+// What a Linux file system can hold: longer names fail at the download anyway.
+constexpr size_t kMaxSegment = 255;
+constexpr size_t kMaxPath = 4095;
+
+std::string_view trimView(std::string_view s) {
+    const char* ws = " \t\r\n\v\f";
+    const size_t b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    const size_t e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool isMd5(std::string_view s) {
+    if (s.size() != 32) return false;
+    for (char c : s)
+        if (!isHexDigit(c)) return false;
+    return true;
+}
+
+// A decimal size in kilobytes that fits the float the progress display adds up.
+bool parseSize(std::string_view s, float& out) {
+    s = trimView(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v) || v < 0 || v > FLT_MAX) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool parseEntryView(std::string_view line, ResourceEntry& e, std::string& error) {
+    const size_t a = line.find('|');
+    const size_t b = a == std::string_view::npos ? a : line.find('|', a + 1);
+    if (b == std::string_view::npos) {
+        error = "resource list entry has fewer than three fields: " + ResourceList::Quote(line);
+        return false;
+    }
+    const size_t c = line.find('|', b + 1);
+    e.path = trimView(line.substr(0, a));
+    e.md5 = trimView(line.substr(a + 1, b - a - 1));
+    std::string why;
+    if (!ResourceList::IsSafeRelativePath(e.path, why)) {
+        error = "unsafe path in resource list (" + why + "): " + ResourceList::Quote(line);
+        return false;
+    }
+    if (!isMd5(e.md5)) {
+        error = "resource list entry has an MD5 that is not 32 hex digits: " + ResourceList::Quote(line);
+        return false;
+    }
+    if (!parseSize(line.substr(b + 1, c == std::string_view::npos ? c : c - b - 1), e.sizeKb)) {
+        error = "resource list entry has a size that is not a number of kilobytes: " + ResourceList::Quote(line);
+        return false;
+    }
+    return true;
+}
+
+bool insideRoot(const std::string& rootText, const fs::path& full) {
+    const std::string text = full.string();
+    return text.size() > rootText.size() && text.compare(0, rootText.size(), rootText) == 0;
+}
+
+}  // namespace
 
 std::vector<std::string> ResourceList::Split(const std::string& s, char sep) {
     std::vector<std::string> out;
@@ -26,12 +101,13 @@ std::vector<std::string> ResourceList::Split(const std::string& s, char sep) {
     }
 }
 
-std::string ResourceList::Trim(const std::string& s) {
-    const char* ws = " \t\r\n\v\f";
-    const size_t b = s.find_first_not_of(ws);
-    if (b == std::string::npos) return "";
-    const size_t e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
+std::string ResourceList::Trim(const std::string& s) { return std::string(trimView(s)); }
+
+std::string ResourceList::Quote(std::string_view text) {
+    if (text.size() <= kQuoteLimit) return std::string(text);
+    size_t cut = kQuoteLimit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 character
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 bool ResourceList::ParseInt32(const std::string& s, int& value) {
@@ -52,7 +128,7 @@ bool ResourceList::ParseFloat(const std::string& s, float& value) {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v)) return false;
+    if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
     value = static_cast<float>(v);
     return true;
 }
@@ -60,18 +136,22 @@ bool ResourceList::ParseFloat(const std::string& s, float& value) {
 std::vector<std::string> ResourceList::SplitPieces(const std::string& text) { return Split(text, '\n'); }
 
 bool ResourceList::ParseHeader(const std::string& line, int& version, std::string& text, std::string& error) {
-    const auto f = Split(line, '|');
-    if (f.size() < 2 || !ParseInt32(f[1], version)) {
-        error = "malformed resource list header: " + line;
+    const auto f = Split(line.substr(0, std::min(line.size(), kMaxPath)), '|');
+    if (line.size() > kMaxPath || f.size() < 2 || !ParseInt32(f[1], version)) {
+        error = "malformed resource list header: " + Quote(line);
         return false;
     }
     text = f.size() > 2 ? f[2] : "";
     return true;
 }
 
-bool ResourceList::IsSafeRelativePath(const std::string& path, std::string& why) {
+bool ResourceList::IsSafeRelativePath(std::string_view path, std::string& why) {
     if (path.empty()) {
         why = "empty path";
+        return false;
+    }
+    if (path.size() > kMaxPath) {
+        why = "path longer than " + std::to_string(kMaxPath) + " bytes";
         return false;
     }
     for (unsigned char c : path) {
@@ -92,17 +172,30 @@ bool ResourceList::IsSafeRelativePath(const std::string& path, std::string& why)
         why = "drive prefix";
         return false;
     }
-    for (const auto& seg : Split(path, '/')) {
-        if (seg == ".." || seg == ".") {
-            why = "\"" + seg + "\" segment";
-            return false;
-        }
-    }
     if (path.back() == '/') {
         why = "names a folder";
         return false;
     }
-    return true;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = path.find('/', start);
+        const std::string_view seg = path.substr(start, at == std::string_view::npos ? at : at - start);
+        // "a//b" and "a/b" would be two entries for one file.
+        if (seg.empty()) {
+            why = "empty path segment";
+            return false;
+        }
+        if (seg == ".." || seg == ".") {
+            why = "\"" + std::string(seg) + "\" segment";
+            return false;
+        }
+        if (seg.size() > kMaxSegment) {
+            why = "path segment longer than " + std::to_string(kMaxSegment) + " bytes";
+            return false;
+        }
+        if (at == std::string_view::npos) return true;
+        start = at + 1;
+    }
 }
 
 bool ResourceList::ResolveInside(const std::string& dataPath, const std::string& path, std::string& error) {
@@ -114,36 +207,163 @@ bool ResourceList::ResolveInside(const std::string& dataPath, const std::string&
     }
     const fs::path full = fs::weakly_canonical(root / path, ec);
     if (ec) {
-        error = "cannot resolve " + path;
+        error = "cannot resolve " + Quote(path);
         return false;
     }
     std::string rootText = root.string();
     if (rootText.empty() || rootText.back() != '/') rootText += '/';
-    const std::string fullText = full.string();
-    if (fullText.size() <= rootText.size() || fullText.compare(0, rootText.size(), rootText) != 0) {
-        error = "path leaves the data folder: " + path;
+    if (!insideRoot(rootText, full)) {
+        error = "path leaves the data folder: " + Quote(path);
         return false;
     }
     return true;
 }
 
-bool ResourceList::ParseEntry(const std::string& line, ResourceEntry& entry, std::string& error) {
-    const auto f = Split(line, '|');
-    if (f.size() < 3) {
-        error = "resource list entry has fewer than three fields: " + line;
+bool ResourceList::ParseEntry(std::string_view line, ResourceEntry& entry, std::string& error) {
+    return parseEntryView(line, entry, error);
+}
+
+std::string ResourceList::LowerHex(std::string_view md5) {
+    std::string out(md5);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool ResourceList::SetMain(const std::string& text, std::string& error) {
+    lines_.clear();
+    entries_.clear();
+    pieceCount_ = 0;
+    const std::string_view all(text);
+    const size_t end = all.find('\n');
+    const std::string_view header = all.substr(0, end);
+    if (header.size() > kMaxPath) {
+        error = "malformed resource list header: " + Quote(header);
         return false;
     }
-    entry.path = Trim(f[0]);
-    entry.md5 = Trim(f[1]);
-    std::string why;
-    if (!IsSafeRelativePath(entry.path, why)) {
-        error = "unsafe path in resource list (" + why + "): " + line;
+    if (!ParseHeader(std::string(header), version_, title_, error)) return false;
+    if (end != std::string_view::npos) addPieces(all.substr(end + 1), true);
+    return true;
+}
+
+void ResourceList::AddGameList(const std::string& text) {
+    const size_t end = text.find('\n');
+    if (end != std::string::npos) addPieces(std::string_view(text).substr(end + 1), false);
+}
+
+void ResourceList::addPieces(std::string_view text, bool countEmpty) {
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find('\n', start);
+        const std::string_view piece = text.substr(start, at == std::string_view::npos ? at : at - start);
+        const bool empty = trimView(piece).empty();
+        if (!empty) lines_.push_back(piece);
+        if (!empty || countEmpty) ++pieceCount_;
+        if (at == std::string_view::npos) return;
+        start = at + 1;
+    }
+}
+
+bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::string>& reservedNames,
+                            std::string& error) {
+    entries_.clear();
+    std::vector<ResourceEntry> views(lines_.size());
+    // Paths by hash, open addressing over entry numbers: no allocation per entry.
+    size_t capacity = 16;
+    while (capacity < views.size() * 2) capacity <<= 1;
+    std::vector<uint32_t> slots(capacity, 0);  // entry number + 1, 0 = free
+    const std::hash<std::string_view> hashOf;
+    auto listed = [&](std::string_view path) {
+        for (size_t h = hashOf(path) & (capacity - 1); slots[h]; h = (h + 1) & (capacity - 1))
+            if (views[slots[h] - 1].path == path) return true;
+        return false;
+    };
+    const std::unordered_set<std::string_view> reserved(reservedNames.begin(), reservedNames.end());
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        ResourceEntry& e = views[i];
+        if (!parseEntryView(lines_[i], e, error)) return false;
+        if (reserved.count(e.path)) {
+            error = "resource list names a file of the updater itself: " + Quote(lines_[i]);
+            return false;
+        }
+        size_t h = hashOf(e.path) & (capacity - 1);
+        for (; slots[h]; h = (h + 1) & (capacity - 1)) {
+            if (views[slots[h] - 1].path == e.path) {
+                error = "resource list names a path twice: " + Quote(lines_[i]);
+                return false;
+            }
+        }
+        slots[h] = static_cast<uint32_t>(i + 1);
+    }
+
+    // Folder -> the first entry below it. Lists group their files by folder, so
+    // a run of entries in one folder costs one comparison each.
+    std::unordered_map<std::string_view, size_t> parents;
+    std::string_view lastParent;
+    bool haveLast = false;
+    for (size_t i = 0; i < views.size(); ++i) {
+        const std::string_view path = views[i].path;
+        const size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos) continue;
+        const std::string_view parent = path.substr(0, slash);
+        if (haveLast && parent == lastParent) continue;
+        parents.emplace(parent, i);
+        lastParent = parent;
+        haveLast = true;
+    }
+    // Every folder on the way is a folder, never a listed file.
+    std::unordered_map<std::string_view, size_t> folders = parents;
+    for (const auto& [parent, first] : parents)
+        for (size_t slash = parent.find('/'); slash != std::string_view::npos; slash = parent.find('/', slash + 1))
+            folders.emplace(parent.substr(0, slash), first);
+    for (const auto& [folder, first] : folders) {
+        if (listed(folder)) {
+            error = "resource list names " + Quote(folder) + " both as a file and as a folder: " + Quote(views[first].path);
+            return false;
+        }
+    }
+
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(fs::path(dataPath), ec);
+    if (ec) {
+        error = "cannot resolve the data folder " + dataPath;
         return false;
     }
-    if (!ParseFloat(f[2], entry.sizeKb) || entry.sizeKb < 0) {
-        error = "resource list entry has a non-numeric size: " + line;
-        return false;
+    std::string rootText = root.string();
+    if (rootText.empty() || rootText.back() != '/') rootText += '/';
+    // Each folder once: a link on the way out of the data folder is refused.
+    std::vector<std::pair<std::string, std::string>> existing = {{"", root.string()}};  // folder, resolved
+    for (const auto& [folder, first] : parents) {
+        const fs::path full = fs::weakly_canonical(root / fs::path(folder), ec);
+        if (ec || !insideRoot(rootText, full)) {
+            error = "path leaves the data folder: " + Quote(views[first].path);
+            return false;
+        }
+        if (fs::is_directory(full, ec)) existing.emplace_back(std::string(folder), full.string());
     }
+    // Existing entries that are links would be followed on reading: list each folder once to find them.
+    std::unordered_set<std::string> links;
+    for (const auto& [folder, resolved] : existing) {
+        DIR* dir = ::opendir(resolved.c_str());
+        if (!dir) continue;
+        while (const dirent* d = ::readdir(dir)) {
+            bool link = d->d_type == DT_LNK;
+            if (d->d_type == DT_UNKNOWN) link = fs::is_symlink(fs::path(resolved) / d->d_name, ec);
+            if (link) links.insert(folder.empty() ? std::string(d->d_name) : folder + "/" + d->d_name);
+        }
+        ::closedir(dir);
+    }
+    // A dangling link is left to the download, which never writes through a link.
+    for (const std::string& link : links) {
+        if (!listed(link)) continue;
+        const fs::path target = fs::canonical(root / link, ec);
+        if (!ec && !insideRoot(rootText, target)) {
+            error = "path leaves the data folder: " + Quote(link);
+            return false;
+        }
+    }
+
+    entries_ = std::move(views);
     return true;
 }
 

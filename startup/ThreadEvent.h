@@ -1,7 +1,9 @@
 // A download request: its kind, its parameters ([0] URL, [1] target file)
-// and the completion handler that DownloadThread::AddEvent attaches.
+// and the completion handler that DownloadThread::AddEvent attaches. Callers
+// that check a body before it replaces its target also set the limits below.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,4 +17,8 @@ public:
     std::string Key;
     NotiHandler func;
     std::vector<std::string> evParams;
+    // A file longer than this fails the download (0: no limit).
+    uint64_t maxBytes = 0;
+    // A whole body stays in "<target>.part"; the caller checks it and moves it into place.
+    bool keepPartial = false;
 };

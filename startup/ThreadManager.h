@@ -28,9 +28,11 @@ protected:
     void Start() override;
     void OnDestroy() override;
 
+    // Number of live workers; a subclass may start with more.
+    int count = 1;
+
 private:
     std::vector<std::unique_ptr<DownloadThread>> threads;
-    int count = 1;
     int eventCount = 0;
 };
 

@@ -71,9 +71,12 @@ void UpdatePanel::GetVersion() {
     if (!std::filesystem::exists(list, ec)) return;
     const std::string text = Util::GetFileText(list);
     const std::string firstLine = text.substr(0, text.find_first_of("\r\n"));
-    const auto bar = firstLine.find('|');
-    if (bar == std::string::npos) return;
-    const std::string rest = firstLine.substr(bar + 1);
+    // Header: "version" | resource version | version text; the text is field 2.
+    const auto first = firstLine.find('|');
+    if (first == std::string::npos) return;
+    const auto second = firstLine.find('|', first + 1);
+    if (second == std::string::npos) return;
+    const std::string rest = firstLine.substr(second + 1);
     AppConst::version = rest.substr(0, rest.find('|'));
 }
 

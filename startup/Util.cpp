@@ -1,19 +1,13 @@
 #include "startup/Util.h"
 
-#include <fcntl.h>
-#include <openssl/evp.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <vector>
 
+#include "engine/hash/Md5.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/reflect/ClassDB.h"
@@ -32,21 +26,6 @@ std::string lowerName() {
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     return name;
 }
-
-std::string hex(const unsigned char* digest, unsigned length) {
-    static const char* digits = "0123456789abcdef";
-    std::string out(2 * length, '0');
-    for (unsigned i = 0; i < length; ++i) {
-        out[2 * i] = digits[digest[i] >> 4];
-        out[2 * i + 1] = digits[digest[i] & 15];
-    }
-    return out;
-}
-
-struct DigestContext {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    ~DigestContext() { EVP_MD_CTX_free(ctx); }
-};
 
 bool hasFilesDirectly(const fs::path& dir) {
     std::error_code ec;
@@ -132,42 +111,13 @@ std::string Util::GetRelativePath() {
     return "file://" + Application::streamingAssetsPath() + "/";
 }
 
-std::string Util::md5(const std::string& source) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    EVP_Digest(source.data(), source.size(), digest, &length, EVP_md5(), nullptr);
-    return hex(digest, length);
-}
+std::string Util::md5(const std::string& source) { return engine::Md5::ofText(source); }
 
 std::string Util::md5file(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        engine::Log::error("error:md5file() fail," + std::string(std::strerror(errno)) + ": " + file);
-        return "";
-    }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    DigestContext digest;
-    EVP_DigestInit_ex(digest.ctx, EVP_md5(), nullptr);
-    // One pass in large reads: MD5 itself is the bottleneck, not the calls.
-    constexpr size_t kChunk = 1 << 20;
-    static thread_local std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunk]);
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.get(), kChunk);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::string message = std::strerror(errno);
-            ::close(fd);
-            engine::Log::error("error:md5file() fail," + message + ": " + file);
-            return "";
-        }
-        EVP_DigestUpdate(digest.ctx, buffer.get(), static_cast<size_t>(n));
-    }
-    ::close(fd);
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    EVP_DigestFinal_ex(digest.ctx, out, &length);
-    return hex(out, length);
+    std::string error;
+    std::string digest = engine::Md5::ofFile(file, &error);
+    if (digest.empty()) engine::Log::error("error:md5file() fail," + error + ": " + file);
+    return digest;
 }
 
 int Util::CheckNetWork() {

@@ -3,7 +3,7 @@
 // and files, network state, the cache-busting time stamp, logging and the
 // start-up screen orientation. The general utilities (util/Util.cpp): value
 // conversions, random numbers, names and scene-graph lookups, clean-up,
-// Base64.
+// Base64. The generic component lookups (Get, Add) are templates here.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,10 @@ namespace engine {
 class GameObject;
 class Transform;
 }  // namespace engine
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 
 namespace GameWork {
 
@@ -38,6 +42,33 @@ public:
     static void LogWarning(const std::string& str);
     static void LogError(const std::string& str);
     static void SetScreenOrientation(bool isHeight);
+
+    // Replaces every T on go (the old ones go at the end of the frame) with a new one.
+    template <class T>
+    static T* Add(engine::GameObject* go) {
+        if (!go) return nullptr;
+        for (T* old : go->GetComponents<T>()) engine::Destroy(old);
+        return go->AddComponent<T>();
+    }
+    template <class T>
+    static T* Add(engine::Transform* go) {
+        return go ? Add<T>(go->gameObject()) : nullptr;
+    }
+    // The first T on the descendant at the slash path subnode, or none.
+    template <class T>
+    static T* Get(engine::GameObject* go, const std::string& subnode) {
+        return go ? Get<T>(go->transform(), subnode) : nullptr;
+    }
+    template <class T>
+    static T* Get(engine::Transform* go, const std::string& subnode) {
+        if (!go) return nullptr;
+        engine::Transform* sub = go->Find(subnode);
+        return sub ? sub->gameObject()->GetComponent<T>() : nullptr;
+    }
+    template <class T>
+    static T* Get(engine::Component* go, const std::string& subnode) {
+        return go ? Get<T>(go->gameObject(), subnode) : nullptr;
+    }
 
     // Standard value conversions; absent or unconvertible values give 0.
     static int32_t Int(const engine::Variant& o);

@@ -6,8 +6,11 @@ namespace GameWork {
 
 bool WebClientEx::DownloadFileAsync(const std::string& address, const std::string& fileName, std::string& error) {
     auto self = shared_from_this();
+    engine::HttpDownloadOptions options;
+    options.maxBytes = maxBytes;
+    options.keepPartial = keepPartial;
     return engine::HttpTransferPool::shared().download(
-        address, fileName,
+        address, fileName, options,
         [self](const engine::HttpTransferResult& r) {
             AsyncCompletedEventArgs e;
             e.Cancelled = r.cancelled;

@@ -3,6 +3,7 @@
 // completion has been delivered, so callers may drop it right away.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,11 +22,15 @@ public:
     std::string url;
     std::string downFile;
     NotiHandler func;
+    // Ride along like the fields above: see ThreadEvent.
+    uint64_t maxBytes = 0;
+    bool keepPartial = false;
 
     // Called on a completion thread.
     std::function<void(WebClientEx& sender, const AsyncCompletedEventArgs& e)> DownloadFileCompleted;
 
-    // Starts the download; false with error set when it cannot be started.
+    // Starts the download; false with error set when it cannot be started
+    // (an unusable URL). A target that cannot be written completes as an error.
     bool DownloadFileAsync(const std::string& address, const std::string& fileName, std::string& error);
     void Dispose();
 };

@@ -16,7 +16,8 @@ namespace engine {
 
 class Sprite : public Asset {
 public:
-    const char* assetType() const override { return "Sprite"; }
+    static constexpr const char* kAssetType = "Sprite";
+    const char* assetType() const override { return kAssetType; }
 
     // The texture the sprite samples; for a late-bound atlas sprite this is
     // none until the atlas is bound.

@@ -19,6 +19,14 @@ Texture::Texture(int width, int height, bool readable)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), readable_(readable),
       pixels_(static_cast<size_t>(width_) * height_, Color32{0, 0, 0, 0}) {}
 
+Texture::Texture(int width, int height, std::span<const Color32> pixels, bool readable)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), readable_(readable) {
+    const size_t n = static_cast<size_t>(width_) * height_;
+    pixels_.reserve(n);
+    pixels_.assign(pixels.begin(), pixels.begin() + std::min(n, pixels.size()));
+    pixels_.resize(n, Color32{0, 0, 0, 0});
+}
+
 void Texture::checkReadable() const {
     if (!readable_)
         throw AssetError("Texture '" + name() +
@@ -69,6 +77,11 @@ void Texture::SetPixels(int x, int y, int w, int h, std::span<const Color32> pix
             pixels_[static_cast<size_t>(ty) * width_ + tx] = pixels[static_cast<size_t>(row) * w + col];
         }
     }
+}
+
+// A texture dropped without Destroy still gives its GPU object back.
+Texture::~Texture() {
+    if (gpu_.id && releaseGpu) releaseGpu(gpu_);
 }
 
 void Texture::onDestroy() {

@@ -19,8 +19,12 @@ enum class WrapMode { Clamp, Repeat };
 
 class Texture : public Asset {
 public:
+    static constexpr const char* kAssetType = "Texture2D";
     Texture(int width, int height, bool readable = true);
-    const char* assetType() const override { return "Texture2D"; }
+    // Takes its pixels (rows bottom-up, width * height of them) at once.
+    Texture(int width, int height, std::span<const Color32> pixels, bool readable);
+    ~Texture() override;
+    const char* assetType() const override { return kAssetType; }
 
     int width() const { return width_; }
     int height() const { return height_; }

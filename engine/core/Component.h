@@ -5,6 +5,7 @@
 // frame tasks and delayed calls of their methods by name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Object.h"
@@ -29,6 +30,10 @@ public:
     // The registered class of this object's dynamic type (nullptr if unregistered).
     const ClassInfo* classInfo() const;
 
+    // Role bits a module gives its component classes so per-frame walks can
+    // pick them out without a dynamic cast per component (see engine/ui).
+    uint32_t roles() const { return roles_; }
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -51,6 +56,10 @@ private:
 
 protected:
     void markAsBehaviour() { isBehaviour_ = true; }
+    void addRoles(uint32_t bits) { roles_ |= bits; }
+
+private:
+    uint32_t roles_ = 0;
 };
 
 class Behaviour : public Component {

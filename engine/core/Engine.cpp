@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Component.h"
 #include "engine/platform/Log.h"
 #include "engine/tasks/MainThread.h"
@@ -18,10 +20,6 @@ std::vector<std::function<void()>>& runResetHooks() {
     return hooks;
 }
 
-Vector3 vec3(const nlohmann::json& j, Vector3 fallback) {
-    if (!j.is_array() || j.size() < 2) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0.0f};
-}
 }  // namespace
 
 int64_t currentFrameForTasks() { return currentEngine ? currentEngine->time().frameCount : 0; }
@@ -36,7 +34,9 @@ Engine::Engine(EngineOptions options)
     if (currentEngine) Log::warning("a second engine was created; it replaces the current one");
     currentEngine = this;
     MainThread::adoptCurrentThread();
+    input_.mobile = options_.profile.isMobile;
     activeScene_ = "";
+    if (!options_.audio.outFile.empty() || options_.audio.mode == AudioMode::Device) audio();
 }
 
 Engine::~Engine() {
@@ -45,6 +45,8 @@ Engine::~Engine() {
     for (GameObject* root : rootObjects()) destroyObjectNow(root);
     graveyard_.clear();
     objects_.clear();
+    audio_.reset();
+    animation_.reset();
     settings_.Save();
     for (auto& hook : runResetHooks()) hook();
     MainThread::discardPending();
@@ -63,6 +65,17 @@ Engine* Engine::currentOrNull() { return currentEngine; }
 
 void Engine::addRunResetHook(std::function<void()> hook) { runResetHooks().push_back(std::move(hook)); }
 
+namespace {
+std::vector<std::function<void(Engine&)>>& stageHooks(FrameStage stage) {
+    static std::vector<std::function<void(Engine&)>> hooks[2];
+    return hooks[static_cast<int>(stage)];
+}
+}  // namespace
+
+void Engine::addFrameStageHook(FrameStage stage, std::function<void(Engine&)> fn) {
+    stageHooks(stage).push_back(std::move(fn));
+}
+
 double Engine::realtimeSinceStartup() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt_).count();
 }
@@ -77,6 +90,9 @@ void Engine::step() {
     time_.deltaTime = static_cast<float>(dt * time_.timeScale);
     time_.unscaledTime += dt;
     time_.time += dt * time_.timeScale;
+
+    input_.beginFrame();
+    if (options_.inputFeed) options_.inputFeed->apply(time_.frameCount, input_);
 
     MainThread::drain();
     for (auto it = asyncLoads_.begin(); it != asyncLoads_.end();) {
@@ -94,6 +110,7 @@ void Engine::step() {
         return c && static_cast<Behaviour*>(c)->enabled() && !c->destroyedOnMainThread() &&
                c->gameObject_->activeInHierarchy();
     };
+    for (auto& hook : stageHooks(FrameStage::Input)) hook(*this);
     size_t n = slots_.size();
     for (size_t i = 0; i < n && unstarted_ > 0; ++i) {
         Component* c = slots_[i];
@@ -108,13 +125,18 @@ void Engine::step() {
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->Update();
     runDelayedCalls();
     tasks_.run(TaskScheduler::Phase::Frame);
+    if (animation_) animation_->advance(time_.deltaTime, time_.unscaledDeltaTime, time_.frameCount);
     n = slots_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->LateUpdate();
+    for (auto& hook : stageHooks(FrameStage::Render)) hook(*this);
+    if (renderPhase_) renderPhase_();
     n = slots_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = slots_[i]; isLive(c) && c->started_) c->OnPostRender();
     tasks_.run(TaskScheduler::Phase::EndOfFrame);
+    // The frame's sound, after every call that could start or stop some.
+    if (audio_) audio_->advance(dt);
 
     processPendingDestroys();
     if (pendingSceneLoad_) {
@@ -132,6 +154,16 @@ void Engine::run(const std::function<bool()>& stop) {
         step();
         if (stop && stop()) break;
     }
+}
+
+AudioSystem& Engine::audio() {
+    if (!audio_) audio_ = std::make_unique<AudioSystem>(options_.audio);
+    return *audio_;
+}
+
+AnimationSystem& Engine::animation() {
+    if (!animation_) animation_ = std::make_unique<AnimationSystem>();
+    return *animation_;
 }
 
 // ---------------------------------------------------------------- objects
@@ -369,19 +401,24 @@ void Engine::openUrl(const std::string& url) {
 
 // ---------------------------------------------------------------- scenes
 
-std::optional<nlohmann::json> Engine::readSceneData(const std::string& name) const {
+std::optional<SceneData> Engine::readSceneData(const std::string& name) const {
     const std::string path = options_.scenesDir + "/" + name + ".json";
     std::ifstream in(path);
     if (!in) {
         Log::error("Scene '" + name + "' couldn't be loaded: no scene data at " + path);
         return std::nullopt;
     }
+    nlohmann::json document;
     try {
-        return nlohmann::json::parse(in);
+        document = nlohmann::json::parse(in);
     } catch (const std::exception& e) {
         Log::error("Scene '" + name + "' couldn't be loaded: " + e.what());
         return std::nullopt;
     }
+    std::string error;
+    auto scene = SceneData::fromJson(document, error);
+    if (!scene) Log::error("Scene '" + name + "' couldn't be loaded: " + path + ": " + error);
+    return scene;
 }
 
 bool Engine::loadScene(const std::string& name) {
@@ -403,7 +440,7 @@ std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(const std::string& name) 
     return operation;
 }
 
-void Engine::performSceneLoad(const std::string& name, const nlohmann::json& data) {
+void Engine::performSceneLoad(const std::string& name, const SceneData& data) {
     for (GameObject* root : rootObjects())
         if (!root->survivesSceneLoad()) destroyObjectNow(root);
     activeSceneHandle_ = ++nextSceneHandle_;
@@ -412,6 +449,16 @@ void Engine::performSceneLoad(const std::string& name, const nlohmann::json& dat
 }
 
 std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data, Transform* parent) {
+    std::string error;
+    auto scene = SceneData::fromJson(data, error);
+    if (!scene) {
+        Log::error("scene data couldn't be used: " + error);
+        return {};
+    }
+    return instantiateSceneData(*scene, parent);
+}
+
+std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Transform* parent) {
     struct Reference {
         Handle<Component> component;
         const FieldInfo* field;
@@ -425,46 +472,46 @@ std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data
         if (v.is_number_integer()) return v.get<int64_t>();
         if (v.is_number()) return v.get<double>();
         if (v.is_string()) return v.get<std::string>();
-        if (v.is_array()) {
+        if (v.is_array() && std::all_of(v.begin(), v.end(), [](auto& e) { return e.is_string() || e.is_number(); })) {
             StringList list;
+            // Numbers of vectors and colours travel as their text; their fields parse it.
             for (auto& e : v)
                 if (e.is_string()) list.push_back(e.get<std::string>());
+                else list.push_back(e.dump());
             return list;
         }
+        // Vectors, colours, curves and the like: the field's type parses the JSON text.
+        if (v.is_array() || v.is_object()) return v.dump();
         return std::monostate{};
     };
 
-    std::function<GameObject*(const nlohmann::json&, Transform*, bool)> build =
-        [&](const nlohmann::json& o, Transform* under, bool isRoot) -> GameObject* {
-        GameObject* go = createObject(o.value("name", std::string("New Game Object")));
-        const bool active = o.value("active", true);
+    std::function<GameObject*(const SceneObjectData&, Transform*, bool)> build =
+        [&](const SceneObjectData& o, Transform* under, bool isRoot) -> GameObject* {
+        GameObject* go = createObject(o.name);
         // Roots stay inactive until the whole tree is built and wired, so
         // creation calls see their fields set.
-        go->activeSelf_ = isRoot ? false : active;
+        go->activeSelf_ = isRoot ? false : o.active;
         go->refreshHierarchyActivation();
-        if (isRoot) roots.emplace_back(go, active);
+        if (isRoot) roots.emplace_back(go, o.active);
         if (under) go->transform()->SetParent(under, false);
-        go->setTag(o.value("tag", std::string("Untagged")));
-        go->setLayer(o.value("layer", 0));
+        go->setTag(o.tag);
+        go->setLayer(o.layer);
         Transform* t = go->transform();
-        t->setLocalPosition(vec3(o.value("position", nlohmann::json()), {}));
-        Vector3 e = vec3(o.value("rotation", nlohmann::json()), {});
-        t->setLocalEulerAngles(e);
-        t->setLocalScale(vec3(o.value("scale", nlohmann::json()), Vector3::one()));
-        for (auto& cd : o.value("components", nlohmann::json::array())) {
-            const std::string type = cd.value("type", std::string());
-            const ClassInfo* info = ClassDB::find(type);
+        t->setLocalPosition(o.position);
+        t->setLocalEulerAngles(o.rotation);
+        t->setLocalScale(o.scale);
+        for (const SceneComponentData& cd : o.components) {
+            const ClassInfo* info = ClassDB::find(cd.type);
             Component* c = info ? go->AddComponent(info) : nullptr;
             if (!c) {
-                Log::error("scene data: cannot create component '" + type + "' on '" + go->name() + "'");
+                Log::error("scene data: cannot create component '" + cd.type + "' on '" + go->name() + "'");
                 continue;
             }
-            if (auto* b = dynamic_cast<Behaviour*>(c)) b->enabled_ = cd.value("enabled", true);
-            const nlohmann::json fields = cd.value("fields", nlohmann::json::object());
-            for (auto& [key, value] : fields.items()) {
+            if (auto* b = dynamic_cast<Behaviour*>(c)) b->enabled_ = cd.enabled;
+            for (const auto& [key, value] : cd.fields) {
                 const FieldInfo* field = info->findField(key);
                 if (!field || !field->set) {
-                    Log::warning("scene data: " + type + " has no settable field '" + key + "'");
+                    Log::warning("scene data: " + cd.type + " has no settable field '" + key + "'");
                     continue;
                 }
                 if (value.is_object() && value.contains("ref")) {
@@ -472,15 +519,15 @@ std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data
                     continue;
                 }
                 if (!field->set(c, toVariant(value)))
-                    Log::warning("scene data: value of " + type + "." + key + " does not fit the field");
+                    Log::warning("scene data: value of " + cd.type + "." + key + " does not fit the field");
             }
         }
-        for (auto& child : o.value("children", nlohmann::json::array())) build(child, t, false);
+        for (const SceneObjectData& child : o.children) build(child, t, false);
         return go;
     };
 
     std::vector<GameObject*> created;
-    for (auto& o : data.value("objects", nlohmann::json::array())) created.push_back(build(o, parent, true));
+    for (const SceneObjectData& o : data.objects) created.push_back(build(o, parent, true));
 
     auto resolve = [&](const std::string& path) -> GameObject* {
         const auto slash = path.find('/');

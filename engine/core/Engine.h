@@ -3,7 +3,8 @@
 // URL requests). One is current at a time; tests make a fresh one per case.
 //
 // A frame: main-thread dispatch, Start for new behaviours, Update, delayed
-// calls, frame tasks, LateUpdate, OnPostRender, end-of-frame tasks, pending
+// calls, frame tasks, the animation phase (tweens, animators), LateUpdate,
+// the render phase, OnPostRender, end-of-frame tasks, the frame's audio mix, pending
 // destruction, scene loads requested during the frame.
 #pragma once
 
@@ -16,15 +17,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioOptions.h"
 #include "engine/core/FrameClock.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneData.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputFeed.h"
+#include "engine/input/InputState.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/tasks/TaskScheduler.h"
 
 namespace engine {
 
+class AnimationSystem;
+class AudioSystem;
 class Behaviour;
 
 struct EngineOptions {
@@ -35,7 +42,15 @@ struct EngineOptions {
     std::string settingsFile;               // settings store file ("" = in memory only)
     std::optional<NetworkReachability> reachability;  // forced; detected when absent
     std::unique_ptr<FrameClock> clock;      // default: fixed steps of 1/60 s
+    std::optional<InputFeed> inputFeed;     // scripted input of a headless run
+    AudioOptions audio;                     // default: headless mixing, no file
+    std::vector<std::string> commandLine;   // the player's arguments, program name first
 };
+
+// Points of the frame where engine modules (UI) run their own pass: after
+// input was read and before Start/Update; after LateUpdate, right before the
+// render phase.
+enum class FrameStage { Input, Render };
 
 enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 
@@ -112,8 +127,19 @@ public:
     const std::string& activeSceneName() const { return activeScene_; }
     // Builds objects from scene data (the "objects" array form) into the active scene.
     std::vector<GameObject*> instantiateSceneData(const nlohmann::json& data, Transform* parent = nullptr);
+    std::vector<GameObject*> instantiateSceneData(const SceneData& data, Transform* parent = nullptr);
 
     TaskScheduler& tasks() { return tasks_; }
+
+    // The mixer, created on first use (at once when the mix goes to a file or a device).
+    AudioSystem& audio();
+    bool hasAudio() const { return audio_ != nullptr; }
+    // Tweens, animators and animation players, created on first use.
+    AnimationSystem& animation();
+    bool hasAnimation() const { return animation_ != nullptr; }
+    // The render phase of a frame (after LateUpdate, before OnPostRender);
+    // the renderer installs itself here. Empty: frames draw nothing.
+    void setRenderPhase(std::function<void()> phase) { renderPhase_ = std::move(phase); }
 
     // Delayed calls of a behaviour's registered method by name.
     void invoke(Behaviour* target, const std::string& method, float delay, float repeat);
@@ -137,6 +163,11 @@ public:
     void openUrl(const std::string& url);
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
+    InputState& input() { return input_; }
+    void setInputFeed(std::optional<InputFeed> feed) { options_.inputFeed = std::move(feed); }
+    // Runs fn(engine) at that stage of every frame of every engine.
+    static void addFrameStageHook(FrameStage stage, std::function<void(Engine&)> fn);
+
     // Hooks run when this engine is torn down (per-run statics reset themselves here).
     static void addRunResetHook(std::function<void()> hook);
 
@@ -152,8 +183,8 @@ private:
     void destroyComponentNow(Component* c);
     void processPendingDestroys();
     void runDelayedCalls();
-    void performSceneLoad(const std::string& name, const nlohmann::json& data);
-    std::optional<nlohmann::json> readSceneData(const std::string& name) const;
+    void performSceneLoad(const std::string& name, const SceneData& data);
+    std::optional<SceneData> readSceneData(const std::string& name) const;
     void compactSlots();
 
     EngineOptions options_;
@@ -161,6 +192,7 @@ private:
     TimeState time_;
     SettingsStore settings_;
     ScreenState screen_;
+    InputState input_;
     int targetFrameRate_ = -1;
     bool multiTouch_ = false;
     bool quitRequested_ = false;
@@ -186,7 +218,10 @@ private:
     };
     std::vector<DelayedCall> delayedCalls_;
     TaskScheduler tasks_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<AnimationSystem> animation_;
     bool inFrame_ = false;
+    std::function<void()> renderPhase_;
 
     std::string activeScene_;
     int nextSceneHandle_ = 1;
@@ -194,7 +229,7 @@ private:
     std::optional<std::string> pendingSceneLoad_;
     struct AsyncLoad {
         std::string name;
-        std::future<std::optional<nlohmann::json>> data;
+        std::future<std::optional<SceneData>> data;
         std::shared_ptr<AsyncOperation> operation;
     };
     std::vector<AsyncLoad> asyncLoads_;

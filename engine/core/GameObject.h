@@ -55,6 +55,12 @@ public:
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
     std::vector<Component*> components() const;
+    // Visits the live components without building a list (per-frame walks).
+    template <class F>
+    void forEachComponent(F&& f) const {
+        for (auto& c : components_)
+            if (!isGone(c.get())) f(c.get());
+    }
 
     // Survives scene loads (applies to the object's root).
     bool survivesSceneLoad() const;

@@ -106,6 +106,10 @@ void Transform::bindMembers(ClassBinder<Transform>& b) {
     b.method("GetSiblingIndex", &Transform::GetSiblingIndex);
     b.method("SetAsLastSibling", &Transform::SetAsLastSibling);
     b.property("childCount", &Transform::childCount, nullptr);
+    b.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition);
+    b.property("localScale", &Transform::localScale, &Transform::setLocalScale);
+    b.property("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles);
+    b.property("position", &Transform::position, &Transform::setPosition);
 }
 
 NH_REGISTER_CLASS(Transform, "Engine.Transform", Component);

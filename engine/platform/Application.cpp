@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/platform/Log.h"
+
 namespace engine {
 
 RuntimePlatform Application::platform() { return Engine::current().profile().platform; }
@@ -24,6 +26,18 @@ void Application::setTargetFrameRate(int fps) { Engine::current().setTargetFrame
 NetworkReachability Application::internetReachability() { return Engine::current().reachability(); }
 void Application::Quit(int exitCode) { Engine::current().requestQuit(exitCode); }
 void Application::OpenURL(const std::string& url) { Engine::current().openUrl(url); }
+const std::vector<std::string>& Application::commandLineArgs() { return Engine::current().options().commandLine; }
+
+namespace {
+int vibrations = 0;
+[[maybe_unused]] const bool vibrationReset = (Engine::addRunResetHook([] { vibrations = 0; }), true);
+}  // namespace
+
+void Handheld::Vibrate() {
+    ++vibrations;
+    Log::info("Handheld.Vibrate");
+}
+int Handheld::vibrationCount() { return vibrations; }
 
 int Screen::width() { return Engine::current().screen().width; }
 int Screen::height() { return Engine::current().screen().height; }
@@ -51,7 +65,5 @@ void Screen::setOrientation(ScreenOrientation orientation) {
 int Screen::sleepTimeout() { return Engine::current().screen().sleepTimeout; }
 void Screen::setSleepTimeout(int timeout) { Engine::current().screen().sleepTimeout = timeout; }
 
-bool Input::multiTouchEnabled() { return Engine::current().multiTouchEnabled(); }
-void Input::setMultiTouchEnabled(bool enabled) { Engine::current().setMultiTouchEnabled(enabled); }
 
 }  // namespace engine

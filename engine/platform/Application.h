@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 
 namespace engine {
@@ -26,6 +28,16 @@ public:
     // Headless: recorded and logged; the frame loop stops after the frame.
     static void Quit(int exitCode = 0);
     static void OpenURL(const std::string& url);
+    // The player's command line, program name first (empty when embedded).
+    static const std::vector<std::string>& commandLineArgs();
+};
+
+// Device functions of phones. Headless: recorded and logged.
+class Handheld {
+public:
+    static void Vibrate();
+    // Vibrations requested in this run (for tests and the log).
+    static int vibrationCount();
 };
 
 class Screen {
@@ -41,12 +53,6 @@ public:
     static void setOrientation(ScreenOrientation orientation);
     static int sleepTimeout();
     static void setSleepTimeout(int timeout);
-};
-
-class Input {
-public:
-    static bool multiTouchEnabled();
-    static void setMultiTouchEnabled(bool enabled);
 };
 
 }  // namespace engine

@@ -111,6 +111,15 @@ public:
         return *this;
     }
 
+    // A field whose value needs its own conversion (vectors, colours, ...).
+    ClassBinder& custom(const std::string& name, std::function<Variant(T*)> get,
+                        std::function<bool(T*, const Variant&)> set) {
+        info_.fields[name] = FieldInfo{
+            name, "custom", [get](Object* o) { return get(static_cast<T*>(o)); },
+            [set](Object* o, const Variant& v) { return set(static_cast<T*>(o), v); }};
+        return *this;
+    }
+
     template <class R, class... A>
     ClassBinder& method(const std::string& name, R (T::*fn)(A...)) {
         return add(name, false, [fn](Object* o, A... a) -> R { return (static_cast<T*>(o)->*fn)(a...); },

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -11,6 +12,7 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Object.h"
+#include "engine/reflect/SceneText.h"
 
 namespace engine {
 
@@ -18,11 +20,34 @@ using StringList = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
 using Variant = std::variant<std::monostate, bool, int64_t, double, std::string, Object*, StringList, Bytes>;
 
+// A flat list of scene texts as the JSON array it came from: numbers as they
+// are, anything else quoted.
+inline std::string sceneArrayText(const StringList& items) {
+    std::string out = "[";
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string& item = items[i];
+        char* end = nullptr;
+        std::strtod(item.c_str(), &end);
+        if (i) out += ',';
+        if (!item.empty() && *end == '\0') {
+            out += item;
+            continue;
+        }
+        out += '"';
+        for (char c : item) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+
 template <class T>
 struct IsHandle : std::false_type {};
 template <class T>
 struct IsHandle<Handle<T>> : std::true_type {
-    using Target = T;
+    using type = T;
 };
 
 // Converts a value to a Variant; unsupported types do not compile.
@@ -30,6 +55,7 @@ template <class T>
 Variant toVariant(const T& value) {
     using D = std::decay_t<T>;
     if constexpr (std::is_same_v<D, bool>) return value;
+    else if constexpr (HasSceneText<D>) return SceneText<D>::format(value);
     else if constexpr (std::is_enum_v<D>) return static_cast<int64_t>(value);
     else if constexpr (std::is_integral_v<D>) return static_cast<int64_t>(value);
     else if constexpr (std::is_floating_point_v<D>) return static_cast<double>(value);
@@ -47,7 +73,12 @@ Object* resolveObjectAs(Object* object, const std::type_info& wanted, void* (*ca
 template <class T>
 std::optional<T> fromVariant(const Variant& v) {
     using D = std::decay_t<T>;
-    if constexpr (std::is_same_v<D, bool>) {
+    if constexpr (HasSceneText<D>) {
+        if (auto* s = std::get_if<std::string>(&v)) return SceneText<D>::parse(*s);
+        // Scene data hands flat arrays of numbers over as their texts.
+        if (auto* list = std::get_if<StringList>(&v)) return SceneText<D>::parse(sceneArrayText(*list));
+        return std::nullopt;
+    } else if constexpr (std::is_same_v<D, bool>) {
         if (auto* b = std::get_if<bool>(&v)) return *b;
         if (auto* i = std::get_if<int64_t>(&v)) return *i != 0;
         return std::nullopt;
@@ -68,8 +99,8 @@ std::optional<T> fromVariant(const Variant& v) {
         if (std::holds_alternative<std::monostate>(v)) return D{};
         return std::nullopt;
     } else if constexpr (IsHandle<D>::value || std::is_pointer_v<D>) {
-        using Target = std::conditional_t<IsHandle<D>::value, typename IsHandle<D>::Target,
-                                          std::remove_pointer_t<D>>;
+        using Target = typename std::conditional_t<IsHandle<D>::value, IsHandle<D>,
+                                                   std::type_identity<std::remove_pointer_t<D>>>::type;
         if (std::holds_alternative<std::monostate>(v)) return D{};
         auto* o = std::get_if<Object*>(&v);
         if (!o) return std::nullopt;

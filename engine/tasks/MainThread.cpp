@@ -58,7 +58,7 @@ bool MainThread::isCurrent() {
 }
 
 void MainThread::check([[maybe_unused]] const char* what) {
-#ifndef NDEBUG
+#if NH_MAIN_THREAD_CHECK
     if (!isCurrent()) {
         Log::error(std::string(what) + " called off the main thread; post the work with MainThread::post instead");
         std::abort();

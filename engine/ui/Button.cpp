@@ -6,27 +6,24 @@
 namespace engine {
 
 bool Button::Click() {
-    if (!interactable || !isActiveAndEnabled()) return false;
-    if (target) {
-        for (Component* c : target->components()) {
-            const ClassInfo* info = c->classInfo();
-            if (const MethodInfo* m = info ? info->findMethod(method, 0) : nullptr) {
-                m->call(c, {});
-                return true;
-            }
-        }
-    }
-    Log::warning("button '" + name() + "': no component with method '" + method + "' on its target");
-    return false;
+    if (!IsInteractable() || !isActiveAndEnabled()) return false;
+    bool called = false;
+    if (!method.empty()) called = invokePersistent({target, method}, {});
+    called = called || onClick.listenerCount() > 0;
+    onClick.Invoke();
+    return called;
+}
+
+void Button::OnPointerClick(PointerEventData& e) {
+    if (e.button == PointerEventData::InputButton::Left) Click();
 }
 
 void Button::bindMembers(ClassBinder<Button>& b) {
     b.field("target", &Button::target);
     b.field("method", &Button::method);
-    b.field("interactable", &Button::interactable);
     b.method("Click", &Button::Click);
 }
 
-NH_REGISTER_CLASS(Button, "Engine.UI.Button", Behaviour);
+NH_REGISTER_CLASS(Button, "Engine.UI.Button", Selectable);
 
 }  // namespace engine

@@ -1,22 +1,25 @@
-// A button: a click calls a registered method (no parameters) by name on
-// the first component of the target object that has it.
+// A button: a click (pointer click while interactable) calls the method
+// wired in scene data (target object and method name) and the listeners
+// added in code.
 #pragma once
 
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UIEvent.h"
 
 namespace engine {
 
-class Button : public Behaviour {
+class Button : public Selectable, public IPointerClickHandler {
 public:
+    // The scene-data call: a method without parameters on the target object.
     Handle<GameObject> target;
     std::string method;
-    bool interactable = true;
+    UIEvent<> onClick;
 
-    // Returns false (with a warning) when nothing was called.
+    // Returns false (with a warning when a scene call names nothing) when nothing was called.
     bool Click();
+    void OnPointerClick(PointerEventData& e) override;
 
     static void bindMembers(ClassBinder<Button>& b);
 };

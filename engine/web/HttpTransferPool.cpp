@@ -2,12 +2,14 @@
 
 #include <curl/curl.h>
 
+#include "engine/web/HttpPolicy.h"
+#include "engine/web/PartialDownload.h"
+
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
+#include <cctype>
 #include <condition_variable>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -18,22 +20,107 @@ namespace engine {
 
 namespace {
 
+// Why a transfer was cut short by our own callbacks.
+enum class Cut { None, Write, TooLarge, BadRange };
+
 struct Transfer {
     std::string url;
     std::string file;
-    FILE* out = nullptr;
+    HttpDownloadOptions options;
+    PartialDownload out;
     HttpTransferPool::Handler handler;
+    curl_slist* headers = nullptr;
     uint64_t bytes = 0;
-    bool writeFailed = false;
+    uint64_t resumedFrom = 0;
+    bool claimed = false;  // holds the target in the pool's set of targets being written
+    // From the headers of the latest answer (a redirect's are replaced).
+    long status = 0;
+    std::string etag, lastModified;
+    bool hasContentRange = false;
+    uint64_t rangeStart = 0;
+    bool begun = false;       // the first body byte (or the end) decided where the body goes
+    bool ignoreBody = false;  // an error answer's body is not the file
+    Cut cut = Cut::None;
     char message[CURL_ERROR_SIZE] = {0};
+
+    ~Transfer() { curl_slist_free_all(headers); }
 };
+
+std::string trim(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    const std::string line = trim(std::string(data, n));
+    if (line.rfind("HTTP/", 0) == 0) {
+        t->status = 0;
+        t->etag.clear();
+        t->lastModified.clear();
+        t->hasContentRange = false;
+        const size_t space = line.find(' ');
+        if (space != std::string::npos) t->status = std::strtol(line.c_str() + space + 1, nullptr, 10);
+        return n;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) return n;
+    std::string name = line.substr(0, colon);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string value = trim(line.substr(colon + 1));
+    if (name == "etag") {
+        t->etag = value;
+    } else if (name == "last-modified") {
+        t->lastModified = value;
+    } else if (name == "content-range") {
+        // "bytes FIRST-LAST/LENGTH"
+        if (value.rfind("bytes ", 0) == 0 && std::isdigit(static_cast<unsigned char>(value[6]))) {
+            t->hasContentRange = true;
+            t->rangeStart = std::strtoull(value.c_str() + 6, nullptr, 10);
+        }
+    }
+    return n;
+}
+
+// Decides, once the answer's headers are in, where its body goes.
+bool beginBody(Transfer& t) {
+    t.begun = true;
+    if (t.status == 206) {
+        // Only a continuation of exactly our bytes may be appended.
+        if (t.out.Offset() == 0 || !t.hasContentRange || t.rangeStart != t.out.Offset()) {
+            t.cut = Cut::BadRange;
+            return false;
+        }
+        t.resumedFrom = t.out.Offset();
+        return true;
+    }
+    if (t.status < 200 || t.status >= 300) {
+        t.ignoreBody = true;
+        return true;
+    }
+    // A whole body: start over. A weak ETag cannot guard a range; the date can.
+    const bool strongTag = !t.etag.empty() && t.etag.rfind("W/", 0) != 0;
+    if (!t.out.Restart(strongTag ? t.etag : t.lastModified)) {
+        t.cut = Cut::Write;
+        return false;
+    }
+    return true;
+}
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    if (std::fwrite(data, 1, n, t->out) != n) {
-        t->writeFailed = true;
+    if (!t->begun && !beginBody(*t)) return 0;
+    if (t->ignoreBody) return n;
+    if (t->options.maxBytes && t->out.Offset() + t->bytes + n > t->options.maxBytes) {
+        t->cut = Cut::TooLarge;
         return 0;  // makes libcurl abort the transfer
+    }
+    if (!t->out.Write(data, n)) {
+        t->cut = Cut::Write;
+        return 0;
     }
     t->bytes += n;
     return n;
@@ -73,6 +160,7 @@ struct HttpTransferPool::Impl {
     int appliedPerHost = -1;
     bool ioDone = false;
     std::set<CURL*> active;  // I/O thread only
+    std::set<std::string> targets;  // files being written, under mutex
 
     void ioLoop();
     void completionLoop();
@@ -122,30 +210,46 @@ void HttpTransferPool::setCaFile(const std::string& path) {
 }
 
 bool HttpTransferPool::download(const std::string& url, const std::string& file, Handler handler, std::string* error) {
+    return download(url, file, HttpDownloadOptions{}, std::move(handler), error);
+}
+
+bool HttpTransferPool::download(const std::string& url, const std::string& file, const HttpDownloadOptions& options,
+                                Handler handler, std::string* error) {
     std::string why;
     if (!validHttpUrl(url, why)) {
         if (error) *error = why;
         return false;
     }
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) {
-        if (error) *error = "cannot open " + file + " for writing: " + std::strerror(errno);
-        return false;
-    }
     auto t = std::make_unique<Transfer>();
     t->url = url;
     t->file = file;
-    t->out = out;
+    t->options = options;
     t->handler = std::move(handler);
+    bool busy = false;
     {
         std::lock_guard lock(impl_->mutex);
         if (impl_->stopping) {
-            std::fclose(out);
             if (error) *error = "the transfer pool is stopping";
             return false;
         }
-        impl_->pending.push_back(std::move(t));
         ++impl_->inFlight;
+        // Two transfers appending to one partial would interleave their bytes.
+        busy = !impl_->targets.insert(file).second;
+        t->claimed = !busy;
+    }
+    std::string openError;
+    if (busy)
+        openError = "another download is writing into " + file;
+    else if (t->out.Open(file, openError) && t->out.Offset() > 0)
+        t->headers = curl_slist_append(nullptr, ("If-Range: " + t->out.Validator()).c_str());
+    if (!openError.empty()) {
+        HttpTransferResult r{url, file, false, false, 0, 0, 0, false, openError};
+        impl_->hand(std::move(t), std::move(r));
+        return true;
+    }
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->pending.push_back(std::move(t));
     }
     curl_multi_wakeup(impl_->multi);
     return true;
@@ -169,6 +273,7 @@ void HttpTransferPool::Impl::startPending() {
         batch.swap(pending);
         ca = caFile;
     }
+    const HttpPolicy policy = HttpPolicy::current();
     const int limit = maxPerHost.load();
     if (limit != appliedPerHost) {
         curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(limit));
@@ -177,28 +282,31 @@ void HttpTransferPool::Impl::startPending() {
     for (auto& t : batch) {
         CURL* easy = curl_easy_init();
         if (!easy) {
-            HttpTransferResult r{t->url, t->file, false, false, 0, 0, "cannot create an HTTP transfer"};
+            HttpTransferResult r{t->url, t->file, false, false, 0, 0, 0, false, "cannot create an HTTP transfer"};
             hand(std::move(t), std::move(r));
             continue;
         }
         curl_easy_setopt(easy, CURLOPT_URL, t->url.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 15L);
         // A server that stops sending without closing must not hang the update.
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!ca.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+        policy.applyTo(easy, ca);
+        // Refused from the announced length already; the body check below also counts resumed bytes.
+        if (t->options.maxBytes)
+            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->options.maxBytes));
         curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+        if (t->out.Offset() > 0) {
+            const std::string range = std::to_string(t->out.Offset()) + "-";
+            curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // copied by libcurl
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
+        }
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->message);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
             curl_easy_cleanup(easy);
-            HttpTransferResult r{t->url, t->file, false, false, 0, 0, "cannot start the HTTP transfer"};
+            HttpTransferResult r{t->url, t->file, false, false, 0, 0, 0, false, "cannot start the HTTP transfer"};
             hand(std::move(t), std::move(r));
             continue;
         }
@@ -226,31 +334,50 @@ void HttpTransferPool::Impl::collectDone() {
         r.url = t->url;
         r.file = t->file;
         r.status = status;
+        if (rc == CURLE_OK && !t->begun && status >= 200 && status < 300) beginBody(*t);  // an empty body
         r.bytes = t->bytes;
-        const bool closeFailed = std::fclose(t->out) != 0;
-        t->out = nullptr;
-        if (rc != CURLE_OK) {
-            r.error = t->writeFailed ? "cannot write " + t->file
-                                     : (t->message[0] ? std::string(t->message) : std::string(curl_easy_strerror(rc)));
-            r.error += " (" + std::string(curl_easy_strerror(rc)) + ")";
-        } else if (status >= 400 || status == 0) {
-            r.error = "The remote server returned an error: (" + std::to_string(status) + ")";
-        } else if (closeFailed) {
-            r.error = "cannot write " + t->file;
-        } else {
-            r.ok = true;
+        r.resumedFrom = t->resumedFrom;
+        const std::string curlText = t->message[0] ? std::string(t->message) : std::string(curl_easy_strerror(rc));
+        if (rc == CURLE_FILESIZE_EXCEEDED) t->cut = Cut::TooLarge;
+        switch (t->cut) {
+            case Cut::TooLarge:
+                r.tooLarge = true;
+                r.error = "the response is larger than the limit of " + std::to_string(t->options.maxBytes) + " bytes";
+                t->out.DiscardOpen();
+                break;
+            case Cut::BadRange:
+                r.error = "the answer (" + std::to_string(status) + ") does not continue the " +
+                          std::to_string(t->out.Offset()) + " bytes held in " + PartialDownload::PartPath(t->file);
+                t->out.DiscardOpen();
+                break;
+            case Cut::Write: r.error = "cannot write " + PartialDownload::PartPath(t->file); break;
+            case Cut::None:
+                if (rc != CURLE_OK) {
+                    r.error = curlText + " (" + std::string(curl_easy_strerror(rc)) + ")";
+                } else if (status == 416) {
+                    // The partial reaches the end of the server's file or beyond: it cannot be resumed.
+                    r.error = "The remote server returned an error: (416)";
+                    t->out.DiscardOpen();
+                } else if (status < 200 || status >= 300) {
+                    r.error = "The remote server returned an error: (" + std::to_string(status) + ")";
+                } else if (t->options.keepPartial) {
+                    if (t->out.Close()) r.ok = true;
+                    else r.error = "cannot write " + PartialDownload::PartPath(t->file);
+                } else {
+                    r.ok = t->out.CommitOpen(r.error);
+                }
+                break;
         }
         hand(std::move(t), std::move(r));
     }
 }
 
 void HttpTransferPool::Impl::hand(std::unique_ptr<Transfer> t, HttpTransferResult result) {
-    if (t->out) {
-        std::fclose(t->out);
-        t->out = nullptr;
-    }
+    t->out.Close();
     {
         std::lock_guard lock(mutex);
+        if (t->claimed) targets.erase(t->file);
+        t->claimed = false;
         finished.emplace_back(std::move(t), std::move(result));
     }
     finishedReady.notify_one();
@@ -276,7 +403,8 @@ void HttpTransferPool::Impl::ioLoop() {
         curl_multi_remove_handle(multi, easy);
         curl_easy_cleanup(easy);
         std::unique_ptr<Transfer> t(raw);
-        HttpTransferResult r{t->url, t->file, false, true, 0, t->bytes, "The request was aborted: the transfer pool stopped"};
+        HttpTransferResult r{t->url, t->file, false, true, 0, t->bytes, t->resumedFrom, false,
+                             "The request was aborted: the transfer pool stopped"};
         hand(std::move(t), std::move(r));
     }
     active.clear();

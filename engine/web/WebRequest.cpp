@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <zip.h>
 
+#include "engine/web/HttpPolicy.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -12,7 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
+std::string limitText(uint64_t maxBytes) {
+    return "the response is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+}
+
+bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& error, uint64_t maxBytes,
+              std::atomic<bool>* tooLarge) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         error = "Couldn't open file " + path + ": is a folder";
@@ -26,6 +33,11 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& e
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();
     in.seekg(0);
+    if (maxBytes && size > 0 && static_cast<uint64_t>(size) > maxBytes) {
+        error = limitText(maxBytes) + ": " + path;
+        if (tooLarge) *tooLarge = true;
+        return false;
+    }
     out.resize(size > 0 ? static_cast<size_t>(size) : 0);
     if (!out.empty()) in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
     if (!in) {
@@ -45,7 +57,8 @@ std::string filePath(const std::string& rest) {
     return "/" + path.substr(i);
 }
 
-bool readJar(const std::string& location, std::vector<uint8_t>& out, std::string& error) {
+bool readJar(const std::string& location, std::vector<uint8_t>& out, std::string& error, uint64_t maxBytes,
+             std::atomic<bool>* tooLarge) {
     const auto bang = location.find('!');
     if (bang == std::string::npos) {
         error = "malformed jar URL (no '!'): jar:file://" + location;
@@ -55,7 +68,7 @@ bool readJar(const std::string& location, std::vector<uint8_t>& out, std::string
     std::string entry = location.substr(bang + 1);
     while (!entry.empty() && entry.front() == '/') entry.erase(0, 1);
     std::error_code ec;
-    if (fs::is_directory(archive, ec)) return readFile(archive + "/" + entry, out, error);
+    if (fs::is_directory(archive, ec)) return readFile(archive + "/" + entry, out, error, maxBytes, tooLarge);
     int code = 0;
     zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &code);
     if (!zip) {
@@ -66,6 +79,13 @@ bool readJar(const std::string& location, std::vector<uint8_t>& out, std::string
     zip_file_t* file = nullptr;
     if (zip_stat(zip, entry.c_str(), 0, &st) != 0 || !(file = zip_fopen(zip, entry.c_str(), 0))) {
         error = "Couldn't find " + entry + " in archive " + archive;
+        zip_close(zip);
+        return false;
+    }
+    if (maxBytes && st.size > maxBytes) {
+        error = limitText(maxBytes) + ": " + entry;
+        if (tooLarge) *tooLarge = true;
+        zip_fclose(file);
         zip_close(zip);
         return false;
     }
@@ -81,13 +101,32 @@ bool readJar(const std::string& location, std::vector<uint8_t>& out, std::string
     return true;
 }
 
+struct HttpBody {
+    std::vector<uint8_t>* out;
+    uint64_t maxBytes;
+    bool tooLarge = false;
+    const std::atomic<bool>* abort;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* user) {
-    auto* out = static_cast<std::vector<uint8_t>*>(user);
-    out->insert(out->end(), data, data + size * count);
-    return size * count;
+    auto* body = static_cast<HttpBody*>(user);
+    const size_t n = size * count;
+    if (body->maxBytes && body->out->size() + n > body->maxBytes) {
+        body->tooLarge = true;
+        return 0;  // makes libcurl abort the transfer
+    }
+    body->out->insert(body->out->end(), data, data + n);
+    return n;
 }
 
-bool readHttp(const std::string& url, std::vector<uint8_t>& out, std::string& error) {
+// libcurl calls it at least about once a second, also while nothing arrives.
+int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* body = static_cast<HttpBody*>(user);
+    return body->abort && body->abort->load() ? 1 : 0;
+}
+
+bool readHttp(const std::string& url, std::vector<uint8_t>& out, std::string& error, uint64_t maxBytes,
+              const std::atomic<bool>* abort, std::atomic<bool>* tooLarge) {
     static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     (void)initialised;
     CURL* curl = curl_easy_init();
@@ -95,18 +134,32 @@ bool readHttp(const std::string& url, std::vector<uint8_t>& out, std::string& er
         error = "cannot start an HTTP request";
         return false;
     }
+    HttpBody body{&out, maxBytes, false, abort};
     char message[CURL_ERROR_SIZE] = {0};
+    HttpPolicy::current().applyTo(curl);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+    if (maxBytes) curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkAbort);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &body);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     const CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
+    if (body.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+        error = limitText(maxBytes);
+        if (tooLarge) *tooLarge = true;
+        out.clear();
+        return false;
+    }
+    if (rc == CURLE_ABORTED_BY_CALLBACK) {
+        error = "The request was aborted";
+        out.clear();
+        return false;
+    }
     if (rc != CURLE_OK) {
         error = message[0] ? message : curl_easy_strerror(rc);
         out.clear();
@@ -121,25 +174,41 @@ bool readHttp(const std::string& url, std::vector<uint8_t>& out, std::string& er
 
 }  // namespace
 
-bool WebRequest::load(const std::string& url, std::vector<uint8_t>& out, std::string& error) {
+bool WebRequest::load(const std::string& url, std::vector<uint8_t>& out, std::string& error, uint64_t maxBytes,
+                      const std::atomic<bool>* abort, std::atomic<bool>* tooLarge) {
     out.clear();
     error.clear();
-    if (url.rfind("file://", 0) == 0) return readFile(filePath(url.substr(7)), out, error);
-    if (url.rfind("jar:file://", 0) == 0) return readJar(url.substr(11), out, error);
-    if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) return readHttp(url, out, error);
+    if (url.rfind("file://", 0) == 0) return readFile(filePath(url.substr(7)), out, error, maxBytes, tooLarge);
+    if (url.rfind("jar:file://", 0) == 0) return readJar(url.substr(11), out, error, maxBytes, tooLarge);
+    if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0)
+        return readHttp(url, out, error, maxBytes, abort, tooLarge);
     error = "unsupported URL: " + url;
     return false;
 }
 
 WebRequest::WebRequest(std::string url) : url_(std::move(url)) {}
 
-std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
+namespace {
+std::atomic<bool> inlineLocalRequests{false};
+}
+
+void WebRequest::setLocalRequestsInline(bool inlineLocal) { inlineLocalRequests = inlineLocal; }
+bool WebRequest::localRequestsInline() { return inlineLocalRequests; }
+
+std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, uint64_t maxBytes) {
     auto request = std::shared_ptr<WebRequest>(new WebRequest(url));
     WebRequest* raw = request.get();
+    raw->maxBytes_ = maxBytes;
+    const bool local = url.rfind("file://", 0) == 0 || url.rfind("jar:file://", 0) == 0;
+    if (local && inlineLocalRequests) {
+        load(raw->url_, raw->bytes_, raw->error_, raw->maxBytes_, nullptr, &raw->tooLarge_);
+        raw->done_.store(true, std::memory_order_release);
+        return request;
+    }
     raw->worker_ = std::thread([raw] {
         std::vector<uint8_t> bytes;
         std::string error;
-        load(raw->url_, bytes, error);
+        load(raw->url_, bytes, error, raw->maxBytes_, &raw->aborted_, &raw->tooLarge_);
         {
             std::lock_guard lock(raw->mutex_);
             raw->bytes_ = std::move(bytes);
@@ -151,6 +220,8 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
 }
 
 WebRequest::~WebRequest() {
+    // Nobody waits for the answer any more: a stalled transfer must not hold the caller.
+    Abort();
     if (worker_.joinable()) worker_.join();
 }
 

@@ -75,17 +75,36 @@ internal static class SocketEventSink {
 
     static System.Action<NetArgs> FindReceiver() {
         const System.Reflection.BindingFlags all = System.Reflection.BindingFlags.Static |
-            System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic;
+            System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.Public |
+            System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.DeclaredOnly;
+        string wrong = null;
         foreach (System.Reflection.Assembly assembly in System.AppDomain.CurrentDomain.GetAssemblies()) {
             System.Type type = assembly.GetType("HotFix_Project._NetWork");
             if (type == null) continue;
             foreach (System.Reflection.MethodInfo m in type.GetMethods(all)) {
+                if (m.Name != "OnSocket") continue;
                 System.Reflection.ParameterInfo[] p = m.GetParameters();
-                if (m.Name == "OnSocket" && p.Length == 1 && p[0].ParameterType == typeof(NetArgs) && m.ReturnType == typeof(void))
+                if (m.IsStatic && !m.ContainsGenericParameters && p.Length == 1 && p[0].ParameterType == typeof(NetArgs) &&
+                    m.ReturnType == typeof(void))
                     return (System.Action<NetArgs>)System.Delegate.CreateDelegate(typeof(System.Action<NetArgs>), m);
+                if (wrong == null) wrong = Describe(m);
             }
         }
+        // A receiver of another shape would otherwise be skipped without a word.
+        if (wrong != null)
+            Util.LogWarning("socket receiver HotFix_Project._NetWork." + wrong + " is not called: it must be " +
+                            "static void OnSocket(GameWork.NetArgs)");
         return null;
+    }
+
+    static string Describe(System.Reflection.MethodInfo m) {
+        var s = new StringBuilder(m.Name).Append('(');
+        System.Reflection.ParameterInfo[] p = m.GetParameters();
+        for (int i = 0; i < p.Length; i++) s.Append(i > 0 ? ", " : "").Append(p[i].ParameterType.FullName);
+        s.Append(')');
+        if (!m.IsStatic) s.Append(" (not static)");
+        if (m.ReturnType != typeof(void)) s.Append(" returning ").Append(m.ReturnType.FullName);
+        return s.ToString();
     }
 }
 

@@ -66,12 +66,60 @@ public static class Bridge {
     public static long Id(Object o) { return ReferenceEquals(o, null) ? 0 : o.m_id; }
 
     [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool IsAlive(long id);
-    [MethodImpl(MethodImplOptions.InternalCall)] public static extern object Call(long id, string method, object[] args);
-    [MethodImpl(MethodImplOptions.InternalCall)] public static extern object CallStatic(string type, string method, object[] args);
-    [MethodImpl(MethodImplOptions.InternalCall)] public static extern object Get(long id, string member);
-    [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Set(long id, string member, object value);
-    [MethodImpl(MethodImplOptions.InternalCall)] public static extern object GetStatic(string type, string member);
-    [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetStatic(string type, string member, object value);
+    // The reflection path by name. Each (type, member, argument count) is
+    // resolved once into a site of the shell's registry; the sites are kept
+    // here by the identity of the name strings, which for the literals of a
+    // call site are always the same objects.
+    public static object Call(long id, string method, object[] args) {
+        if (args == null) args = new object[0];
+        return CallAt(id, Site(null, method, args.Length), args);
+    }
+    public static object CallStatic(string type, string method, object[] args) {
+        if (args == null) args = new object[0];
+        return CallStaticAt(Site(type, method, args.Length), args);
+    }
+    public static object Get(long id, string member) { return GetAt(id, Site(null, member, -1)); }
+    public static void Set(long id, string member, object value) { SetAt(id, Site(null, member, -1), value); }
+    public static object GetStatic(string type, string member) { return GetStaticAt(Site(type, member, -1)); }
+    public static void SetStatic(string type, string member, object value) { SetStaticAt(Site(type, member, -1), value); }
+
+    sealed class SiteEntry {
+        public string type, member;
+        public int argCount;
+        public long site;
+    }
+    const int SiteSlots = 1024;
+    static readonly SiteEntry[] sites = new SiteEntry[SiteSlots];
+
+    static long Site(string type, string member, int argCount) {
+        if (member == null) throw new ArgumentNullException("member");
+        // A cheap hash of the text (the identity hash costs a runtime call),
+        // two slots per hash.
+        int n = member.Length;
+        int h = n * 31 + (n > 0 ? member[0] * 7 + member[n - 1] * 13 + member[n >> 1] : 0) + argCount * 101;
+        if (type != null) h = h * 31 + type.Length * 17 + (type.Length > 0 ? type[type.Length - 1] : 0);
+        int slot = (h & 0x7fffffff) % SiteSlots & ~1;
+        SiteEntry e = sites[slot];
+        if (e != null && ReferenceEquals(e.member, member) && ReferenceEquals(e.type, type) && e.argCount == argCount)
+            return e.site;
+        SiteEntry e2 = sites[slot + 1];
+        if (e2 != null && ReferenceEquals(e2.member, member) && ReferenceEquals(e2.type, type) && e2.argCount == argCount)
+            return e2.site;
+        // A name built at run time is a new string each time and simply asks
+        // the shell again, which hands back the same site.
+        long site = ResolveSite(type, member, argCount);
+        sites[slot + 1] = e;
+        sites[slot] = new SiteEntry { type = type, member = member, argCount = argCount, site = site };
+        return site;
+    }
+
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern long ResolveSite(string type, string member, int argCount);
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern object CallAt(long id, long site, object[] args);
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern object CallStaticAt(long site, object[] args);
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern object GetAt(long id, long site);
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetAt(long id, long site, object value);
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern object GetStaticAt(long site);
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetStaticAt(long site, object value);
     [MethodImpl(MethodImplOptions.InternalCall)] public static extern object GetComponent(long gameObject, string typeName, Type type);
     // Implemented by the shell's scene-component adaptor.
     [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddScriptComponent(long gameObject, Behaviour component);

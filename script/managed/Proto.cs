@@ -13,6 +13,33 @@ public interface IMessage {
     int CalculateSize();
 }
 
+// Parses messages from bytes into new objects made by a factory, so that
+// gameplay message classes need no parser of their own.
+public class MessageParser {
+    readonly Func<IMessage> factory;
+    public MessageParser(Func<IMessage> factory) {
+        if (factory == null) throw new ArgumentNullException("factory");
+        this.factory = factory;
+    }
+    public IMessage ParseFrom(byte[] data) { return ParseFrom(new CodedInputStream(data)); }
+    public IMessage ParseFrom(CodedInputStream input) {
+        IMessage message = factory();
+        if (message == null) throw new InvalidOperationException("the message factory returned null");
+        message.MergeFrom(input);
+        return message;
+    }
+}
+
+public sealed class MessageParser<T> : MessageParser where T : IMessage {
+    public MessageParser(Func<T> factory) : base(Wrap(factory)) {}
+    static Func<IMessage> Wrap(Func<T> factory) {
+        if (factory == null) throw new ArgumentNullException("factory");
+        return () => factory();
+    }
+    public new T ParseFrom(byte[] data) { return (T)base.ParseFrom(data); }
+    public new T ParseFrom(CodedInputStream input) { return (T)base.ParseFrom(input); }
+}
+
 public enum WireType { Varint = 0, Fixed64 = 1, LengthDelimited = 2, StartGroup = 3, EndGroup = 4, Fixed32 = 5 }
 
 public static class WireFormat {

@@ -37,6 +37,13 @@ PRIM = {
     "string": ("script::marshal::MString", "std::string"),
     "byte[]": ("script::marshal::MArray", "script::Bytes"),
 }
+# Engine value types: blittable structs of the same layout on both sides,
+# passed by reference and returned through an out parameter.
+VALUE = {
+    "Engine.Vector2": "engine::Vector2",
+    "Engine.Vector3": "engine::Vector3",
+    "Engine.Quaternion": "engine::Quaternion",
+}
 MANAGED_OBJECT = ("object", "System.Object", "System.Collections.IEnumerator", "IEnumerator")
 
 
@@ -84,13 +91,16 @@ def parse(files):
                         opts = dict((o.split("=", 1) + [True])[:2] for o in m.group(3).split())
                         cur = classes.get(name)
                         if not cur:
-                            cur = {"name": name, "base": None, "static": False, "cpp": None, "members": []}
+                            cur = {"name": name, "base": None, "static": False, "struct": False, "cpp": None,
+                                   "members": []}
                             classes[name] = cur
                             order.append(name)
                         if m.group(2):
                             cur["base"] = m.group(2)
                         if "static" in opts:
                             cur["static"] = True
+                        if "struct" in opts:
+                            cur["struct"] = True
                         if "cpp" in opts:
                             cur["cpp"] = opts["cpp"]
                         continue
@@ -157,6 +167,8 @@ class Gen:
     def kind(self, t):
         if t in PRIM:
             return "prim"
+        if t in VALUE:
+            return "value"
         if t in MANAGED_OBJECT:
             return "managed"
         return "native"
@@ -166,6 +178,8 @@ class Gen:
         k = self.kind(t)
         if k == "prim":
             return t
+        if k == "value":
+            return "ref " + t
         if k == "managed":
             return cs_type(t)
         return "Engine.Object" if False else "long"
@@ -177,11 +191,18 @@ class Gen:
         return "object"
 
     def cs_arg(self, t, n):
-        return "Engine.Bridge.Id(%s)" % n if self.kind(t) == "native" else n
+        k = self.kind(t)
+        if k == "value":
+            return "ref " + n
+        return "Engine.Bridge.Id(%s)" % n if k == "native" else n
 
     def cs_ret(self, t, expr):
         if t == "void":
             return expr + ";"
+        if self.kind(t) == "value":
+            # expr ends in ")": the result comes back through an out parameter.
+            call = expr[:-1] + (", " if not expr.endswith("()") else "") + "out r)"
+            return "%s r; %s; return r;" % (t, call)
         if self.kind(t) == "prim":
             return "return " + expr + ";"
         return "return (%s)%s;" % (cs_type(t), expr)
@@ -198,15 +219,17 @@ class Gen:
                "using System.Runtime.CompilerServices;", ""]
         for c in self.classes:
             ns, _, short = c["name"].rpartition(".")
-            out.append("namespace %s {" % (ns or "Global"))
-            head = "public %spartial class %s" % ("static " if c["static"] else "", short)
+            if ns:
+                out.append("namespace %s {" % ns)
+            head = "public %spartial %s %s" % ("static " if c["static"] else "", "struct" if c["struct"] else "class", short)
             if c["base"]:
                 head += " : " + c["base"]
             out.append(head + " {")
             for m in c["members"]:
                 out.extend("    " + l for l in self.cs_member(c, m))
             out.append("}")
-            out.append("}")
+            if ns:
+                out.append("}")
             out.append("")
         return "\n".join(out) + "\n"
 
@@ -232,7 +255,11 @@ class Gen:
             iparams = ", ".join(selfparam + ["%s %s" % (self.icall_cs_type(t), n) for t, n in m.params])
             call = "%s(%s)" % (iname, ", ".join(selfarg + args))
             lines.append("public %s%s %s(%s) { %s }" % (st, cs_type(m.type), m.name, params, self.cs_ret(m.type, call)))
-            lines.append(ext + "%s %s(%s);" % (self.icall_cs_ret(m.type), iname, iparams))
+            if self.kind(m.type) == "value":
+                iparams = ", ".join([p for p in [iparams] if p] + ["out %s r" % m.type])
+                lines.append(ext + "void %s(%s);" % (iname, iparams))
+            else:
+                lines.append(ext + "%s %s(%s);" % (self.icall_cs_ret(m.type), iname, iparams))
             return lines
         # property
         acc = []
@@ -249,7 +276,10 @@ class Gen:
         if m.get is not None:
             g = "__get_" + m.name
             acc.append("get { %s }" % self.cs_ret(m.type, "%s(%s)" % (g, ", ".join(selfarg))))
-            lines.append(ext + "%s %s(%s);" % (self.icall_cs_ret(m.type), g, ", ".join(selfparam)))
+            if self.kind(m.type) == "value":
+                lines.append(ext + "void %s(%s);" % (g, ", ".join(selfparam + ["out %s r" % m.type])))
+            else:
+                lines.append(ext + "%s %s(%s);" % (self.icall_cs_ret(m.type), g, ", ".join(selfparam)))
         if m.set is not None:
             s = "__set_" + m.name
             acc.append("set { %s(%s); }" % (s, ", ".join(selfarg + [self.cs_arg(m.type, "value")])))
@@ -262,12 +292,19 @@ class Gen:
         k = self.kind(t)
         if k == "prim":
             return "%s %s" % (PRIM[t][0], n)
+        if k == "value":
+            return "const %s* %s" % (VALUE[t], n)
         if k == "managed":
             return "script::marshal::MObject %s" % n
         return "int64_t %s" % n
 
     def cpp_ret_type(self, t):
+        if self.kind(t) == "value":
+            return "void"
         return PRIM[t][0] if self.kind(t) == "prim" else "script::marshal::MObject"
+
+    def cpp_out_param(self, t):
+        return ["%s* result_out" % VALUE[t]] if self.kind(t) == "value" else []
 
     def cpp_class_of(self, t):
         c = next((c for c in self.all if c["name"] == t and c["cpp"]), None)
@@ -285,6 +322,8 @@ class Gen:
             return "script::marshal::bytes(%s)" % n
         if t == "bool":
             return "(%s != 0)" % n
+        if k == "value":
+            return "*%s" % n
         if k == "native":
             return "script::marshal::native<%s>(%s)" % (self.cpp_class_of(t), n)
         return n
@@ -301,6 +340,8 @@ class Gen:
             return "return (%s) ? 1 : 0;" % expr
         if k == "prim":
             return "return static_cast<%s>(%s);" % (PRIM[t][0], expr)
+        if k == "value":
+            return "*result_out = %s;" % expr
         if k == "managed":
             return "return script::marshal::object(%s);" % expr
         return "return script::marshal::wrap(%s);" % expr
@@ -343,7 +384,7 @@ class Gen:
                 if m.kind == "method":
                     n += 1
                     fname = "bind_%d_%s" % (n, m.name)
-                    params = selfp + [self.cpp_param(t, nm) for t, nm in m.params]
+                    params = selfp + [self.cpp_param(t, nm) for t, nm in m.params] + self.cpp_out_param(m.type)
                     lines = []
                     for t, nm in m.params:
                         lines.append("auto %s_v = %s;" % (nm, self.cpp_in(t, nm)))
@@ -363,7 +404,8 @@ class Gen:
                     n += 1
                     fname = "bind_%d_get_%s" % (n, m.name)
                     expr = target if (m.field or not m.get) else m.get
-                    out += self.cpp_fn(c, m, fname, selfp, self.cpp_ret_type(m.type), self.cpp_out(m.type, expr))
+                    out += self.cpp_fn(c, m, fname, selfp + self.cpp_out_param(m.type), self.cpp_ret_type(m.type),
+                                       self.cpp_out(m.type, expr))
                     regs.append(("%s::__get_%s" % (c["name"], m.name), fname))
                 if m.set is not None:
                     n += 1

@@ -1,8 +1,13 @@
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
 
+#include "engine/assets/ImageCodec.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -13,8 +18,8 @@ struct PlayerRun {
 };
 
 // Runs the real player binary with the given arguments (stdout and stderr together).
-PlayerRun runPlayer(const std::string& args) {
-    const std::string command = testsupport::binaryDir() + "/bin/norhaven " + args + " 2>&1";
+PlayerRun runPlayer(const std::string& args, const std::string& environment = "") {
+    const std::string command = environment + " " + testsupport::binaryDir() + "/bin/norhaven " + args + " 2>&1";
     PlayerRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -55,23 +60,164 @@ TEST_F(PlayerTest, StopsAtATextOrAfterItsTimeOut) {
     EXPECT_EQ(run.exitCode, 3) << run.output;
 }
 
+TEST_F(PlayerTest, AudioOutWritesTheMixOfTheWholeRun) {
+    const auto wav = dir_ / "run.wav";
+    const PlayerRun run = runPlayer(common() + "--fast --fps 10 --frames 20 --audio-out " + wav.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string bytes = testsupport::readFile(wav);
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+    // 2 s of 48 kHz 16-bit stereo: the first scene plays no sound, so all of it is silence.
+    EXPECT_EQ(bytes.size(), 44u + 2 * 48000 * 4);
+    EXPECT_EQ(bytes.find_first_not_of('\0', 44), std::string::npos);
+}
+
 TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
+    const std::string badFeed = (dir_ / "feed.txt").string();
+    testsupport::writeFile(badFeed, "1 mouse move 3 4\n2 touch 0 moved 1 2\n");
     struct Row {
         std::string args, message;
     };
     for (const Row& row : {Row{"--frames", "--frames needs a positive number"},
                            Row{"--frames abc", "--frames needs a positive number"},
+                           Row{"--timeout nan", "--timeout needs a positive number"},
+                           Row{"--fps nan", "--fps needs a positive number"},
+                           Row{"--fps inf", "--fps needs a positive number"},
+                           Row{config(R"({"max_list_bytes": 0})"), "\"max_list_bytes\" must be a whole number"},
+                           Row{config(R"({"stall_seconds": "soon"})"), "\"stall_seconds\" must be a whole number"},
+                           Row{config(R"({"ca_file": 1})"), "\"ca_file\" must be a string"},
                            Row{"--platform amiga", "unknown platform 'amiga'"},
                            Row{"--network lte", "unknown network mode 'lte'"},
                            Row{"--bogus", "unknown option '--bogus'"},
+                           Row{"--input", "--input needs a value"},
+                           Row{"--input /nonexistent/feed.txt", "cannot read input file /nonexistent/feed.txt"},
+                           Row{"--input " + badFeed, "feed.txt:2: finger 0 moved before it began"},
+                           Row{"--audio loud", "unknown audio mode 'loud'"},
+                           Row{"--audio-out", "--audio-out needs a file"},
+                           Row{"--audio device --audio-out x.wav", "--audio-out needs the headless mix"},
+                           Row{"--screen 1080", "--screen needs WIDTHxHEIGHT"},
+                           Row{"--screen 0x100", "--screen needs WIDTHxHEIGHT"},
+                           Row{"--screen 10x10x", "--screen needs WIDTHxHEIGHT"},
+                           Row{"--snapshot-at 0", "--snapshot-at needs a frame number"},
+                           Row{"--seed -3", "--seed needs a whole number"},
+                           Row{"--scene ../etc", "--scene takes a scene name, not a path"},
                            Row{"--config /nonexistent/settings.json", "cannot read settings file"},
                            Row{config("{broken"), "is not valid JSON"},
-                           Row{config(R"({"DebugMode": "yes"})"), "\"DebugMode\" must be true or false"}}) {
+                           Row{config(R"({"DebugMode": "yes"})"), "\"DebugMode\" must be true or false"},
+                           Row{config(R"({"socket_queue_limit_mb": 0})"), "\"socket_queue_limit_mb\" must be a number"},
+                           Row{config(R"({"socket_queue_limit_mb": "64"})"), "\"socket_queue_limit_mb\" must be a number"},
+                           Row{config(R"({"ui_font": 3})"), "\"ui_font\" must be a string"},
+                           Row{config(R"({"resource_public_key": "abcd"})"), "is not an Ed25519 public key"},
+                           Row{config(R"({"resource_public_key": "-----BEGIN PRIVATE KEY-----\nMC4CAQAwBQYDK2VwBCIEIA==\n-----END PRIVATE KEY-----\n"})"),
+                               "this is a private key"}}) {
         const PlayerRun run = runPlayer(common() + row.args);
         EXPECT_EQ(run.exitCode, 2) << row.args;
         EXPECT_NE(run.output.find(row.message), std::string::npos) << row.args << "\n" << run.output;
     }
     EXPECT_EQ(runPlayer("--help").exitCode, 0);
+}
+
+TEST_F(PlayerTest, UnknownSettingsKeysWarnOnceNamingTheNearestKey) {
+    const PlayerRun run =
+        runPlayer(common() + config(R"({"Debugmode": true, "updateMode": false, "DebugMode": true})") + "--frames 2");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : {"unknown key \"Debugmode\" is ignored; did you mean \"DebugMode\"?",
+                             "unknown key \"updateMode\" is ignored; did you mean \"UpdateMode\"?"}) {
+        const auto at = run.output.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << run.output;
+        EXPECT_EQ(at, run.output.rfind(line)) << "once: " << line;
+    }
+}
+
+// A scene file of the right syntax but the wrong shape: the player stops
+// with exit code 2 and an error naming the file and the JSON path.
+TEST_F(PlayerTest, AFirstSceneOfTheWrongShapeExitsWithTwo) {
+    struct Row {
+        const char* scene;
+        const char* path;
+    };
+    for (const Row& row : {Row{R"({"objects": [1]})", "objects[0]: expected an object"},
+                           Row{R"({"objects": [{"name": []}]})", "objects[0].name: expected a string"},
+                           Row{R"({"objects": [{"position": ["a", 1]}]})", "objects[0].position[0]: expected a number"},
+                           Row{R"({"objects": [{"children": [{"components": [{"fields": {"t": {"ref": 3}}}]}]}]})",
+                               "objects[0].children[0].components[0].fields.t.ref: expected a string"}}) {
+        const auto scenes = dir_ / ("scenes" + std::to_string(++configs_));
+        testsupport::writeFile(scenes / "Main.json", row.scene);
+        const PlayerRun run = runPlayer(common() + "--scenes " + scenes.string() + " --frames 2");
+        EXPECT_EQ(run.exitCode, 2) << row.scene << "\n" << run.output;
+        EXPECT_NE(run.output.find("Scene 'Main' couldn't be loaded: " + (scenes / "Main.json").string() + ": " + row.path),
+                  std::string::npos)
+            << run.output;
+    }
+}
+
+TEST_F(PlayerTest, SnapshotsShowTheFirstSceneAtTheScreenSize) {
+    const auto snaps = dir_ / "snaps";
+    const PlayerRun run = runPlayer(common() + "--fast --frames 6 --screen 90x160 --snapshot-at 5 --snapshot-at 2 "
+                                    "--snapshot-every 4 --snapshot-dir " + snaps.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* name : {"frame-000002.png", "frame-000004.png", "frame-000005.png"})
+        EXPECT_TRUE(std::filesystem::exists(snaps / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(snaps / "frame-000003.png"));
+    std::ifstream in(snaps / "frame-000005.png", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto img = engine::ImageCodec::Decode(bytes);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 90);
+    EXPECT_EQ(img->height, 160);
+    // The first scene's camera clears to its background colour.
+    EXPECT_EQ(img->pixels[80 * 90 + 45], (engine::Color32{0x16, 0x20, 0x2c, 255}));
+}
+
+TEST_F(PlayerTest, WindowRunPresentsAndSnapshotsTheSameFrames) {
+    const auto snaps = dir_ / "win";
+    const PlayerRun run = runPlayer(common() + "--window --fast --frames 3 --screen 90x160 --snapshot-at 3 --snapshot-dir " +
+                                        snaps.string(),
+                                    "xvfb-run -a -s '-screen 0 640x480x24'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("(window)"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(snaps / "frame-000003.png"));
+}
+
+TEST_F(PlayerTest, UnknownSceneExitsWithTwo) {
+    const PlayerRun run = runPlayer(common() + "--fast --frames 2 --scene NoSuchScene");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("no scene 'NoSuchScene'"), std::string::npos) << run.output;
+}
+
+TEST_F(PlayerTest, WithoutGlThePlayerSaysSoAndRunsWithoutDrawing) {
+    // No EGL vendor library: what a machine without GL drivers looks like.
+    const PlayerRun run = runPlayer(common() + "--fast --frames 3 --snapshot-at 2 --snapshot-dir " + (dir_ / "s").string(),
+                                    "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json");
+    const std::string& output = run.output;
+    EXPECT_EQ(run.exitCode, 0) << output;
+    EXPECT_NE(output.find("Rendering is off: no GL ES 3.0 context could be made"), std::string::npos) << output;
+    EXPECT_NE(output.find("Snapshot of frame 2 skipped: rendering is off"), std::string::npos) << output;
+}
+
+}  // namespace
+
+namespace {
+
+// A tap from the input feed on the drawn OK button of the tip box retries the
+// failed first-run extraction: the feed, the event system, the button and the
+// scene wiring of the update screen, end to end.
+TEST_F(PlayerTest, AScriptedTapOnTheTipsOkButtonRetries) {
+    const std::string feed = (dir_ / "tap.txt").string();
+    // 540x960: the OK button is centred at (270, 398), the tip is up by frame 170.
+    testsupport::writeFile(feed, "# tap OK\n170 touch 0 began 270 398\n171 touch 0 ended 270 398\n");
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    PlayerRun run = runPlayer(common() + "--fast --frames 260 --screen 540x960 --input " + feed);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(count(run.output, "tip: Unpacking the game resources failed"), 2u) << run.output;
+    // The same run without the tap raises the tip once.
+    run = runPlayer(common() + "--fast --frames 260 --screen 540x960");
+    EXPECT_EQ(count(run.output, "tip: Unpacking the game resources failed"), 1u) << run.output;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/tasks/MainThread.h"
 #include "engine/web/WebRequest.h"
 #include "tests/support/EngineFixture.h"
 
@@ -107,6 +108,46 @@ TEST_F(FrameTaskTest, AwaitsAWebRequest) {
     EXPECT_EQ(text, "hello");
 }
 
+// Fixed-step runs read local requests inside Get: the task resumes in the
+// same frame every time, whatever the machine's load.
+TEST_F(FrameTaskTest, InlineLocalRequestsAreDoneBeforeTheNextFrame) {
+    testsupport::writeFile(dir_ / "x.txt", "hello");
+    testsupport::writeFile(dir_ / "pack/assets/y.txt", "jar");
+    WebRequest::setLocalRequestsInline(true);
+    for (const std::string& url : {"file://" + (dir_ / "x.txt").string(),
+                                   "jar:file://" + (dir_ / "pack").string() + "!/assets/y.txt",
+                                   "file://" + (dir_ / "missing.txt").string()}) {
+        SCOPED_TRACE(url);
+        auto request = WebRequest::Get(url);
+        EXPECT_TRUE(request->isDone());
+        int64_t resumedAt = -1;
+        auto task = [&]() -> FrameTask {
+            auto r = WebRequest::Get(url);
+            co_await r;
+            resumedAt = engine().time().frameCount;
+        };
+        const int64_t startedAt = engine().time().frameCount;
+        host()->StartCoroutine(task());
+        frames(1);
+        EXPECT_EQ(resumedAt, startedAt) << "resumed at once, before any frame";
+    }
+    EXPECT_EQ(WebRequest::Get("file://" + (dir_ / "x.txt").string())->text(), "hello");
+    WebRequest::setLocalRequestsInline(false);
+    EXPECT_FALSE(WebRequest::localRequestsInline());
+}
+
+// The main-thread rule is checked in every build type, release included.
+TEST_F(FrameTaskTest, SceneCallsOffTheMainThreadAbortWithAPointerToPost) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::thread t([this] { engine().loadScene("Empty"); });
+            t.join();
+        },
+        "loading a scene called off the main thread; post the work with MainThread::post instead");
+    engine::MainThread::check("on the main thread");  // no abort here
+}
+
 TEST_F(FrameTaskTest, OwnerStopsItsTasksAndTheyDieWithIt) {
     Host* h = host();
     int a = 0, b = 0;
@@ -162,7 +203,7 @@ TEST_F(FrameTaskTest, DelayedCallsByName) {
 
     h->Invoke("NoSuchMethod", 0);
     frames(1);
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "Trying to Invoke method: Test.Host.NoSuchMethod couldn't be called."));
+    EXPECT_TRUE(expectedError("Trying to Invoke method: Test.Host.NoSuchMethod couldn't be called."));
 
     Host* gone = host();
     gone->Invoke("Ping", 0.2f);

@@ -139,6 +139,17 @@ TEST_F(LifecycleTest, TimeAdvancesByFixedSteps) {
     EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
     EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.1f);
     EXPECT_FLOAT_EQ(Time::unscaledTime(), 0.4f);
+
+    Time::setTimeScale(0);  // scaled time stops, unscaled time and frames go on
+    frames(2);
+    EXPECT_EQ(Time::deltaTime(), 0.0f);
+    EXPECT_FLOAT_EQ(Time::time(), 0.35f);
+    EXPECT_FLOAT_EQ(Time::unscaledTime(), 0.6f);
+    EXPECT_EQ(Time::frameCount(), 6);
+
+    Time::setTimeScale(-1);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    EXPECT_TRUE(log_.contains(LogLevel::Warning, "Time.timeScale is out of range"));
 }
 
 TEST_F(LifecycleTest, FindsObjectsByNamePathAndTagAndComponentsByType) {

@@ -89,6 +89,25 @@ TEST_F(PlatformTest, QuitAndOpenUrlAreRecordedAndLogged) {
     EXPECT_TRUE(log_.contains("Application.OpenURL: https://store.example/app"));
 }
 
+TEST_F(PlatformTest, VibrateIsCountedPerRunAndScreenTurnsWithOrientation) {
+    Handheld::Vibrate();
+    Handheld::Vibrate();
+    EXPECT_EQ(Handheld::vibrationCount(), 2);
+    EXPECT_EQ(log_.count(LogLevel::Info, "Handheld.Vibrate"), 2u);
+    EXPECT_TRUE(Application::commandLineArgs().empty());
+    startEngine({});
+    EXPECT_EQ(Handheld::vibrationCount(), 0) << "a new run starts at 0";
+
+    EXPECT_EQ(Screen::width(), 1080);
+    EXPECT_EQ(Screen::height(), 1920);
+    Screen::setOrientation(ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(Screen::width(), 1920);
+    EXPECT_EQ(Screen::height(), 1080);
+    EXPECT_FALSE(Application::isMobilePlatform());
+    startEngine({.platform = RuntimePlatform::Android});
+    EXPECT_TRUE(Application::isMobilePlatform());
+}
+
 std::string load(const std::string& url, std::string* error = nullptr) {
     auto request = WebRequest::Get(url);
     request->wait();

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "tests/support/EngineFixture.h"
@@ -29,6 +30,14 @@ public:
         b.field("text", &Settable::text);
         b.field("other", &Settable::other);
     }
+};
+
+// Counts the clicks that reach it.
+class Clicks : public Behaviour {
+public:
+    int hits = 0;
+    void Hit() { ++hits; }
+    static void bindMembers(ClassBinder<Clicks>& b) { b.method("Hit", &Clicks::Hit); }
 };
 
 class SceneTest : public testsupport::EngineTest {
@@ -63,11 +72,12 @@ TEST_F(SceneTest, SetsFieldsAndReferencesBeforeCreationCalls) {
     EXPECT_EQ(s->transform()->position(), (Vector3{1, 2, 3}));
     EXPECT_EQ(s->tag(), "T");
     EXPECT_TRUE(log_.contains(LogLevel::Warning, "no settable field 'missing'"));
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "cannot create component 'No.Such.Type'"));
+    EXPECT_TRUE(expectedError("cannot create component 'No.Such.Type'"));
     EXPECT_EQ(engine().activeSceneName(), "One");
 }
 
 TEST_F(SceneTest, LoadingReplacesTheSceneButKeepsSurvivors) {
+    expectError("cannot create component 'No.Such.Type'");  // the fixture's scene "One"
     ASSERT_TRUE(engine().loadScene("One"));
     GameObject* survivor = GameObject::Create("Survivor");
     GameObject* child = GameObject::Create("Child");
@@ -97,9 +107,35 @@ TEST_F(SceneTest, MissingOrDamagedSceneDataIsAnErrorAndKeepsTheScene) {
     ASSERT_TRUE(engine().loadScene("Two"));
     EXPECT_FALSE(engine().loadScene("Nope"));
     EXPECT_FALSE(engine().loadScene("Broken"));
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "Scene 'Nope' couldn't be loaded"));
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "Scene 'Broken' couldn't be loaded"));
+    EXPECT_TRUE(expectedError("Scene 'Nope' couldn't be loaded"));
+    EXPECT_TRUE(expectedError("Scene 'Broken' couldn't be loaded"));
     EXPECT_NE(GameObject::Find("C"), nullptr);
+    // Well-formed JSON of the wrong shape: checked whole before the old scene goes.
+    testsupport::writeFile(dir_ / "scenes" / "Shapeless.json", R"({"objects": [{"name": "ok"}, {"layer": "x"}]})");
+    EXPECT_FALSE(engine().loadScene("Shapeless"));
+    EXPECT_TRUE(expectedError("Scene 'Shapeless' couldn't be loaded: " + (dir_ / "scenes" / "Shapeless.json").string() +
+                              ": objects[1].layer: expected a whole number"));
+    EXPECT_NE(GameObject::Find("C"), nullptr);
+    EXPECT_EQ(GameObject::Find("ok"), nullptr);
+    // The same during a frame (the load waits for the frame's end).
+    EXPECT_FALSE(engine().loadSceneAsync("Shapeless")->isDone() && GameObject::Find("ok"));
+    frames(3);
+    EXPECT_NE(GameObject::Find("C"), nullptr);
+}
+
+TEST_F(SceneTest, SceneDataOfTheWrongShapeBuildsNothing) {
+    const size_t before = engine().objects().size();
+    for (const char* bad : {R"({"objects": [{"name": 5}]})", R"({"objects": [3]})", R"([1])",
+                            R"({"objects": [{"name": "Ok", "children": [{"name": "Kid"}, 7]}]})",
+                            R"({"objects": [{"name": "Ok", "layer": "eight"}]})",
+                            R"({"objects": [{"components": [{"type": "Test.Settable", "fields": {"text": {"ref": 1}}}]}]})"}) {
+        log_.clear();
+        EXPECT_TRUE(engine().instantiateSceneData(nlohmann::json::parse(bad)).empty()) << bad;
+        EXPECT_TRUE(log_.contains(LogLevel::Error, "scene data couldn't be used: ")) << bad;
+        frames(1);
+        EXPECT_EQ(engine().objects().size(), before) << bad;
+    }
+    log_.clear();
 }
 
 TEST_F(SceneTest, ReflectionCallsMethodsAndConvertsArguments) {
@@ -117,6 +153,45 @@ TEST_F(SceneTest, ReflectionCallsMethodsAndConvertsArguments) {
     EXPECT_NE(info->findField("enabled"), nullptr) << "inherited from Behaviour";
 }
 
+// A button wired in scene data calls its target's method by name, only while
+// it is active, enabled and interactable.
+TEST_F(SceneTest, ButtonsWiredInSceneDataCallTheirTarget) {
+    testsupport::writeFile(dir_ / "scenes" / "Buttons.json", R"({"objects": [
+      {"name": "Counter", "components": [{"type": "Test.Clicks"}]},
+      {"name": "Panel", "children": [
+        {"name": "Hit", "components": [{"type": "Engine.UI.Button", "fields": {"target": {"ref": "Counter"}, "method": "Hit"}}]},
+        {"name": "Wrong", "components": [{"type": "Engine.UI.Button", "fields": {"target": {"ref": "Counter"}, "method": "Nope"}}]},
+        {"name": "Loose", "components": [{"type": "Engine.UI.Button", "fields": {"method": "Hit"}}]}]}
+    ]})");
+    ASSERT_TRUE(engine().loadScene("Buttons"));
+    frames(1);
+    auto* counter = GameObject::Find("Counter")->GetComponent<Clicks>();
+    auto button = [](const char* path) { return GameObject::Find(path)->GetComponent<Button>(); };
+    EXPECT_TRUE(button("Panel/Hit")->Click());
+    EXPECT_EQ(counter->hits, 1);
+
+    button("Panel/Hit")->interactable = false;
+    EXPECT_FALSE(button("Panel/Hit")->Click());
+    button("Panel/Hit")->interactable = true;
+    button("Panel/Hit")->setEnabled(false);
+    EXPECT_FALSE(button("Panel/Hit")->Click());
+    button("Panel/Hit")->setEnabled(true);
+    GameObject* panel = GameObject::Find("Panel");
+    Button* hit = button("Panel/Hit");
+    panel->SetActive(false);
+    EXPECT_FALSE(hit->Click()) << "inactive in the hierarchy";
+    EXPECT_EQ(counter->hits, 1);
+    panel->SetActive(true);
+
+    EXPECT_FALSE(button("Panel/Wrong")->Click());
+    EXPECT_FALSE(button("Panel/Loose")->Click());
+    EXPECT_TRUE(log_.contains(LogLevel::Warning, "ui event: no component with method 'Nope' on 'Counter'"));
+    EXPECT_TRUE(log_.contains(LogLevel::Warning, "ui event: no component with method 'Hit' on a missing target"));
+    EXPECT_TRUE(button("Panel/Hit")->Click());
+    EXPECT_EQ(counter->hits, 2);
+}
+
 }  // namespace
 
 NH_REGISTER_CLASS(Settable, "Test.Settable", engine::Behaviour);
+NH_REGISTER_CLASS(Clicks, "Test.Clicks", engine::Behaviour);

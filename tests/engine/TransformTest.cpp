@@ -40,7 +40,7 @@ TEST_F(TransformTest, RefusesACycleAndDeactivatesWithAnInactiveParent) {
     b->transform()->SetParent(a->transform());
     a->transform()->SetParent(b->transform());
     EXPECT_EQ(a->transform()->parent(), nullptr);
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "its own descendant"));
+    EXPECT_TRUE(expectedError("its own descendant"));
 
     a->SetActive(false);
     EXPECT_TRUE(b->activeSelf());

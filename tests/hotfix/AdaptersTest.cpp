@@ -150,7 +150,7 @@ TEST_F(AdaptersTest, ScriptIteratorsRunAsFrameTasks) {
 
     start("Fails", {});
     frames(2);
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "routine failed"));
+    EXPECT_TRUE(expectedError("routine failed"));
     EXPECT_EQ(engine().tasks().count(), 0u);
 }
 
@@ -201,6 +201,25 @@ TEST_F(ProtocTest, ProtocBytesParseIntoScriptMessage) {
     // And back: the same bytes as protoc wrote.
     script::Bytes again = m->ToByteArray();
     EXPECT_EQ(std::string(again.begin(), again.end()), bytes);
+}
+
+TEST_F(ProtocTest, ParserWithFactoryReadsProtocBytesAndSortsWithScriptComparison) {
+    auto encode = [&](const std::string& text) {
+        const std::string b = protoc("encode", text);
+        return Value(script::Bytes(b.begin(), b.end()));
+    };
+    const Value snow = encode("name: \"snow\" id: 3 home { city: \"Ice\" zip: 12 } f32: 2");
+    EXPECT_EQ(script::toText(domain_->Invoke("Fixture.Person", "Parse", {snow})), "snow|3|0|False|0|Ice:12||2");
+    EXPECT_EQ(script::toText(domain_->Invoke("Fixture.Person", "SortedById",
+                                             {snow, encode("name: \"fog\" id: -1"), encode("name: \"ice\" id: 2")})),
+              "fog,ice,snow");
+    // Damaged bytes through the parser: the runtime's error, not a crash.
+    try {
+        domain_->Invoke("Fixture.Person", "Parse", {Value(script::Bytes{0x0a, 0x05, 'a'})});
+        ADD_FAILURE() << "parsed";
+    } catch (const script::ScriptException& e) {
+        EXPECT_EQ(e.managedType(), "GameWork.Proto.InvalidProtocolBufferException");
+    }
 }
 
 TEST_F(ProtocTest, MalformedBytesFailWithAnError) {

@@ -10,6 +10,7 @@
 
 #include "engine/platform/Application.h"
 #include "script/ScriptDomain.h"
+#include "script/ScriptError.h"
 #include "startup/AppConst.h"
 #include "engine/ui/Slider.h"
 #include "startup/GameManager.h"
@@ -83,6 +84,86 @@ TEST_F(GameManagerHotFixTest, InitRunsOnceThenEveryFrameIsForwarded) {
     EXPECT_TRUE(engine().quitRequested());
 }
 
+TEST_F(GameManagerHotFixTest, RegistrationsAreMadeOnceInOrderBeforeInit) {
+    install("Registrations");
+    GameManager* gm = start();
+    ASSERT_NE(gm->appdomain, nullptr);
+    runUntil([&] { return !gm->appdomain->registrations().empty(); });
+    ASSERT_FALSE(log_.contains("GameEnter.Init"));  // "Init" comes 0.2 s later
+    const std::vector<std::string> rows = gm->appdomain->registrations();
+    const std::vector<std::string> head = {
+        "adapter GameWork.SceneComponentAdapter.Adaptor",
+        "adapter GameWork.EnumeratorAdapter.Adaptor",
+        "adapter GameWork.Adapt_IMessage.Adaptor",
+        "function shape GameWork.Proto.IMessage()",
+        "method shape System.Void(GameWork.NetArgs)",
+        "redirection Newtonsoft.Json.JsonConvert.DeserializeObject<T>",
+        "method shape System.Void(System.Boolean)",
+        "method shape System.Void(System.Single)",
+        "method shape System.Void(System.Int32)",
+        "method shape System.Void(System.Object)",
+        "conversion Engine.UI.UIAction from System.Void()",
+        "conversion Engine.UI.UIAction`1[System.Boolean] from System.Void(System.Boolean)",
+        "method shape System.Void(Engine.UI.PointerEventData)",
+        "conversion Engine.UI.UIAction`1[Engine.UI.PointerEventData] from System.Void(Engine.UI.PointerEventData)",
+        "conversion Engine.UI.UIAction`1[System.Single] from System.Void(System.Single)",
+        "function shape System.Int32(GameWork.Proto.IMessage, GameWork.Proto.IMessage)",
+        "conversion System.Comparison`1[GameWork.Proto.IMessage] from System.Int32(GameWork.Proto.IMessage, GameWork.Proto.IMessage)",
+    };
+    const std::vector<std::string> bound = {
+        "System.Int32", "System.Single", "System.Int64", "System.Object", "System.String", "System.Array",
+        "Engine.Vector2", "Engine.Vector3", "Engine.Quaternion", "Engine.GameObject", "Engine.Object",
+        "Engine.Transform", "Engine.RectTransform", "CLRBindingTestClass", "Engine.Time", "Engine.Debug",
+        "Engine.SpriteRenderer", "Engine.UI.Image", "Engine.UI.InputField", "Engine.UI.Button", "Engine.UI.Text",
+        "Engine.Input", "Engine.Screen", "Engine.Camera", "Engine.UI.Toggle", "Engine.UI.Slider",
+        "Engine.UI.GroupOpacity", "Engine.UI.ScrollView", "Engine.Animator", "Engine.Animation", "Engine.Material",
+        "ImageText", "GameWork.ResourceManager", "GameWork.SoundManager",
+        "System.Collections.Generic.List`1[System.Object]"};
+    std::vector<std::string> expected = head;
+    for (auto& b : bound) expected.push_back("bindings " + b);
+    EXPECT_EQ(rows, expected);
+
+    runUntilInit(gm);
+    frames(5);
+    EXPECT_EQ(gm->appdomain->registrations().size(), expected.size());  // never made again
+}
+
+TEST_F(GameManagerHotFixTest, OnlyRegisteredDelegateShapesCarryScriptMethods) {
+    install("Registrations");
+    GameManager* gm = start();
+    runUntilInit(gm);
+    auto& d = *gm->appdomain;
+    // A toggle's bool callback goes through a registered shape and its conversion.
+    auto toggled = std::get<script::ScriptObject>(d.Invoke("HotFix_Project.GameEnter", "Toggled", {}));
+    const auto* toEngine = d.FindDelegateConversion("Engine.UI.UIAction`1[System.Boolean]");
+    ASSERT_NE(toEngine, nullptr);
+    auto callback = d.ToShellCallback((*toEngine)(toggled));
+    callback(std::vector<script::Value>{script::Value(true)});
+    EXPECT_EQ(std::get<int32_t>(d.Invoke("HotFix_Project.GameEnter", "Hits", {})), 1);
+
+    // Two ints is no registered shape: refused with the shape named, nothing runs.
+    auto pair = std::get<script::ScriptObject>(d.Invoke("HotFix_Project.GameEnter", "TwoInts", {}));
+    try {
+        d.ToShellCallback(pair);
+        FAIL() << "a delegate of an unregistered shape was converted";
+    } catch (const script::ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("System.Void(System.Int32, System.Int32)"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW((*toEngine)(pair), script::ScriptError);
+    EXPECT_EQ(std::get<int32_t>(d.Invoke("HotFix_Project.GameEnter", "Hits", {})), 1);
+}
+
+TEST_F(GameManagerHotFixTest, BindingTestClassAddsThroughItsBinding) {
+    install("Registrations");
+    GameManager* gm = start();
+    runUntilInit(gm);
+    EXPECT_FLOAT_EQ(std::get<float>(gm->appdomain->Invoke("HotFix_Project.GameEnter", "BoundTest",
+                                                          {script::Value(2), script::Value(0.5f)})),
+                    2.5f);
+    EXPECT_EQ(script::toText(gm->appdomain->Invoke("HotFix_Project.GameEnter", "Constructed", {})),
+              "CLRBindingTestClass");
+}
+
 TEST_F(GameManagerHotFixTest, UnloadableAssemblyStopsBeforeTheEntry) {
     struct Case {
         const char* name;
@@ -98,12 +179,14 @@ TEST_F(GameManagerHotFixTest, UnloadableAssemblyStopsBeforeTheEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startEngine({});
-        log_.clear();
+        checkErrorLines();
         AppConst::DebugMode = true;
         c.prepare();
         GameManager* gm = start();
         runUntilFailed();
-        EXPECT_TRUE(log_.contains(engine::LogLevel::Error, c.error));
+        EXPECT_TRUE(expectedError(c.error));
+        allowError("StreamingAssets//HotFix_Project.pdb");  // development mode asks for the symbols too
+        allowError("script domain: the assembly image is empty");  // what the missing file reads as
         EXPECT_FALSE(log_.contains("GameEnter"));
         gm->ApplicationQuit();
         EXPECT_TRUE(engine().quitRequested());
@@ -115,7 +198,7 @@ TEST_F(GameManagerHotFixTest, MissingEntryTypeLogsKeyNotFoundAndForwardsNothing)
     install("NoEntry");
     GameManager* gm = start();
     runUntilFailed();
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "HotFix_Project.GameEnter"));
+    EXPECT_TRUE(expectedError("HotFix_Project.GameEnter"));
     EXPECT_FALSE(log_.contains("SomethingElse.Init"));
     gm->ApplicationQuit();
     EXPECT_TRUE(engine().quitRequested());
@@ -132,6 +215,33 @@ TEST_F(GameManagerHotFixTest, EntryWithoutFrameOrQuitMethodsStillRunsAndQuits) {
     gm->ApplicationQuit();
     EXPECT_TRUE(engine().quitRequested());
     EXPECT_TRUE(log_.lines(engine::LogLevel::Error).empty());
+}
+
+// Gameplay code that throws never takes the frame loop down: each throw is
+// logged with its type and text; a failed Init forwards nothing after it.
+TEST_F(GameManagerHotFixTest, AThrowingInitForwardsNothing) {
+    install("ThrowsInit");
+    GameManager* gm = start();
+    ASSERT_TRUE(runUntil([&] { return log_.contains(engine::LogLevel::Error, "Init went wrong"); }));
+    EXPECT_TRUE(expectedError("System.InvalidOperationException: Init went wrong"));
+    frames(5);
+    EXPECT_EQ(script::toInt(gm->appdomain->Invoke("HotFix_Project.GameEnter", "Updates", {}), -1), 0);
+    gm->ApplicationQuit();
+    EXPECT_TRUE(engine().quitRequested());
+}
+
+TEST_F(GameManagerHotFixTest, AThrowingUpdateOrApplicationQuitIsLoggedAndTheRunGoesOn) {
+    install("Throws");
+    GameManager* gm = start();
+    ASSERT_TRUE(runUntil([&] { return log_.contains("Throws.Init"); }));
+    frames(6);
+    EXPECT_EQ(script::toText(gm->appdomain->Invoke("HotFix_Project.GameEnter", "Counts", {})), "updates=6 late=7");
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "went wrong"), 3u);
+    for (int n : {2, 4, 6})
+        EXPECT_TRUE(expectedError("System.ArgumentException: Update " + std::to_string(n) + " went wrong")) << n;
+    gm->ApplicationQuit();
+    EXPECT_TRUE(expectedError("System.InvalidOperationException: Quit went wrong"));
+    EXPECT_TRUE(engine().quitRequested());
 }
 
 TEST_F(GameManagerHotFixTest, QuitBeforeAnyDomainStillQuits) {
@@ -151,7 +261,7 @@ TEST_F(GameManagerHotFixTest, SymbolsAndDebuggingOnlyInDevelopmentMode) {
     for (bool debug : {false, true}) {
         SCOPED_TRACE(debug ? "development" : "release");
         startEngine({});
-        log_.clear();
+        checkErrorLines();
         AppConst::DebugMode = debug;
         GameManager* gm = nullptr;
         if (debug) {
@@ -162,12 +272,14 @@ TEST_F(GameManagerHotFixTest, SymbolsAndDebuggingOnlyInDevelopmentMode) {
             // with nothing packaged, stops on a tip); the load follows it.
             gm = GameManager::Instance();
             frames(3);
+            allowError("解包失败: cannot copy");
             installWithBadSymbols();
             gm->OnResourceInited();
         }
         runUntilInit(gm);
         EXPECT_TRUE(log_.contains("GameEnter.Init"));  // loading goes on either way
         EXPECT_EQ(log_.contains(engine::LogLevel::Error, "HotFix_Project.pdb"), debug);
+        if (debug) expectError("HotFix_Project.pdb");
         EXPECT_EQ(gm->appdomain->debugServiceRequested(), debug);
         fs::remove_all(Util::DataPath());
     }
@@ -179,7 +291,7 @@ TEST_F(GameManagerHotFixTest, FirstSceneReachesTheEntryOrStopsAtEightyPercent) {
     for (bool present : {true, false}) {
         SCOPED_TRACE(present ? "assembly present" : "assembly missing");
         startEngine({});
-        log_.clear();
+        checkErrorLines();
         AppConst::DebugMode = true;
         fs::remove_all(engine::Application::streamingAssetsPath());
         if (present) install("Entry");
@@ -195,6 +307,12 @@ TEST_F(GameManagerHotFixTest, FirstSceneReachesTheEntryOrStopsAtEightyPercent) {
             EXPECT_FLOAT_EQ(panel->mSlider->value(), 0.8f);
         }
         EXPECT_EQ(log_.contains(engine::LogLevel::Error, "StreamingAssets//HotFix_Project.dll"), !present);
+        if (!present) {
+            expectError("StreamingAssets//HotFix_Project.dll");
+            // What follows the missing file may come after the frames run here.
+            allowError("StreamingAssets//HotFix_Project.pdb");
+            allowError("script domain: the assembly image is empty");
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/ClassDB.h"
 #include "script/ScriptDomain.h"
 #include "startup/AppConst.h"
 #include "startup/Util.h"
@@ -9,6 +10,27 @@
 namespace {
 
 using namespace GameWork;
+
+// Overloads of one name and argument count, and two registered classes
+// meeting one call site: the by-name path must pick per call, not per site.
+struct Overloads : engine::Object {
+    static std::string Pick(int value) { return "int " + std::to_string(value); }
+    static std::string Pick(std::string value) { return "text " + value; }
+    static std::string Pick(int a, int b) { return "pair " + std::to_string(a + b); }
+    std::string label = "first";
+    static void bindMembers(engine::ClassBinder<Overloads>& b) {
+        b.staticMethod("Pick", static_cast<std::string (*)(int)>(&Pick))
+            .staticMethod("Pick", static_cast<std::string (*)(std::string)>(&Pick))
+            .staticMethod("Pick", static_cast<std::string (*)(int, int)>(&Pick))
+            .field("label", &Overloads::label);
+    }
+};
+struct OtherLabel : engine::Object {
+    std::string label = "second";
+    static void bindMembers(engine::ClassBinder<OtherLabel>& b) { b.field("label", &OtherLabel::label); }
+};
+NH_REGISTER_CLASS(Overloads, "Fixture.Overloads", engine::Object);
+NH_REGISTER_CLASS(OtherLabel, "Fixture.OtherLabel", engine::Object);
 
 class ShellApiTest : public testsupport::ShellTest {
 protected:
@@ -40,6 +62,24 @@ TEST_F(ShellApiTest, ReflectionPathReachesRegisteredMembersByName) {
     EXPECT_EQ(call("Reflected"), Util::md5("abc") + " 7002");
     EXPECT_EQ(AppConst::SocketPort, 7002);
     EXPECT_NE(call("Missing").find("NoSuchThing"), std::string::npos);
+}
+
+TEST_F(ShellApiTest, ReflectionPathKeepsOverloadsAndClassesApartPerCall) {
+    EXPECT_EQ(call("Overloaded"), "int 4|text four|pair 7|int 5|text five|pair 9|");
+    Overloads first;
+    OtherLabel second;
+    EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.ShellApi", "Labels",
+                                                    {script::Value(script::NativeRef{&first}),
+                                                     script::Value(script::NativeRef{&second})})),
+              "first second first");
+}
+
+TEST_F(ShellApiTest, VectorsAndRotationsCrossAsValues) {
+    EXPECT_EQ(call("Vectors"), "(1.0, 4.0, 3.0) (0.0, 90.0, 0.0) (3.0, 4.0, 3.0) (0.0, 0.0, 1.0) (1.0, 4.0) 5 "
+                               "(1.0, 0.0, 0.0) True (0.0, 0.0, 1.0)");
+    auto* t = engine::GameObject::Find("mover")->transform();
+    EXPECT_FLOAT_EQ(t->position().y, 4.0f);
+    EXPECT_FLOAT_EQ(t->localScale().x, 2.0f);
 }
 
 TEST_F(ShellApiTest, WrappersFollowTheirShellObjects) {

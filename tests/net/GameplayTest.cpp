@@ -24,6 +24,12 @@ protected:
         net_ = NetworkManager::Instance();
         game_ = GameManager::Instance();
         frames(5);  // whatever the start-up pipeline does first
+        allowError("解包失败: cannot copy");  // there is nothing packaged to extract
+        // The server stopping ends the connection (the game sees 10002).
+        allowError("包尺寸有问题：bytesRead < 1");
+        allowError("Connection was closed by the server:>bytesRead < 1");
+        // Our own close at tear-down is still logged as a server close (a known fault).
+        allowError("Connection was closed by the server:>Operation aborted.");
         domain_ = script::ScriptDomain::Create("net");
         domain_->LoadAssemblyFile(binaryDir() + "/fixtures/net/NetGame.dll");
         game_->appdomain = domain_;
@@ -61,9 +67,43 @@ TEST_F(GameplayTest, ConnectsSendsAndReceivesInOrder) {
 
 TEST_F(GameplayTest, EventsWithoutAReceiverAreDropped) {
     game_->appdomain = script::ScriptDomain::Create("empty");  // no gameplay assembly
-    log_.clear();
+    checkErrorLines();
     NetworkManager::AddEvent(Protocal::Connect, 0, std::nullopt, std::nullopt);
     frames(2);
+    EXPECT_TRUE(log_.lines(engine::LogLevel::Error).empty());
+    game_->appdomain = domain_;
+}
+
+TEST_F(GameplayTest, AReceiverThatThrowsLosesNoEventAndKeepsTheOrder) {
+    log_.clear();
+    expectError("no snow for 77");
+    for (int proto : {76, 77, 78}) NetworkManager::AddEvent(proto, 0, std::nullopt, std::nullopt);
+    frames(1);
+    // The exception ends this frame's delivery; the event after it goes out
+    // first next frame, ahead of anything queued later.
+    EXPECT_EQ(seen(), "e76|e77");
+    const auto errors = log_.lines(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("System.InvalidOperationException"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("no snow for 77"), std::string::npos) << errors[0];
+    NetworkManager::AddEvent(79, 0, std::nullopt, std::nullopt);
+    frames(1);
+    EXPECT_EQ(seen(), "e76|e77|e78|e79");
+    EXPECT_EQ(log_.lines(engine::LogLevel::Error).size(), 1u);
+}
+
+TEST_F(GameplayTest, AReceiverOfAnotherShapeIsNamedOnce) {
+    auto other = script::ScriptDomain::Create("wrong shape");
+    other->LoadAssemblyFile(binaryDir() + "/fixtures/net/WrongShape.dll");
+    game_->appdomain = other;
+    log_.clear();
+    NetworkManager::AddEvent(Protocal::Connect, 0, std::nullopt, std::nullopt);
+    NetworkManager::AddEvent(Protocal::Exception, 0, std::nullopt, std::nullopt);
+    frames(2);
+    EXPECT_EQ(script::toInt(other->Invoke("HotFix_Project._NetWork", "Calls")), 0);
+    EXPECT_EQ(log_.lines(engine::LogLevel::Warning),
+              std::vector<std::string>{"socket receiver HotFix_Project._NetWork.OnSocket(System.Int32) is not called: "
+                                       "it must be static void OnSocket(GameWork.NetArgs)"});
     EXPECT_TRUE(log_.lines(engine::LogLevel::Error).empty());
     game_->appdomain = domain_;
 }

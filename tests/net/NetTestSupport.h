@@ -62,9 +62,16 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         GameWork::NetworkManager::SetDeliveryHook(
-            [this](const GameWork::NetArgs& a) { events_.push_back({a, engine().time().time}); });
+            [this](const GameWork::NetEvent& e) { events_.push_back({e.ToNetArgs(), engine().time().time}); });
         net_ = GameWork::NetworkManager::Instance();
         GameWork::AppConst::SocketAddress = "127.0.0.1";
+        // A test's server stops when its body ends, before the fixture closes
+        // the socket: the ends this causes are not the test's subject.
+        allowError("包尺寸有问题：bytesRead < 1");
+        allowError("Connection was closed by the server:>bytesRead < 1");
+        allowError("Connection was closed by the server:>Operation aborted.");
+        // A test's own close or reconnect ends the read it had in flight.
+        allowError("Connection was closed by the server:>Operation canceled");
     }
     void TearDown() override {
         if (net_) {

@@ -1,7 +1,12 @@
 // The network manager: packet assembly, delivery on the main thread, and the
 // connect/reconnect sequence against the dev game server.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +65,7 @@ TEST_F(NetworkManagerTest, SendsPacketsInTheWireLayout) {
 
 TEST_F(NetworkManagerTest, SendWhileNotConnectedIsDroppedButCounted) {
     net_->SendMessage(5, std::nullopt);
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "OnWriteMessage----client.connected----->>false"));
+    EXPECT_TRUE(expectedError("OnWriteMessage----client.connected----->>false"));
     EXPECT_EQ(net_->SocketClient()->seq, 2);
 }
 
@@ -88,11 +93,11 @@ TEST_F(NetworkManagerTest, ReconnectReportsTheOldEndThenTheNewConnection) {
     EXPECT_EQ(events_[5].args.ket->seq, 1);
 }
 
-TEST_F(NetworkManagerTest, DeliversEverythingQueuedInOneFrameInOrder) {
-    // Events queued while delivering go out in the same frame.
-    NetworkManager::SetDeliveryHook([this](const NetArgs& a) {
-        events_.push_back({a, engine().time().time});
-        if (a.proto == 1) NetworkManager::AddEvent(3, 0, std::nullopt, std::nullopt);
+TEST_F(NetworkManagerTest, AFrameDeliversWhatWasQueuedWhenItBeganInOrder) {
+    // An event queued while a frame delivers waits for the next frame.
+    NetworkManager::SetDeliveryHook([this](const NetEvent& e) {
+        events_.push_back({e.ToNetArgs(), engine().time().time});
+        if (e.proto == 1) NetworkManager::AddEvent(3, 0, Bytes{'c'}, std::nullopt);
     });
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
@@ -100,18 +105,25 @@ TEST_F(NetworkManagerTest, DeliversEverythingQueuedInOneFrameInOrder) {
             for (int i = 0; i < 250; ++i) NetworkManager::AddEvent(1000 + t, i, std::nullopt, std::nullopt);
         });
     for (auto& t : threads) t.join();
-    NetworkManager::AddEvent(1, 0, std::nullopt, std::nullopt);
-    NetworkManager::AddEvent(2, 0, std::nullopt, std::nullopt);
+    NetworkManager::AddEvent(1, 0, std::nullopt, Packet{8, 1, 10, 7});
+    NetworkManager::AddEvent(2, 0, Bytes{}, std::nullopt);
     frames(1);
-    ASSERT_EQ(events_.size(), 1003u);
+    ASSERT_EQ(events_.size(), 1002u);
     int next[4] = {0, 0, 0, 0};
     for (size_t i = 0; i < 1000; ++i) {
         const int t = events_[i].args.proto - 1000;
         ASSERT_TRUE(t >= 0 && t < 4);
         EXPECT_EQ(events_[i].args.errocode, next[t]++) << "each thread's events keep their order";
     }
-    EXPECT_EQ(protos().back(), 3);
-    EXPECT_EQ(events_[1001].args.proto, 2);
+    EXPECT_EQ(protos().back(), 2);
+    EXPECT_EQ(events_[1000].args.ket->seq, 7);
+    EXPECT_FALSE(events_[1000].args.data.has_value());
+    EXPECT_EQ(events_[1001].args.data, Bytes{}) << "empty data is data, not none";
+    frames(1);
+    ASSERT_EQ(events_.size(), 1003u);
+    EXPECT_EQ(events_[1002].args.proto, 3);
+    EXPECT_EQ(text(events_[1002].args), "c");
+    EXPECT_GT(events_[1002].time, events_[1001].time);
 }
 
 TEST_F(NetworkManagerTest, ThreeMessagesInOneReadAreThreeCallsInTheNextFrame) {
@@ -126,15 +138,134 @@ TEST_F(NetworkManagerTest, ThreeMessagesInOneReadAreThreeCallsInTheNextFrame) {
     EXPECT_EQ(events_[1].time, events_[3].time) << "one frame";
 }
 
-TEST_F(NetworkManagerTest, DestructionClosesTheConnection) {
+TEST_F(NetworkManagerTest, CloseReportsAnException) {
     DevGameServer server({});
     connectTo(server.port());
     ASSERT_TRUE(waitForEvents(1));
+    net_->Close();
+    EXPECT_FALSE(net_->IsConnect());
+    ASSERT_TRUE(waitForEvents(2));
+    idle(0.05);
+    EXPECT_EQ(protos(), (std::vector<int>{Protocal::Connect, Protocal::Exception}));
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "Connection was closed by the server:>"), 1u);
+    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, " Distype:>102"));
+}
+
+TEST_F(NetworkManagerTest, QuitWhileConnectedIsSilent) {
+    // Our own close at the end is neither a server close nor an error.
+    DevGameServer server({});
+    connectTo(server.port());
+    ASSERT_TRUE(waitForEvents(1));
+    std::weak_ptr<SocketClient> socket = net_->SocketClient()->weak_from_this();
+    log_.clear();
     engine::Engine::current().destroyImmediate(net_);
     net_ = nullptr;
     EXPECT_TRUE(log_.contains(engine::LogLevel::Info, "~NetworkManager was destroy"));
-    // The outstanding read ends; its event is not delivered any more.
-    EXPECT_TRUE(runUntil([&] { return log_.contains(engine::LogLevel::Error, "Distype:>102"); }));
+    // Once the outstanding read has ended, nothing of the connection is left.
+    ASSERT_TRUE(runUntil([&] { return socket.expired(); }));
     idle(0.05);
     EXPECT_EQ(protos(), std::vector<int>{Protocal::Connect});
+    EXPECT_TRUE(log_.lines(engine::LogLevel::Error).empty()) << log_.lines(engine::LogLevel::Error).front();
+}
+
+TEST_F(NetworkManagerTest, ConnectIsReportedBeforeAnEndInItsFirstMoment) {
+    // A close or reconnect that lands between the connect completion and the
+    // first read: the game sees "connected", then "closed", never the reverse.
+    struct Case {
+        const char* name;
+        std::function<void(SocketClient&)> land;
+        std::vector<int> protos;
+    };
+    const std::vector<Case> cases = {
+        {"close", [](SocketClient& s) { s.Close(); }, {Protocal::Connect, Protocal::Exception}},
+        {"reconnect", [](SocketClient& s) { s.SendConnect(); },
+         {Protocal::Connect, Protocal::Exception, Protocal::Connect}},
+    };
+    for (const auto& c : cases) {
+        events_.clear();
+        DevGameServer server({});
+        SocketClient& socket = *net_->SocketClient();
+        bool landed = false;
+        socket.SetBeforeFirstRead([&] {
+            if (!std::exchange(landed, true)) c.land(socket);
+        });
+        connectTo(server.port());
+        ASSERT_TRUE(waitForEvents(c.protos.size())) << c.name;
+        idle(0.05);
+        EXPECT_EQ(protos(), c.protos) << c.name;
+        // The hook's last call has ended once the final end is delivered.
+        net_->Close();
+        ASSERT_TRUE(runUntil([&] { return protos().back() == Protocal::Exception; })) << c.name;
+        runUntil([&] { return socket.weak_from_this().use_count() == 1; });
+        socket.SetBeforeFirstRead({});
+    }
+}
+
+TEST_F(NetworkManagerTest, AFloodingServerIsHeldAtTheQueueLimitAndLosesNothing) {
+    constexpr size_t kLimit = 256 * 1024;
+    constexpr size_t kOneRead = 512 * 1024;  // what one read can add past the limit
+    constexpr size_t kPacket = 32;           // a pushed packet with 16 data bytes
+    AppConst::SocketQueueLimit = kLimit;
+    uint32_t received = 0;
+    size_t outOfOrder = 0, thisFrame = 0, mostInAFrame = 0;
+    uint32_t receivedAtClose = 0;
+    NetworkManager::SetDeliveryHook([&](const NetEvent& e) {
+        if (e.proto != 1) {
+            if (e.proto == Protocal::Exception) receivedAtClose = received;
+            events_.push_back({e.ToNetArgs(), engine().time().time});
+            return;
+        }
+        uint32_t index = 0;
+        std::memcpy(&index, e.data.data(), sizeof index);
+        if (index != received) ++outOfOrder;
+        ++received;
+        ++thisFrame;
+    });
+    // Without frames, waiting on the I/O threads alone.
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    DevGameServer server({"--no-echo", "--flood"});
+    connectTo(server.port());
+    SocketClient& socket = *net_->SocketClient();
+
+    // Nobody delivers: the queue fills to its limit, then the socket stops reading.
+    ASSERT_TRUE(waitFor([&] { return socket.Paused(); }));
+    const size_t held = NetworkManager::Events().HeldBytes();
+    EXPECT_GT(held, kLimit);
+    EXPECT_LT(held, kLimit + kOneRead);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(NetworkManager::Events().HeldBytes(), held) << "nothing is read while the queue is full";
+
+    // Frames end however fast the server sends: each delivers at most what
+    // the queue may hold, reading resumes as it drains, nothing is lost.
+    // 100000 packets are 3.2 MB through a queue of 256 KiB.
+    size_t mostHeld = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (received < 100'000 && std::chrono::steady_clock::now() < deadline) {
+        thisFrame = 0;
+        engine().step();
+        mostInAFrame = std::max(mostInAFrame, thisFrame);
+        mostHeld = std::max(mostHeld, NetworkManager::Events().HeldBytes());
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_GE(received, 100'000u);
+    EXPECT_LT(mostHeld, kLimit + kOneRead);
+    EXPECT_LT(mostInAFrame * kPacket, kLimit + kOneRead);
+    EXPECT_EQ(outOfOrder, 0u);
+
+    // Closed while the socket waits for room: the end is still reported,
+    // after every message that came before it.
+    ASSERT_TRUE(waitFor([&] { return socket.Paused(); }));
+    net_->Close();
+    ASSERT_TRUE(runUntil([&] { return protos().back() == Protocal::Exception; }));
+    idle(0.05);
+    EXPECT_EQ(protos(), (std::vector<int>{Protocal::Connect, Protocal::Exception}));
+    EXPECT_EQ(receivedAtClose, received) << "no message after the end";
+    EXPECT_EQ(outOfOrder, 0u);
+    EXPECT_EQ(NetworkManager::Events().HeldBytes(), 0u);
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "Connection was closed by the server:>"), 1u);
 }

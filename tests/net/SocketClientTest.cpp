@@ -53,6 +53,7 @@ TEST_F(SocketClientTest, DeliversTheStreamInOrderAcrossReads) {
     ASSERT_TRUE(waitForEvents(7));
     EXPECT_EQ(events_[6].args.proto, 6) << "the waiting packet was cut and dropped as too short";
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "消息错误"), 1u);
+    expectError("消息错误");
     EXPECT_TRUE(net_->IsConnect());
 }
 
@@ -84,13 +85,13 @@ TEST_F(SocketClientTest, ConnectionEndsReachTheGame) {
     };
     for (const auto& c : cases) {
         events_.clear();
-        log_.clear();
+        checkErrorLines();
         DevGameServer server({"--script", script(c.steps)});
         connectTo(server.port());
         ASSERT_TRUE(waitForEvents(2)) << c.name;
         idle(0.05);
         EXPECT_EQ(protos(), (std::vector<int>{Protocal::Connect, c.proto})) << c.name;
-        for (const char* line : c.logs) EXPECT_TRUE(log_.contains(engine::LogLevel::Error, line)) << c.name << ": " << line;
+        for (const char* line : c.logs) EXPECT_TRUE(expectedError(line)) << c.name << ": " << line;
         EXPECT_FALSE(net_->IsConnect()) << c.name;
     }
 }
@@ -113,6 +114,10 @@ TEST_F(SocketClientTest, MisbehavingServerClosesWithAnException) {
         net_->SendMessage(1, std::nullopt);
         ASSERT_TRUE(runUntil([&] { return protos().back() == Protocal::Exception; })) << c.name;
         EXPECT_FALSE(net_->IsConnect()) << c.name;
+        EXPECT_TRUE(expectedError("Connection was closed by the server:>")) << c.name;
+        // A send racing the end finds the socket closed.
+        allowError("OnWriteMessage----client.connected----->>false");
+        checkErrorLines();
     }
 }
 
@@ -126,7 +131,7 @@ TEST_F(SocketClientTest, FailedConnectReportsAnException) {
     ASSERT_TRUE(waitForEvents(1));
     idle(0.05);
     EXPECT_EQ(protos(), std::vector<int>{Protocal::Exception});
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "Connection to the server failed:>"));
+    EXPECT_TRUE(expectedError("Connection to the server failed:>"));
     EXPECT_FALSE(net_->IsConnect());
 }
 
@@ -137,6 +142,7 @@ TEST_F(SocketClientTest, UnknownHostIsLoggedWithoutAnEvent) {
     idle(0.1);
     EXPECT_TRUE(events_.empty());
     EXPECT_EQ(log_.lines(engine::LogLevel::Error).size(), 1u);
+    expectError("Host not found");
     EXPECT_FALSE(net_->IsConnect());
 }
 
@@ -148,4 +154,5 @@ TEST_F(SocketClientTest, ConnectsOverIpv6) {
     net_->SendConnect();
     ASSERT_TRUE(waitForEvents(1));
     EXPECT_EQ(events_[0].args.proto, Protocal::Exception);
+    EXPECT_TRUE(expectedError("Connection to the server failed:>Connection refused"));
 }

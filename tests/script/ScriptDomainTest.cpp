@@ -69,7 +69,9 @@ TEST_F(ScriptDomainTest, MethodHandlesFindInheritedMethodsAndDispatchVirtually) 
     EXPECT_FALSE(domain_->New("Fixture.NoDefault", {Value(1), Value(std::string("x"))}));
     EXPECT_EQ(std::get<std::string>(domain_->GetField(domain_->New("Fixture.NoDefault", {Value(std::string("y"))}), "text")), "y");
     EXPECT_FALSE(domain_->New("Fixture.Missing"));
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "Fixture.NoDefault has no constructor taking 2 arguments"));
+    EXPECT_TRUE(expectedError("Fixture.NoDefault has no constructor taking 0 arguments"));
+    EXPECT_TRUE(expectedError("Fixture.NoDefault has no constructor taking 2 arguments"));
+    EXPECT_TRUE(expectedError("script domain: no type Fixture.Missing"));
 }
 
 TEST_F(ScriptDomainTest, OnlyRegisteredDelegateShapesReachShellCode) {

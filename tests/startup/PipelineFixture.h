@@ -27,11 +27,18 @@ protected:
         EngineTest::SetUp();
         AppConst::UpdateMode = true;
         AppConst::ResourcePublicKey.clear();
+        allowError("下载用时间:");  // the updater's elapsed time, logged at error level
+        // The hand-over to the hot-fix load that ends a pipeline run finds no
+        // assembly unless a test serves one.
+        allowError("//HotFix_Project.dll");
+        allowError("//HotFix_Project.pdb");
+        allowError("script domain: the assembly image is empty");
     }
     void TearDown() override {
         engine_.reset();
         // Late completions of this test must not reach the next one.
         engine::HttpTransferPool::shared().waitIdle();
+        checkErrorLines();
         AppConst::ResetDefaults();
         AppConst::ResourcePublicKey.clear();
     }

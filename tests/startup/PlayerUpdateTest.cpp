@@ -47,8 +47,57 @@ TEST(PlayerUpdateTest, UpdatesAnEmptyDataFolderToExactlyTheServersResources) {
     EXPECT_EQ(nginx.requestCount("bundles/b7.unity3d?v="), 1);
 }
 
+// A server that never answers the list: the time-out still ends the player, whatever its workers do.
+TEST(PlayerUpdateTest, TheTimeOutEndsThePlayerWhileAListStalls) {
+    TempDir dir;
+    writePackage(dir / "app", 1, {});
+    UpdateSite site;
+    site.publish(2, {{"a.txt", "a"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--fault-first", "1000", "--fault", "stall", "--only", "files.txt"}));
+    writeFile(dir / "config.json", "{\"update_server\": \"" + server.baseUrl() + "\", \"UpdateMode\": true}");
+    ChildProcess player;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(player.start({playerBinary(), "--app-dir", (dir / "app").string(), "--data-root", (dir / "data").string(),
+                              "--config", (dir / "config.json").string(), "--network", "wifi", "--timeout", "2",
+                              "--log", (dir / "player.log").string()},
+                             (dir / "stderr.log").string()));
+    EXPECT_EQ(player.wait(std::chrono::seconds(20)), 3) << readFile(dir / "player.log");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+    EXPECT_GE(server.requestCount("/files.txt"), 1);
+}
+
+// A refused list is not the network's fault: its reason goes beside the tip, whose text stays.
+TEST(PlayerUpdateTest, ARefusedListShowsItsReasonBesideTheTip) {
+    TempDir dir;
+    writePackage(dir / "app", 1, {});
+    UpdateSite site;
+    site.publish(2, {});
+    const std::string md5 = GameWork::Util::md5("a");
+    site.writeList("version|2|t\na.txt|" + md5 + "|1\na.txt|" + md5 + "|1");
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.start(site.root())) << nginx.error();
+    writeFile(dir / "config.json", "{\"update_server\": \"" + nginx.baseUrl() + "\", \"UpdateMode\": true}");
+    ChildProcess player;
+    ASSERT_TRUE(player.start({playerBinary(), "--app-dir", (dir / "app").string(), "--data-root", (dir / "data").string(),
+                              "--config", (dir / "config.json").string(), "--network", "wifi", "--fast", "--until",
+                              "tip: ", "--timeout", "60", "--log", (dir / "player.log").string()},
+                             (dir / "stderr.log").string()));
+    ASSERT_EQ(player.wait(std::chrono::seconds(90)), 0) << readFile(dir / "player.log");
+    const std::string log = readFile(dir / "player.log");
+    EXPECT_NE(log.find("tip: Resource update failed, please check the network! (resource list names a path twice: a.txt|"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(nginx.requestCount("/files.txt?v="), 3);
+}
+
 TEST(PlayerUpdateTest, TheLiveLineShowsBarPercentSpeedAndTip) {
     EXPECT_EQ(player::ProgressDisplay::Line(50, "512.00 kb/s 3.5M", "", 10), "[#####-----]  50%  512.00 kb/s 3.5M");
     EXPECT_EQ(player::ProgressDisplay::Line(150, "", "Network disconnected!", 4), "[####] 100%  Network disconnected!");
     EXPECT_EQ(player::ProgressDisplay::Line(-3, "", "", 4), "[----]   0%");
+    // A failure that is not the network's shows its reason beside the tip.
+    EXPECT_EQ(player::ProgressDisplay::Line(20, "", "Resource update failed, please check the network!",
+                                            "resource list names a path twice: a|b|1", 4),
+              "[----]  20%  Resource update failed, please check the network! (resource list names a path twice: a|b|1)");
+    EXPECT_EQ(player::ProgressDisplay::Line(20, "", "", "a reason without a tip", 4), "[----]  20%");
 }

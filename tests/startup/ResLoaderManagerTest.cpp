@@ -4,12 +4,15 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
 #include <gtest/gtest.h>
 
+#include "engine/web/HttpPolicy.h"
 #include "startup/AppConst.h"
+#include "startup/UpdateFailure.h"
 #include "startup/UpdatePanel.h"
 #include "tests/startup/PipelineFixture.h"
 #include "tests/support/DevServerProcess.h"
@@ -40,7 +43,10 @@ TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothi
     std::filesystem::create_directories(dir_.path() / "outside");
     std::filesystem::create_directory_symlink(dir_.path() / "outside", dataDir() / "link");
     std::filesystem::create_directories(dataDir() / "blocked.txt");
+    writeFile(dir_.path() / "outside/secret.dat", "outside");
+    std::filesystem::create_symlink(dir_.path() / "outside/secret.dat", dataDir() / "out.dat");
     const std::string md5 = Util::md5("evil");
+    const std::string longPath(50000, 'p');
     const std::vector<std::pair<std::string, std::string>> cases = {
         // list body after the header -> the text the error log names
         {"../evil.txt|" + md5 + "|1", "../evil.txt"},
@@ -53,7 +59,20 @@ TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothi
         {"evil.txt|" + md5 + "|lots", "evil.txt|" + md5 + "|lots"},
         {"evil.txt|" + md5 + "|1\nevil.txt|" + md5 + "|1", "twice: evil.txt"},
         {"evil.txt|" + md5 + "|1\nevil.txt/inner|" + md5 + "|1", "evil.txt/inner"},
+        {"evil.txt|" + md5 + "|1\nevil.txt.part|" + md5 + "|1", "evil.txt.part, the partial download of evil.txt"},
         {"blocked.txt|" + md5 + "|1", "a folder of that name exists"},  // local state a download cannot replace
+        {"out.dat|" + md5 + "|1", "path leaves the data folder: out.dat"},  // an existing link at the end
+        {"evil.txt|NOTAHASH|1", "evil.txt|NOTAHASH|1"},
+        {"evil.txt|" + md5 + "0|1", "not 32 hex digits"},
+        {"sub//evil.txt|" + md5 + "|1", "sub//evil.txt"},
+        {"sub/evil.txt|" + md5 + "|1\nsub//evil.txt|" + md5 + "|2", "empty path segment"},
+        {"evil.txt|" + md5 + "|1e300", "evil.txt|" + md5 + "|1e300"},
+        {"evil.txt|" + md5 + "|nan", "|nan"},
+        // The updater's own files: a list would download into itself.
+        {"files.txt|" + md5 + "|1", "files.txt|" + md5},
+        {"files.txt.sig|" + md5 + "|1", "files.txt.sig|"},
+        {"unity-app-force-update|" + md5 + "|1", "unity-app-force-update|"},
+        {longPath + "|" + md5 + "|1", longPath.substr(0, 150)},
     };
     for (const auto& [body, named] : cases) {
         SCOPED_TRACE(body);
@@ -62,26 +81,31 @@ TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothi
         writeFile(site.resDir() / "evil.txt", "evil");
         DevServerProcess server;
         ASSERT_TRUE(server.start(site.root()));
-        log_.clear();
+        checkErrorLines();
         update(server.baseUrl(), "files.txt", true);
         ASSERT_TRUE(runUntil([&] { return finished(); }));
         EXPECT_EQ(log_.count(engine::LogLevel::Error, named), 3u);
+        expectError(named);
+        // Outside input is quoted cut short.
+        for (const std::string& line : log_.lines(engine::LogLevel::Error)) EXPECT_LT(line.size(), 1000u);
+        EXPECT_NE(UpdateFailure::Reason().find(named.substr(0, 100)), std::string::npos) << UpdateFailure::Reason();
         EXPECT_EQ(server.requestCount("/files.txt"), 3);
         EXPECT_EQ(server.requestCount("evil"), 0);
         EXPECT_EQ(UpdatePanel::Instance()->currentTip(), UpdateTipType::DownLoadFailed);
         EXPECT_FALSE(std::filesystem::exists(dataDir() / "files.txt"));
     }
-    EXPECT_TRUE(readTree(dir_.path() / "outside").empty());
+    EXPECT_EQ(readTree(dir_.path() / "outside"), (FileSet{{"secret.dat", "outside"}}));
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "data/evil.txt"));
     // A header whose version is not a number fails the same way.
     UpdateSite site;
     site.writeList("version|two|t\na.txt|" + md5 + "|1");
     DevServerProcess server;
     ASSERT_TRUE(server.start(site.root()));
-    log_.clear();
+    checkErrorLines();
     update(server.baseUrl(), "files.txt", true);
     ASSERT_TRUE(runUntil([&] { return finished(); }));
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "version|two|t"), 3u);
+    expectError("version|two|t");
 }
 
 TEST_F(ResLoaderManagerTest, SignedListsAreTrustedOnlyWithAMatchingSignature) {
@@ -119,6 +143,7 @@ TEST_F(ResLoaderManagerTest, SignedListsAreTrustedOnlyWithAMatchingSignature) {
         EXPECT_EQ(server.requestCount("HotFix_Project.dll"), c.trusted ? 1 : 0);
         EXPECT_EQ(std::filesystem::exists(dataDir() / "files.txt"), c.trusted);
         if (!c.trusted) {
+            EXPECT_TRUE(expectedError("签名校验失败: files.txt")) << c.name;
             EXPECT_EQ(server.requestCount("files.txt.sig"), 3);
         }
     }
@@ -146,8 +171,9 @@ TEST_F(ResLoaderManagerTest, ProgressCountsTheTrailingPieceAndSizesAddUpOverUpda
     update(nginx.baseUrl(), "game.txt");
     ASSERT_TRUE(runUntil([&] { return finished(); }));
     EXPECT_NEAR(loader().downLoadSize, first + 4.0f, 0.01f);
-    // Successful game lists are registered.
-    EXPECT_EQ(engine().settings().GetString("LoadGame"), "files.txt;game.txt;");
+    // Successful game lists are registered after the empty piece of the absent value.
+    EXPECT_EQ(engine().settings().GetString("LoadGame"), ";files.txt;game.txt;");
+    EXPECT_EQ(loader().GameFileList(), (std::vector<std::string>{"", "files.txt", "game.txt"}));
 }
 
 TEST_F(ResLoaderManagerTest, AnEqualVersionReplacesTheListWithoutDownloading) {
@@ -171,7 +197,7 @@ TEST_F(ResLoaderManagerTest, ASecondRequestWhileOneRunsEndsTheRunningOne) {
     update(server.baseUrl());
     ASSERT_TRUE(loader().isLoading);
     loader().StartUpdateRes("other.txt", false);
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "loadFileName 正在下载，不能同时下载多个资源"));
+    EXPECT_TRUE(expectedError("loadFileName 正在下载，不能同时下载多个资源"));
     EXPECT_FALSE(loader().isLoading);
     frames(20);
     EXPECT_FALSE(std::filesystem::exists(dataDir() / "files.txt"));
@@ -181,6 +207,7 @@ TEST_F(ResLoaderManagerTest, ASecondRequestWhileOneRunsEndsTheRunningOne) {
 TEST_F(ResLoaderManagerTest, WithUpdateModeOffARequestCompletesAsItselfWithoutNetwork) {
     AppConst::UpdateMode = false;
     AppConst::UpdateServerAddress = "http://127.0.0.1:1/";
+    allowError("解包失败: cannot copy");  // the start-up pipeline finds nothing packaged
     loader().StartUpdateRes("game.txt", false);
     EXPECT_FALSE(loader().isLoading);
     EXPECT_EQ(engine().settings().GetString("LoadGame"), "");  // nothing fetched, nothing registered
@@ -209,10 +236,176 @@ TEST_F(ResLoaderManagerTest, GameListsAreReadBackAndSkippedWhenTooShort) {
     AppConst::UpdateServerAddress = nginx.baseUrl();
     engine().settings().SetInt("AppVersion", AppConst::AppVersion);  // the main update's hand-over needs no extraction
     fresh->StartUpdateRes("files.txt", true);
+    // The hand-over creates GameManager, whose version check may outlive the server.
+    allowError("unity-app-force-update-->");
     ASSERT_TRUE(runUntil([&] { return !fresh->isLoading; }));
     EXPECT_TRUE(log_.contains("Initialize OK!!!"));
     EXPECT_EQ(readFile(dataDir() / "levels/l1.bin"), "level one");
     EXPECT_EQ(readFile(dataDir() / "g.txt"), resourceListText(1, game));
+}
+
+TEST_F(ResLoaderManagerTest, UpperCaseMd5sMatchTheirFilesOnce) {
+    UpdateSite site;
+    const FileSet files = {{"a.txt", "content a"}};
+    site.publish(2, files);
+    std::string md5 = Util::md5("content a");
+    for (char& c : md5) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    site.writeList("version|2|t\na.txt|" + md5 + "|0.01");
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root()));
+    update(server.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return finished(); }, 10));
+    EXPECT_EQ(server.requestCount("/a.txt"), 1);
+    EXPECT_EQ(readFile(dataDir() / "a.txt"), "content a");
+    EXPECT_FALSE(log_.contains(engine::LogLevel::Error, "文件效验失败"));
+}
+
+// A stalled list or signature fails its attempt after the stall time; the next attempt succeeds.
+TEST_F(ResLoaderManagerTest, AStalledListOrSignatureFailsTheAttemptInsteadOfHanging) {
+    allowError("Operation too slow");
+    allowError("LoadUpdate failed");
+    allowError("签名校验失败");
+    const engine::HttpPolicy saved = engine::HttpPolicy::current();
+    engine::HttpPolicy quick = saved;
+    quick.lowSpeedSeconds = 1;
+    engine::HttpPolicy::set(quick);
+    const std::string pack = packTool();
+    ASSERT_EQ(std::system((pack + " keygen " + (dir_.path() / "key").string() + " >/dev/null").c_str()), 0);
+    const struct {
+        const char* fault;
+        const char* only;
+        bool signedList;
+        const char* logged;
+    } cases[] = {
+        {"stall", "files.txt", false, "LoadUpdate failed"},          // before any byte
+        {"stall-headers", "files.txt", false, "LoadUpdate failed"},  // after the headers
+        {"stall-body", "files.txt", false, "LoadUpdate failed"},     // half-way through the body
+        {"stall", ".sig", true, "files.txt.sig could not be fetched"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " " + c.only);
+        std::filesystem::remove_all(dataDir());
+        AppConst::ResourcePublicKey = c.signedList ? readFile(dir_.path() / "key.pub") : "";
+        UpdateSite site;
+        site.publish(2, {{"a.txt", "a"}});
+        if (c.signedList)
+            ASSERT_EQ(std::system((pack + " sign " + (site.resDir() / "files.txt").string() + " " +
+                                   (dir_.path() / "key").string()).c_str()), 0);
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root(), {"--fault-first", "1", "--fault", c.fault, "--only", c.only}));
+        log_.clear();
+        const auto started = std::chrono::steady_clock::now();
+        update(server.baseUrl());
+        ASSERT_TRUE(runUntil([&] { return finished(); }, 15));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+        EXPECT_TRUE(log_.contains(engine::LogLevel::Error, c.logged));
+        EXPECT_EQ(readFile(dataDir() / "a.txt"), "a");
+        EXPECT_EQ(loader().loadResCount, 2);
+    }
+    engine::HttpPolicy::set(saved);
+}
+
+TEST_F(ResLoaderManagerTest, AListOverItsSizeLimitFailsNamingTheLimit) {
+    expectError("the response is larger than the limit of 100 bytes (max_list_bytes)");
+    const struct {
+        const char* name;
+        uint64_t limit;
+        std::vector<std::string> faults;
+    } cases[] = {
+        {"a body that never ends", 1 << 20, {"--fault-first", "100", "--fault", "endless", "--only", "files.txt"}},
+        {"a list over a small limit", 100, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppConst::MaxListBytes = c.limit;
+        UpdateSite site;
+        site.publish(2, numberedFiles(5, 10));
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root(), c.faults));
+        log_.clear();
+        update(server.baseUrl(), "files.txt", true);
+        ASSERT_TRUE(runUntil([&] { return finished(); }, 15));
+        const std::string named = "larger than the limit of " + std::to_string(c.limit) + " bytes";
+        EXPECT_EQ(log_.count(engine::LogLevel::Error, named), 3u);
+        EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "max_list_bytes"));
+        EXPECT_NE(UpdateFailure::Reason().find(named), std::string::npos);
+        EXPECT_EQ(UpdatePanel::Instance()->currentTip(), UpdateTipType::DownLoadFailed);
+        EXPECT_EQ(server.requestCount(".bin"), 0);
+    }
+}
+
+TEST_F(ResLoaderManagerTest, AFileThatKeepsFailingIsAskedForAgainAtAGrowingPace) {
+    expectError("The remote server returned an error: (404)");
+    expectError("文件下载失败，重新下载文件");
+    UpdateSite site;
+    site.publish(2, {{"a.bin", "a"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--fault-first", "4", "--fault", "404", "--only", "a.bin"}));
+    update(server.baseUrl());
+    int frameCount = 0;
+    ASSERT_TRUE(runUntil([&] { return ++frameCount, finished(); }));
+    EXPECT_EQ(server.requestCount("/a.bin"), 5);
+    // At once, then 1 s, 2 s and 4 s: about 7 s of 0.1 s frames (and a few while answers travel).
+    EXPECT_GE(frameCount, 68);
+    EXPECT_LE(frameCount, 150);
+    EXPECT_EQ(readFile(dataDir() / "a.bin"), "a");
+}
+
+TEST_F(ResLoaderManagerTest, TheDownLoadFailedTipComesOncePerElevenFailures) {
+    const struct {
+        int files, failuresEach, tips;
+    } cases[] = {{10, 1, 0}, {11, 1, 1}, {7, 3, 1}, {11, 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.files) + " files failing " + std::to_string(c.failuresEach) + " times");
+        startEngine({});
+        engine::GameObject::Create("UpdatePanel")->AddComponent<UpdatePanel>();
+        std::filesystem::remove_all(dataDir());
+        UpdateSite site;
+        site.publish(2, numberedFiles(c.files, 10));
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root(),
+                                 {"--fault-first", std::to_string(c.failuresEach), "--fault", "500", "--only", ".bin"}));
+        update(server.baseUrl());
+        ASSERT_TRUE(runUntil([&] { return finished(); }));
+        EXPECT_EQ(loader().FailureTips(), c.tips);
+        EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件："),
+                  static_cast<size_t>(c.files * c.failuresEach));
+        log_.clear();
+    }
+}
+
+TEST_F(ResLoaderManagerTest, AGameListThatFailsEndsTheMainUpdateAfterThreeAttempts) {
+    expectError("resource list names a file of the updater itself");
+    const struct {
+        const char* name;
+        bool serverFault;
+        const char* logged;
+    } cases[] = {
+        {"cannot be fetched", true, "LoadUpdate failed"},
+        {"names itself", false, "a file of the updater itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startEngine({});
+        engine::GameObject::Create("UpdatePanel")->AddComponent<UpdatePanel>();
+        std::filesystem::remove_all(dataDir());
+        engine().settings().SetString("LoadGame", "g.txt;");
+        frames(1);  // the game list is read back
+        UpdateSite site;
+        site.publish(2, {{"a.txt", "a"}});
+        writeFile(site.resDir() / "g.txt", "version|1|g\ng.txt|" + Util::md5("x") + "|1");
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root(), c.serverFault ? std::vector<std::string>{"--fault-first", "100", "--fault", "500", "--only", "g.txt"}
+                                                            : std::vector<std::string>{}));
+        log_.clear();
+        update(server.baseUrl(), "files.txt", true);
+        ASSERT_TRUE(runUntil([&] { return finished(); }));
+        EXPECT_EQ(server.requestCount("/g.txt"), 3);
+        EXPECT_EQ(log_.count(engine::LogLevel::Error, c.logged), 3u);
+        EXPECT_EQ(UpdatePanel::Instance()->currentTip(), UpdateTipType::DownLoadFailed);
+        EXPECT_FALSE(std::filesystem::exists(dataDir() / "files.txt"));
+        EXPECT_FALSE(std::filesystem::exists(dataDir() / "a.txt"));
+    }
 }
 
 TEST(ResLoaderManagerStampTest, TimeStampHasNoMonthAndUsesTheTwelveHourClock) {

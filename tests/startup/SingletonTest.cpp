@@ -30,8 +30,7 @@ TEST_F(SingletonTest, ASecondComponentIsRefusedButStillMovedUnderTheRoot) {
     ThreadManager* first = ThreadManager::Instance();
     GameObject* other = GameObject::Create("Other");
     other->AddComponent<ThreadManager>();
-    EXPECT_TRUE(log_.contains(LogLevel::Error,
-                              "Already exist a instance of singleton type GameWork.ThreadManager, you should not create it again."));
+    EXPECT_TRUE(expectedError("Already exist a instance of singleton type GameWork.ThreadManager, you should not create it again."));
     EXPECT_EQ(ThreadManager::Instance(), first);
     EXPECT_EQ(other->transform()->parent()->gameObject()->name(), "_SingletonRoot");
 
@@ -44,7 +43,7 @@ TEST_F(SingletonTest, CreateInstaneLogsWhenNoInstanceCanBeHad) {
     EXPECT_NE(SingletonBehaviour<ThreadManager>::CreateInstane(), nullptr);
     DestroyImmediate(ThreadManager::Instance()->gameObject());
     EXPECT_EQ(SingletonBehaviour<ThreadManager>::CreateInstane(), nullptr);
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "Create Instance Failed!"));
+    EXPECT_TRUE(expectedError("Create Instance Failed!"));
 }
 
 TEST_F(SingletonTest, RegisteredInstanceIsReadFromOtherThreadsWithoutCreating) {

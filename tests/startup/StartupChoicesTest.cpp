@@ -33,11 +33,11 @@ TEST_F(StartupChoicesTest, AnUnreadableVersionLineShowsATipWhoseOkChecksAgain) {
         writeFile(fs::path(site.root()) / "norhavn/hotfix/unity-app-force-update", file);
         DevServerProcess server;
         ASSERT_TRUE(server.start(site.root()));
-        log_.clear();
+        checkErrorLines();
         boot(server.baseUrl());
         ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::CheckFailed; }));
-        EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "version file line 3"));
-        EXPECT_TRUE(log_.contains(engine::LogLevel::Error, named));
+        EXPECT_TRUE(expectedError("version file line 3"));
+        EXPECT_TRUE(expectedError(named));
         EXPECT_FALSE(initialized());
         site.setVersionLine("a:20200711;b:s:x;c:20200711;d:1|t;e:1");
         UpdatePanel::Instance()->BtnOK_OnClick();
@@ -56,7 +56,7 @@ TEST_F(StartupChoicesTest, APackagedFileThatCannotBeCopiedShowsATipWhoseOkExtrac
     ASSERT_TRUE(server.start(site.root()));
     boot(server.baseUrl());
     ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::ExtractFailed; }));
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "b.txt"));
+    EXPECT_TRUE(expectedError("b.txt"));
     EXPECT_EQ(engine().settings().GetInt("AppVersion"), 0);
     EXPECT_EQ(server.requestCount("unity-app-force-update"), 0);
     writeFile(appDir() / "StreamingAssets/b.txt", "b");
@@ -72,7 +72,7 @@ TEST_F(StartupChoicesTest, APackagedListNamingAPathOutsideTheDataFolderIsRefused
     writeFile(appDir() / "escaped.txt", "x");
     boot("http://127.0.0.1:1/");
     ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::ExtractFailed; }));
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "../../escaped.txt"));
+    EXPECT_TRUE(expectedError("../../escaped.txt"));
     EXPECT_FALSE(fs::exists(dir_.path() / "escaped.txt"));
 }
 

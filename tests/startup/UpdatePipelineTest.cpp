@@ -74,10 +74,19 @@ TEST_F(UpdatePipelineTest, CorruptedAndCutOffDownloadsAreFetchedUntilTheyMatch) 
     boot(server.baseUrl());
     ASSERT_TRUE(runUntil([&] { return initialized(); }));
     expectDataEquals(served, list);
-    for (const auto& [path, content] : served)
-        EXPECT_EQ(server.requests("/" + path), (std::vector<std::string>{"200 corrupt", "200 truncate", "200 -"})) << path;
+    // The corrupted file is discarded, the cut-off one resumed where it ended.
+    for (const auto& [path, content] : served) {
+        EXPECT_EQ(server.requests("/" + path), (std::vector<std::string>{"200 corrupt", "200 truncate", "206 -"})) << path;
+        EXPECT_EQ(server.ranges("/" + path),
+                  (std::vector<std::string>{"-", "-", "bytes=" + std::to_string(content.size() / 2) + "-"}))
+            << path;
+    }
+    EXPECT_TRUE(readTree(dataDir()).count("f0.bin.part") == 0);
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件效验失败，重新下载文件："), 6u);
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件："), 6u);
+    expectError("文件效验失败，重新下载文件：");
+    expectError("文件下载失败，重新下载文件：");
+    expectError("Download Error:");
     // Twelve failures counted: the eleventh raised the tip once, downloading went on.
     EXPECT_EQ(tip(), UpdateTipType::DownLoadFailed);
     EXPECT_EQ(ResLoaderManager::Instance()->loadProcess, 6 * 100 / 7);  // the header counts in the denominator
@@ -93,6 +102,8 @@ TEST_F(UpdatePipelineTest, AListThatCannotBeFetchedThreeTimesEndsOnDownLoadFaile
     ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::DownLoadFailed; }));
     frames(10);
     EXPECT_EQ(server.requestCount("/files.txt"), 3);
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "LoadUpdate failed: "), 3u);
+    expectError("LoadUpdate failed: ");
     EXPECT_FALSE(ResLoaderManager::Instance()->isLoading);
     EXPECT_FALSE(initialized());
     // The local list is the packaged one still.
@@ -183,11 +194,14 @@ TEST_F(UpdatePipelineTest, AnInterruptedUpdateConvergesWithoutRefetchingGoodFile
             return loader && loader->isLoading && loader->loadProcess >= 8 * 100 / 11;
         }));
         EXPECT_TRUE(runUntil([&] { return failing.requestCount("late") >= 4; }));
+        EXPECT_TRUE(expectedError("Download Error:" + (dataDir() / "late0.bin").string()));
+        EXPECT_TRUE(expectedError("文件下载失败，重新下载文件：" + (dataDir() / "late0.bin").string()));
+        allowError("late1.bin");
         startEngine({});  // the process ends
         engine::HttpTransferPool::shared().waitIdle();
     }
     EXPECT_EQ(readFile(dataDir() / "files.txt"), resourceListText(1, {}));  // the old list stays
-    log_.clear();
+    checkErrorLines();
     DevServerProcess healthy;
     ASSERT_TRUE(healthy.start(site.root()));
     boot(healthy.baseUrl());
@@ -208,6 +222,7 @@ TEST_F(UpdatePipelineTest, ListFailureWithoutNetworkEndsOnConnenctionFailed) {
     ASSERT_TRUE(runUntil([&] { return ResLoaderManager::Instance() && ResLoaderManager::Instance()->isLoading; }));
     engine().setReachability(engine::NetworkReachability::NotReachable);  // the list fails while the device is offline
     ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::ConnenctionFailed; }));
+    EXPECT_TRUE(expectedError("LoadUpdate failed: "));
     EXPECT_FALSE(ResLoaderManager::Instance()->isLoading);
     frames(20);
     EXPECT_EQ(server.requestCount("files.txt"), 1);
@@ -235,7 +250,7 @@ TEST_F(UpdatePipelineTest, TheVersionLineChoosesTheResourceFolderAndVersion) {
         startEngine({});
         engine().settings().DeleteAll();
         fs::remove_all(dataDir());
-        log_.clear();
+        checkErrorLines();
         AppConst::ResetDefaults();
         AppConst::UpdateMode = true;
         writePackage(appDir(), 1, {});
@@ -266,6 +281,171 @@ TEST_F(UpdatePipelineTest, WithUpdateModeOffTheCheckStillRunsButNothingIsDownloa
     EXPECT_EQ(server.requestCount("unity-app-force-update"), 1);
     EXPECT_EQ(server.requestCount("files.txt"), 0);
     EXPECT_EQ(readFile(dataDir() / "a.txt"), "packaged");
+}
+
+TEST_F(UpdatePipelineTest, TheServerVersionIsLoggedBeforeTheLocalListIsRead) {
+    AppConst::UpdateMode = false;
+    engine().settings().SetInt("AppVersion", AppConst::AppVersion);  // installed: no extraction
+    writeFile(dataDir() / "files.txt", "version|1|t");
+    UpdateSite site;
+    site.setVersionLine("a:20200711;b:s:x;c:20200711;d:7|t;e:7");
+    site.publish(7, {{"a.txt", "served"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--delay-ms", "300"}));
+    boot(server.baseUrl());
+    // The local list goes while the version file is on its way.
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("unity-app-force-update") >= 1; }));
+    fs::remove(dataDir() / "files.txt");
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    std::vector<std::string> order;
+    for (const auto& e : log_.entries())
+        for (const char* line : {"热更资源版本7", "File Not Exists-->>", "本地资源版本0"})
+            if (e.text.find(line) != std::string::npos) order.push_back(line);
+    EXPECT_EQ(order, (std::vector<std::string>{"热更资源版本7", "File Not Exists-->>", "本地资源版本0"}));
+}
+
+// The network is tested again when the version file has arrived: gone by
+// then, the check ends on ConnenctionFailed; OK checks again a second later.
+TEST_F(UpdatePipelineTest, NoNetworkWhenTheVersionFileIsEvaluatedShowsConnenctionFailed) {
+    writePackage(appDir(), 1, {});
+    UpdateSite site;
+    site.publish(1, {});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--delay-ms", "300"}));
+    boot(server.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("unity-app-force-update") >= 1; }));
+    engine().setReachability(engine::NetworkReachability::NotReachable);
+    ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::ConnenctionFailed; }));
+    EXPECT_TRUE(tipVisible());
+    EXPECT_FALSE(log_.contains("热更资源版本")) << "nothing of the file was read";
+    EXPECT_FALSE(initialized());
+    engine().setReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    UpdatePanel::Instance()->BtnOK_OnClick();
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    EXPECT_EQ(server.requestCount("unity-app-force-update"), 2);
+}
+
+// The Windows player reads its line in the desktop layout: field 1 is the
+// resource version and title, field 4 the test version; the build fields
+// are not read, so no forced update is possible.
+TEST_F(UpdatePipelineTest, TheDesktopLayoutReadsOnlyTheResourceFields) {
+    // Its data folder is "c:/norhaven/", relative to the working folder.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_.path());
+    startEngine({.platform = engine::RuntimePlatform::WindowsPlayer});
+    AppConst::UpdateMode = true;
+    writePackage(appDir(), 1, {});
+    AppConst::UpdateAppAddress = "unchanged";
+    UpdateSite site;
+    site.setVersionLine("a:99999999;b:7|desk;c:20200712;d:3|dev;e:9");
+    const std::string list = site.publish(7, {{"a.txt", "desktop"}});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root()));
+    boot(server.baseUrl());
+    const bool done = runUntil([&] { return initialized(); });
+    fs::current_path(cwd);
+    ASSERT_TRUE(done) << "tip " << static_cast<int>(tip());
+    EXPECT_EQ(AppConst::SeverResVersion, 7);
+    EXPECT_EQ(AppConst::ServerAppVersion, 0);
+    EXPECT_EQ(AppConst::UpdateAppAddress, "unchanged");
+    EXPECT_EQ(AppConst::WebResState, 0);
+    EXPECT_EQ(readFile(dir_.path() / "c:/norhaven/a.txt"), "desktop");
+}
+
+TEST_F(UpdatePipelineTest, AFailedVersionDownloadRestartsTheCheckWithoutATip) {
+    allowError("Download Error:");
+    const struct {
+        const char* fault;
+        const char* logged;
+    } cases[] = {
+        {"404", "(404)"},
+        {"endless", "1048576"},  // the version file is capped like the lists; the error names the limit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        startEngine({});
+        engine().settings().DeleteAll();
+        fs::remove_all(dataDir());
+        log_.clear();
+        AppConst::MaxListBytes = 1 << 20;
+        writePackage(appDir(), 1, {});
+        UpdateSite site;
+        site.publish(1, {});
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root(), {"--fault-first", "1", "--fault", c.fault, "--only", "unity-app-force-update"}));
+        boot(server.baseUrl());
+        bool tipSeen = false;
+        ASSERT_TRUE(runUntil([&] {
+            tipSeen |= tipVisible();
+            return initialized();
+        }));
+        EXPECT_FALSE(tipSeen);
+        EXPECT_EQ(server.requestCount("unity-app-force-update"), 2);
+        EXPECT_TRUE(log_.contains(engine::LogLevel::Error, c.logged));
+    }
+}
+
+TEST_F(UpdatePipelineTest, AVersionFileRefusedForGoodIsAskedForAtAGrowingPace) {
+    expectError("The remote server returned an error: (404)");
+    writePackage(appDir(), 1, {});
+    UpdateSite site;
+    site.publish(1, {});
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(site.root(), {"--fault-first", "1000", "--fault", "404", "--only", "unity-app-force-update"}));
+    boot(server.baseUrl());
+    // 10 s of frames: at once, then after 1 s, 2 s and 4 s; the next one waits 8 s.
+    std::vector<int> requestFrames;
+    for (int frame = 0; frame < 100; ++frame) {
+        frames(1);
+        // Each request is answered before the next frame, as a real frame would wait.
+        for (int i = 0; i < 5000 && (DownloadThread::QueuedCount() > 0 || engine::HttpTransferPool::shared().inFlight() > 0); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int n = server.requestCount("unity-app-force-update");
+        while (static_cast<int>(requestFrames.size()) < n) requestFrames.push_back(frame);
+    }
+    EXPECT_EQ(requestFrames.size(), 5u) << ::testing::PrintToString(requestFrames);
+    EXPECT_FALSE(tipVisible());
+    EXPECT_FALSE(initialized());
+}
+
+TEST_F(UpdatePipelineTest, WithAKeySetTheVersionFileMustBeSigned) {
+    allowError("签名校验失败: unity-app-force-update");
+    const std::string pack = packTool();
+    ASSERT_EQ(std::system((pack + " keygen " + (dir_.path() / "key").string() + " >/dev/null").c_str()), 0);
+    const struct {
+        const char* name;
+        bool sign;
+        bool tamper;
+        bool trusted;
+    } cases[] = {{"signed", true, false, true}, {"unsigned", false, false, false}, {"changed after signing", true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startEngine({});
+        engine().settings().DeleteAll();
+        fs::remove_all(dataDir());
+        log_.clear();
+        AppConst::ResetDefaults();
+        AppConst::UpdateMode = true;
+        AppConst::ResourcePublicKey = readFile(dir_.path() / "key.pub");
+        writePackage(appDir(), 1, {});
+        UpdateSite site;
+        site.publish(1, {});
+        std::system((pack + " sign " + (site.resDir() / "files.txt").string() + " " + (dir_.path() / "key").string()).c_str());
+        const fs::path version = fs::path(site.root()) / "norhavn/hotfix/unity-app-force-update";
+        if (c.sign) std::system((pack + " sign " + version.string() + " " + (dir_.path() / "key").string()).c_str());
+        if (c.tamper) site.setVersionLine("a:20200712;b:https:evil.example/app;c:20200711;d:1|t;e:1");
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root()));
+        boot(server.baseUrl());
+        ASSERT_TRUE(runUntil([&] { return initialized() || tip() != UpdateTipType::None; }));
+        EXPECT_EQ(initialized(), c.trusted);
+        if (!c.trusted) {
+            EXPECT_EQ(tip(), UpdateTipType::CheckFailed);
+            EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "签名校验失败: unity-app-force-update"));
+            EXPECT_EQ(AppConst::UpdateAppAddress, "");  // nothing of the file was believed
+        }
+        AppConst::ResourcePublicKey.clear();
+    }
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ TEST_F(UtilTest, Md5OfTextsAndFiles) {
     EXPECT_EQ(Util::md5file((dir_ / "missing").string()), "");
     EXPECT_EQ(log_.count(LogLevel::Error, "error:md5file() fail,"), 1u);
     EXPECT_EQ(Util::md5file(dir_.str()), "") << "a folder is not a file";
+    EXPECT_TRUE(expectedError("error:md5file() fail,No such file or directory: " + (dir_ / "missing").string()));
+    EXPECT_TRUE(expectedError("error:md5file() fail,Is a directory: " + dir_.str()));
 }
 
 TEST_F(UtilTest, NetworkStateCodes) {

@@ -22,12 +22,31 @@ bool DevServerProcess::start(const std::string& root, const std::vector<std::str
 
 std::string DevServerProcess::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
+namespace {
+// Lines "METHOD PATH STATUS FAULT RANGE" whose path contains fragment.
+std::vector<std::vector<std::string>> logLines(const std::filesystem::path& file, const std::string& fragment) {
+    std::ifstream in(file);
+    std::string line;
+    std::vector<std::vector<std::string>> out;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string x; fields >> x;) f.push_back(x);
+        if (f.size() >= 5 && f[1].find(fragment) != std::string::npos) out.push_back(std::move(f));
+    }
+    return out;
+}
+}  // namespace
+
 std::vector<std::string> DevServerProcess::requests(const std::string& fragment) const {
-    std::ifstream in(dir_ / "requests.log");
-    std::string method, path, status, fault;
     std::vector<std::string> out;
-    while (in >> method >> path >> status >> fault)
-        if (path.find(fragment) != std::string::npos) out.push_back(status + " " + fault);
+    for (const auto& f : logLines(dir_ / "requests.log", fragment)) out.push_back(f[2] + " " + f[3]);
+    return out;
+}
+
+std::vector<std::string> DevServerProcess::ranges(const std::string& fragment) const {
+    std::vector<std::string> out;
+    for (const auto& f : logLines(dir_ / "requests.log", fragment)) out.push_back(f[4]);
     return out;
 }
 

@@ -22,6 +22,8 @@ public:
     // Requests whose path contains fragment, with their answer ("200 corrupt", "500 500", ...).
     std::vector<std::string> requests(const std::string& fragment) const;
     int requestCount(const std::string& fragment) const { return static_cast<int>(requests(fragment).size()); }
+    // The Range header of each such request ("bytes=N-"), "-" for none.
+    std::vector<std::string> ranges(const std::string& fragment) const;
 
 private:
     TempDir dir_;

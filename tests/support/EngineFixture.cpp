@@ -1,5 +1,6 @@
 #include "tests/support/EngineFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -52,7 +53,28 @@ void EngineTest::startEngine(EngineConfig config) {
     options.settingsFile = (dir_ / "settings.json").string();
     options.reachability = config.reachability;
     options.clock = std::make_unique<engine::FixedStepClock>(config.step);
+    options.audio = config.audio;
     engine_ = std::make_unique<engine::Engine>(std::move(options));
+}
+
+void EngineTest::checkErrorLines() {
+    const std::vector<std::string> errors = log_.lines(engine::LogLevel::Error);
+    // A skipped test may have stopped anywhere; its lines prove nothing.
+    if (!IsSkipped()) {
+        for (const std::string& line : errors) {
+            auto matches = [&](const std::string& f) { return line.find(f) != std::string::npos; };
+            const bool declared = std::any_of(expectedErrors_.begin(), expectedErrors_.end(), matches) ||
+                                  std::any_of(allowedErrors_.begin(), allowedErrors_.end(), matches);
+            if (!declared) ADD_FAILURE() << "unexpected error log line: " << line;
+        }
+        for (const std::string& fragment : expectedErrors_) {
+            const bool seen = std::any_of(errors.begin(), errors.end(),
+                                          [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+            if (!seen) ADD_FAILURE() << "expected error log line never written: " << fragment;
+        }
+    }
+    expectedErrors_.clear();
+    log_.clear();
 }
 
 bool EngineTest::runUntil(const std::function<bool()>& done, double seconds) {

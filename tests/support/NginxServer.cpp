@@ -37,7 +37,7 @@ bool NginxServer::start(const std::string& root) {
              << "error_log " << p << "/logs/error.log warn;\n"
              << "events { worker_connections 1024; }\n"
              << "http {\n"
-             << "  log_format plain '$request_uri $status';\n"
+             << "  log_format plain '$request_uri $status $body_bytes_sent $http_range';\n"
              << "  access_log " << p << "/logs/access.log plain;\n"
              << "  client_body_temp_path " << p << "/tmp/body;\n"
              << "  proxy_temp_path " << p << "/tmp/proxy;\n"
@@ -52,6 +52,7 @@ bool NginxServer::start(const std::string& root) {
              << "    listen 127.0.0.1:" << port_ << (tls_ ? " ssl" : "") << ";\n"
              << tlsLines_
              << "    root " << root << ";\n"
+             << (rate_.empty() ? "" : "    limit_rate " + rate_ + ";\n")
              << "    location / { }\n"
              << "  }\n"
              << "}\n";
@@ -79,6 +80,22 @@ int NginxServer::requestCount(const std::string& fragment) const {
     while (std::getline(in, line))
         if (line.find(fragment) != std::string::npos) ++n;
     return n;
+}
+
+std::string NginxServer::accessLog() const { return readFile(prefix_ / "logs/access.log"); }
+
+uint64_t NginxServer::bytesServed(const std::string& fragment) const {
+    std::ifstream in(prefix_ / "logs/access.log");
+    std::string line;
+    uint64_t total = 0;
+    while (std::getline(in, line)) {
+        if (line.find(fragment) == std::string::npos) continue;
+        std::istringstream fields(line);
+        std::string uri, status;
+        uint64_t bytes = 0;
+        if (fields >> uri >> status >> bytes) total += bytes;
+    }
+    return total;
 }
 
 }  // namespace testsupport

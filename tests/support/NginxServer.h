@@ -1,8 +1,10 @@
 // A real nginx on 127.0.0.1 serving a folder, for the update pipeline's
 // success paths. It writes its own configuration under its own prefix (a
-// temporary folder), listens on a free port, logs "URI STATUS" per request.
+// temporary folder), listens on a free port, logs "URI STATUS BYTES RANGE"
+// per request (BYTES: body bytes sent, RANGE: the request's Range or "-").
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tests/support/ChildProcess.h"
@@ -16,6 +18,8 @@ public:
     bool start(const std::string& root);
     // The same over TLS with the given certificate and key (PEM files).
     bool startTls(const std::string& root, const std::string& certFile, const std::string& keyFile);
+    // Per-connection send rate for the next start, in nginx's units ("2m" = 2 MiB/s); "" = none.
+    void setRateLimit(const std::string& rate) { rate_ = rate; }
     void stop() { process_.stop(); }
     ~NginxServer() { stop(); }
 
@@ -24,6 +28,9 @@ public:
     std::string baseUrl() const;
     // Requests whose URI (query included) contains fragment, from the access log.
     int requestCount(const std::string& fragment) const;
+    // Body bytes sent for those requests, cut-off ones included.
+    uint64_t bytesServed(const std::string& fragment) const;
+    std::string accessLog() const;
     const std::string& error() const { return error_; }
     static bool available();
 
@@ -33,6 +40,7 @@ private:
     int port_ = 0;
     bool tls_ = false;
     std::string tlsLines_;
+    std::string rate_;
     std::string error_;
 };
 

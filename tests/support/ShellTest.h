@@ -12,6 +12,8 @@ protected:
     void SetUp() override {
         GameWork::AppConst::ResetDefaults();
         EngineTest::SetUp();
+        // The updater logs its elapsed time at error level, success or not.
+        allowError("下载用时间:");
     }
     void TearDown() override {
         EngineTest::TearDown();

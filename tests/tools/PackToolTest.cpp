@@ -54,3 +54,25 @@ TEST(PackToolTest, RefusesNamesTheListCannotCarry) {
     writeFile(other / "res/ok", "x");
     EXPECT_NE(run(testsupport::packTool() + " list " + (other / "res").string() + " --version x --text t"), 0);
 }
+
+namespace {
+
+TEST(DevServerTest, EveryModeAnswersHelpOnStdout) {
+    const std::string server = testsupport::binaryDir() + "/bin/norhaven-devserver";
+    testsupport::TempDir dir;
+    struct Row {
+        std::string args, first;
+        int code;
+    };
+    for (const Row& row : {Row{"--help", "usage: norhaven-devserver update", 0},
+                           Row{"update --help", "usage: norhaven-devserver update DIR", 0},
+                           Row{"update " + dir.str() + " --help", "usage: norhaven-devserver update DIR", 0},
+                           Row{"game --help", "usage: norhaven-devserver game", 0},
+                           Row{"update", "", 2}}) {
+        const auto out = dir / "out.txt";
+        EXPECT_EQ(run(server + " " + row.args + " > " + out.string()), row.code) << row.args;
+        EXPECT_EQ(readFile(out).rfind(row.first, 0), 0u) << row.args << ": " << readFile(out);
+    }
+}
+
+}  // namespace

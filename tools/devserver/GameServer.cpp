@@ -39,6 +39,7 @@ struct Options {
     size_t garbage = 0;
     long closeAfter = -1;  // messages received before an abrupt close
     long push = 0;
+    bool flood = false;  // push without end
     size_t pushBody = 16;
     std::string recordFile;
     nlohmann::json script = nlohmann::json::array();
@@ -56,6 +57,7 @@ const char* kUsage =
     "                            or {\"raw\": \"hex bytes\"}\n"
     "  --no-echo         do not echo messages (default: echo each message, code 0, same id and data)\n"
     "  --push N          push N packets (id 1, code 0, data = 4-byte index then filler) at full speed\n"
+    "  --flood           push such packets without end, as fast as the client reads\n"
     "  --body B          data bytes of each pushed packet (default 16, at least 4)\n"
     "  --split           split every write at random byte boundaries (see --seed)\n"
     "  --garbage N       send N random bytes after the script\n"
@@ -134,7 +136,7 @@ public:
             for (auto& b : junk) b = static_cast<uint8_t>(rng_());
             open = send(junk);
         }
-        if (open && o_.push > 0) open = pushPackets();
+        if (open && (o_.push > 0 || o_.flood)) open = pushPackets();
         if (open && o_.closeAfter == 0) reset();
         reader_.join();
     }
@@ -168,31 +170,40 @@ private:
         return true;
     }
 
+    // Packets go out in chunks of about 256 KiB built once; only each
+    // packet's index and sequence number change, so the server outruns any
+    // client it is measured with.
     bool pushPackets() {
         const size_t body = std::max<size_t>(o_.pushBody, 4);
-        Bytes data(body, 0x5A);
+        const Bytes one = incomingPacket(1, 0, Bytes(body, 0x5A), 0);
+        const size_t perChunk = std::max<size_t>(1, (size_t{1} << 18) / one.size());
         Bytes chunk;
-        chunk.reserve(1 << 18);
-        for (long i = 0; i < o_.push; ++i) {
-            std::memcpy(data.data(), &i, 4);
-            Bytes p = incomingPacket(1, 0, data, static_cast<int32_t>(i));
-            chunk.insert(chunk.end(), p.begin(), p.end());
-            if (chunk.size() >= (1 << 18) || i + 1 == o_.push) {
-                if (!send(chunk)) return false;
-                chunk.clear();
+        chunk.reserve(perChunk * one.size());
+        for (size_t i = 0; i < perChunk; ++i) chunk.insert(chunk.end(), one.begin(), one.end());
+        for (long sent = 0; o_.flood || sent < o_.push;) {
+            const size_t n = o_.flood ? perChunk : static_cast<size_t>(std::min<long>(o_.push - sent, static_cast<long>(perChunk)));
+            for (size_t k = 0; k < n; ++k) {
+                const auto index = static_cast<uint32_t>(sent + static_cast<long>(k));
+                uint8_t* p = chunk.data() + k * one.size();
+                std::memcpy(p + 4, &index, 4);   // seq
+                std::memcpy(p + 16, &index, 4);  // the first data bytes
             }
+            if (!send(chunk.data(), n * one.size())) return false;
+            sent += static_cast<long>(n);
         }
         return true;
     }
 
-    bool send(const Bytes& bytes) {
+    bool send(const Bytes& bytes) { return send(bytes.data(), bytes.size()); }
+
+    bool send(const uint8_t* bytes, size_t size) {
         std::lock_guard lock(writeLock_);
         if (closed_) return false;
-        if (!o_.split) return writeAll(bytes.data(), bytes.size());
+        if (!o_.split) return writeAll(bytes, size);
         size_t at = 0;
-        while (at < bytes.size()) {
-            const size_t n = std::min<size_t>(bytes.size() - at, 1 + rng_() % 13);
-            if (!writeAll(bytes.data() + at, n)) return false;
+        while (at < size) {
+            const size_t n = std::min<size_t>(size - at, 1 + rng_() % 13);
+            if (!writeAll(bytes + at, n)) return false;
             at += n;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -291,6 +302,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--garbage") o.garbage = std::stoul(next());
         else if (a == "--close-after") o.closeAfter = std::stol(next());
         else if (a == "--push") o.push = std::stol(next());
+        else if (a == "--flood") o.flood = true;
         else if (a == "--body") o.pushBody = std::stoul(next());
         else if (a == "--record") o.recordFile = next();
         else if (a == "--exit-with-parent") ::prctl(PR_SET_PDEATHSIG, SIGTERM);

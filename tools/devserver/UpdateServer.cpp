@@ -1,7 +1,9 @@
 // The update mode of norhaven-devserver: serves a folder over HTTP/1.1 on
 // 127.0.0.1, with fault modes so that tests can watch the shell recover.
 // A fault hits a request either by chance (the --*-rate options, seeded) or
-// deterministically (the first N requests of every matching path).
+// deterministically (the first N requests of every matching path). Files
+// carry an ETag and a Last-Modified date, and a single byte range is served
+// (guarded by If-Range) unless --ignore-ranges is given.
 #include "tools/devserver/UpdateServer.h"
 
 #include <signal.h>
@@ -9,8 +11,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Fault { None, Error500, NotFound404, Truncate, Corrupt, Drop };
+enum class Fault { None, Error500, NotFound404, Truncate, Corrupt, Drop, Stall, StallHeaders, StallBody, Endless };
 
 const char* faultName(Fault f) {
     switch (f) {
@@ -40,6 +45,10 @@ const char* faultName(Fault f) {
         case Fault::Truncate: return "truncate";
         case Fault::Corrupt: return "corrupt";
         case Fault::Drop: return "drop";
+        case Fault::Stall: return "stall";
+        case Fault::StallHeaders: return "stall-headers";
+        case Fault::StallBody: return "stall-body";
+        case Fault::Endless: return "endless";
     }
     return "-";
 }
@@ -50,6 +59,10 @@ bool parseFault(const std::string& s, Fault& f) {
     else if (s == "truncate") f = Fault::Truncate;
     else if (s == "corrupt") f = Fault::Corrupt;
     else if (s == "drop") f = Fault::Drop;
+    else if (s == "stall") f = Fault::Stall;
+    else if (s == "stall-headers") f = Fault::StallHeaders;
+    else if (s == "stall-body") f = Fault::StallBody;
+    else if (s == "endless") f = Fault::Endless;
     else return false;
     return true;
 }
@@ -65,7 +78,31 @@ struct Options {
     std::vector<std::string> only;     // faults only for paths containing one of these
     std::vector<std::string> exclude;  // never for paths containing one of these
     std::string requestLog;
+    bool ignoreRanges = false;
 };
+
+// "bytes=FIRST-" or "bytes=FIRST-LAST"; anything else (several ranges, suffixes) is not served as a range.
+bool parseRange(const std::string& value, uint64_t& first, uint64_t& last) {
+    if (value.rfind("bytes=", 0) != 0) return false;
+    const std::string spec = value.substr(6);
+    const size_t dash = spec.find('-');
+    if (dash == std::string::npos || dash == 0 || spec.find(',') != std::string::npos) return false;
+    const std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+    if (a.find_first_not_of("0123456789") != std::string::npos || b.find_first_not_of("0123456789") != std::string::npos ||
+        a.size() > 18 || b.size() > 18)
+        return false;
+    first = std::stoull(a);
+    last = b.empty() ? UINT64_MAX : std::stoull(b);
+    return first <= last;
+}
+
+std::string httpDate(std::time_t t) {
+    std::tm g{};
+    gmtime_r(&t, &g);
+    char buffer[64];
+    std::strftime(buffer, sizeof buffer, "%a, %d %b %Y %H:%M:%S GMT", &g);
+    return buffer;
+}
 
 class Server {
 public:
@@ -126,10 +163,14 @@ private:
         return Fault::None;
     }
 
-    void record(const std::string& method, const std::string& path, int status, Fault fault) {
+    void record(const std::string& method, const std::string& path, int status, Fault fault,
+                const std::string& range = "") {
         if (!log_.is_open()) return;
         std::lock_guard lock(mutex_);
-        log_ << method << " " << path << " " << status << " " << faultName(fault) << "\n";
+        std::string shown = range.empty() ? "-" : range;
+        for (char& c : shown)
+            if (c == ' ') c = '_';  // one field per value
+        log_ << method << " " << path << " " << status << " " << faultName(fault) << " " << shown << "\n";
         log_.flush();
     }
 
@@ -162,6 +203,14 @@ private:
         return true;
     }
 
+    // Holds the connection open without sending until the client gives up.
+    static bool stall(int fd) {
+        char sink[4096];
+        while (::recv(fd, sink, sizeof sink, 0) > 0) {
+        }
+        return false;
+    }
+
     static bool sendSimple(int fd, int status, const char* reason, bool keepAlive) {
         const std::string body = std::to_string(status) + " " + reason + "\n";
         std::string r = "HTTP/1.1 " + std::to_string(status) + " " + reason +
@@ -176,11 +225,19 @@ private:
         std::string method, target, version;
         lines >> method >> target >> version;
         bool keepAlive = version == "HTTP/1.1";
-        std::string line;
+        std::string line, range, ifRange;
+        auto valueOf = [&line](size_t colon) {
+            std::string v = line.substr(colon + 1);
+            while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
+            while (!v.empty() && v.front() == ' ') v.erase(0, 1);
+            return v;
+        };
         while (std::getline(lines, line)) {
             std::string lower;
             for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (lower.rfind("connection:", 0) == 0) keepAlive = lower.find("close") == std::string::npos;
+            if (lower.rfind("range:", 0) == 0) range = valueOf(5);
+            if (lower.rfind("if-range:", 0) == 0) ifRange = valueOf(8);
         }
         if (method != "GET" && method != "HEAD") return sendSimple(fd, 405, "Method Not Allowed", false);
         bool ok = true;
@@ -199,24 +256,67 @@ private:
         const fs::path file = opt_.root / path.substr(1);
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) {
-            record(method, path, 404, fault);
+            record(method, path, 404, fault, range);
             return sendSimple(fd, 404, "Not Found", keepAlive);
         }
         switch (fault) {
-            case Fault::Error500: record(method, path, 500, fault); return sendSimple(fd, 500, "Internal Server Error", keepAlive);
-            case Fault::NotFound404: record(method, path, 404, fault); return sendSimple(fd, 404, "Not Found", keepAlive);
-            case Fault::Drop: record(method, path, 0, fault); return false;
+            case Fault::Error500: record(method, path, 500, fault, range); return sendSimple(fd, 500, "Internal Server Error", keepAlive);
+            case Fault::NotFound404: record(method, path, 404, fault, range); return sendSimple(fd, 404, "Not Found", keepAlive);
+            case Fault::Drop: record(method, path, 0, fault, range); return false;
+            case Fault::Stall: record(method, path, 0, fault, range); return stall(fd);
+            case Fault::Endless: {
+                record(method, path, 200, fault, range);
+                const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\nversion|9|endless\n";
+                if (!sendAll(fd, head.data(), head.size())) return false;
+                const std::string lines(64 * 1024, '\n');
+                while (sendAll(fd, lines.data(), lines.size())) {
+                }
+                return false;
+            }
             default: break;
         }
-        std::ifstream in(file, std::ios::binary);
-        const uint64_t size = fs::file_size(file, ec);
-        std::string headers = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                              std::to_string(size) + (keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
-        record(method, path, 200, fault);
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0) {
+            record(method, path, 404, fault, range);
+            return sendSimple(fd, 404, "Not Found", keepAlive);
+        }
+        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        // Like nginx: size and modification time, so a changed file gets a new tag.
+        char tag[96];
+        std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", static_cast<unsigned long long>(size),
+                      static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
+                          static_cast<unsigned long long>(st.st_mtim.tv_nsec));
+        const std::string etag = tag, lastModified = httpDate(st.st_mtim.tv_sec);
+        uint64_t first = 0, last = 0;
+        const bool ranged = !opt_.ignoreRanges && parseRange(range, first, last) &&
+                            (ifRange.empty() || ifRange == etag || ifRange == lastModified);
+        const std::string common = "Content-Type: application/octet-stream\r\nAccept-Ranges: " +
+                                   std::string(opt_.ignoreRanges ? "none" : "bytes") + "\r\nETag: " + etag +
+                                   "\r\nLast-Modified: " + lastModified + "\r\n";
+        const std::string closing = keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
+        if (ranged && first >= size) {
+            record(method, path, 416, fault, range);
+            const std::string r = "HTTP/1.1 416 Range Not Satisfiable\r\n" + common + "Content-Range: bytes */" +
+                                  std::to_string(size) + "\r\nContent-Length: 0\r\n" + closing;
+            return sendAll(fd, r.data(), r.size()) && keepAlive;
+        }
+        const uint64_t from = ranged ? first : 0;
+        const uint64_t to = ranged ? std::min(last, size - 1) + 1 : size;  // one past the last byte
+        const uint64_t length = to - from;
+        std::string headers = ranged ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
+        headers += common + "Content-Length: " + std::to_string(length) + "\r\n";
+        if (ranged)
+            headers += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to - 1) + "/" +
+                       std::to_string(size) + "\r\n";
+        headers += closing;
+        record(method, path, ranged ? 206 : 200, fault, range);
         if (!sendAll(fd, headers.data(), headers.size())) return false;
+        if (fault == Fault::StallHeaders) return stall(fd);
         if (method == "HEAD") return keepAlive;
-        const uint64_t limit = fault == Fault::Truncate ? size / 2 : size;
-        const uint64_t flip = size / 2;
+        std::ifstream in(file, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(from));
+        const uint64_t limit = fault == Fault::Truncate || fault == Fault::StallBody ? length / 2 : length;
+        const uint64_t flip = length / 2;
         std::vector<char> buf(256 * 1024);
         uint64_t sent = 0;
         while (sent < limit && in) {
@@ -227,7 +327,8 @@ private:
             if (!sendAll(fd, buf.data(), n)) return false;
             sent += n;
         }
-        if (fault == Fault::Truncate || sent != size) return false;  // cut off: close mid-body
+        if (fault == Fault::StallBody) return stall(fd);
+        if (fault == Fault::Truncate || sent != length) return false;  // cut off: close mid-body
         return keepAlive;
     }
 
@@ -238,8 +339,9 @@ private:
     std::ofstream log_;
 };
 
-int usage() {
-    std::fprintf(stderr,
+// --help prints to stdout and succeeds; a usage error prints to stderr.
+int usage(bool help = false) {
+    std::fprintf(help ? stdout : stderr,
                  "usage: norhaven-devserver update DIR --port P [options]\n"
                  "  --port P              0 picks a free port (printed as \"listening 127.0.0.1:P\")\n"
                  "  --error-rate R        share of requests answered 500 (0..1)\n"
@@ -250,23 +352,31 @@ int usage() {
                  "  --delay-ms MS         delay before every answer\n"
                  "  --seed S              seed of the chance faults\n"
                  "  --fault-first N       fault the first N requests of every matching path...\n"
-                 "  --fault M[,M...]      ...with these modes in turn (500, 404, truncate, corrupt, drop)\n"
+                 "  --fault M[,M...]      ...with these modes in turn (500, 404, truncate, corrupt, drop,\n"
+                 "                        stall: no answer; stall-headers, stall-body: the headers or half\n"
+                 "                        the body, then silence; endless: a body that never ends)\n"
                  "  --only TEXT           faults only for paths containing TEXT (repeatable)\n"
                  "  --exclude TEXT        never fault paths containing TEXT (repeatable)\n"
-                 "  --request-log FILE    append \"METHOD PATH STATUS FAULT\" per request\n");
-    return 2;
+                 "  --ignore-ranges       answer every request with the whole file (200)\n"
+                 "  --request-log FILE    append \"METHOD PATH STATUS FAULT RANGE\" per request\n");
+    return help ? 0 : 2;
 }
 
 }  // namespace
 
 int runUpdateServer(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return usage(true);
     if (argc < 2) return usage();
     Options o;
     o.root = argv[1];
     try {
         for (int i = 2; i < argc; ++i) {
             const std::string a = argv[i];
-            if (a == "--help") return usage();
+            if (a == "--ignore-ranges") {
+                o.ignoreRanges = true;
+                continue;
+            }
             if (i + 1 >= argc) return usage();
             const std::string v = argv[++i];
             if (a == "--port") o.port = std::stoi(v);

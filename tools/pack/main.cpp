@@ -1,5 +1,8 @@
-// norhaven-pack: writes the resource list of a folder and signs it.
+// norhaven-pack: writes the resource list of a folder and signs it; builds
+// and inspects bundles.
 //   norhaven-pack list DIR --version N --text TEXT [--sign KEYFILE]
+//   norhaven-pack bundle SRC_DIR OUT_DIR [--rules FILE]
+//   norhaven-pack inspect FILE
 //   norhaven-pack keygen OUT        (OUT: private key PEM, OUT.pub: public key hex)
 //   norhaven-pack sign FILE KEYFILE (FILE.sig)
 #include <openssl/evp.h>
@@ -16,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/hash/Md5.h"
 #include "startup/ResourceList.h"
+#include "tools/pack/BundleBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -25,37 +30,18 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: norhaven-pack list DIR --version N --text TEXT [--sign KEYFILE]\n"
+                 "       norhaven-pack bundle SRC_DIR OUT_DIR [--rules FILE]\n"
+                 "       norhaven-pack inspect FILE\n"
                  "       norhaven-pack keygen OUT\n"
                  "       norhaven-pack sign FILE KEYFILE\n");
     return 2;
 }
 
-std::string hex(const unsigned char* data, size_t n) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 15];
-    }
-    return out;
-}
+std::string hex(const unsigned char* data, size_t n) { return engine::Md5::toHex(data, n); }
 
 bool md5File(const fs::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_md5(), nullptr);
-    std::vector<char> buf(1 << 20);
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        if (in.gcount() > 0) EVP_DigestUpdate(ctx, buf.data(), static_cast<size_t>(in.gcount()));
-    }
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx, md, &len);
-    EVP_MD_CTX_free(ctx);
-    out = hex(md, len);
-    return !in.bad();
+    out = engine::Md5::ofFile(path.string());
+    return !out.empty();
 }
 
 // Names the shell would refuse, or that break the list's own format.
@@ -232,6 +218,9 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string cmd = argv[1];
     if (cmd == "list") return list(argc, argv);
+    if (cmd == "bundle" && (argc == 4 || (argc == 6 && std::strcmp(argv[4], "--rules") == 0)))
+        return pack::buildBundles({argv[2], argv[3], argc == 6 ? argv[5] : ""}) ? 0 : 1;
+    if (cmd == "inspect" && argc == 3) return pack::inspectBundle(argv[2]) ? 0 : 1;
     if (cmd == "keygen" && argc == 3) return keygen(argv[2]);
     if (cmd == "sign" && argc == 4) return signFile(argv[2], argv[3]);
     return usage();

@@ -1,0 +1,93 @@
+#include "city/BuildingTopProgressCtrl.h"
+
+#include "city/CityFields.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Log.h"
+
+using engine::Log;
+
+namespace {
+engine::SpritePtr spriteOf(const std::vector<engine::SpritePtr>& list, int type) {
+    if (type < 0 || size_t(type) >= list.size()) {
+        Log::warning("BuildingTopProgressCtrl: no icon for resource type " + std::to_string(type));
+        return nullptr;
+    }
+    return list[size_t(type)];
+}
+}  // namespace
+
+TopProgressCtrl* BuildingTopProgressCtrl::recordFor(int bID, const engine::ObjectTemplatePtr& prefab, int resType1,
+                                                    int resType2) {
+    auto it = ctrlMap.find(bID);
+    if (it != ctrlMap.end()) return &it->second;
+    TopProgressCtrl& rec = ctrlMap[bID];
+    if (!prefab) {
+        Log::error("BuildingTopProgressCtrl: no bar widget template set");
+        return &rec;
+    }
+    engine::GameObject* copy = prefab->Instantiate();
+    if (!copy) return &rec;
+    copy->transform()->SetParent(transform(), true);
+    rec.ui = copy->GetComponent<TopProcess>();
+    if (!rec.ui) {
+        Log::error("BuildingTopProgressCtrl: the bar widget has no TopProcess");
+        return &rec;
+    }
+    if (auto* icon = rec.ui->icon(0)) icon->setSprite(spriteOf(resTypeSprites, resType1));
+    if (resType2 >= 0)
+        if (auto* icon = rec.ui->icon(1)) icon->setSprite(spriteOf(resTypeSprites, resType2));
+    return &rec;
+}
+
+void BuildingTopProgressCtrl::SetData1(int bID, int resType1, int resValue1, int resMaxValue1, float costSpeed1) {
+    TopProgressCtrl* rec = recordFor(bID, prefeabProcess1, resType1, -1);
+    rec->resCount = 1;
+    rec->data1 = {resValue1, resMaxValue1, costSpeed1};
+    rec->time = 0;
+    rec->playProcessAinm = true;
+    if (auto* v = rec->ui ? rec->ui->value(0) : nullptr) v->setFillAmount(0);
+}
+
+void BuildingTopProgressCtrl::SetData2(int bID, int resType1, int resValue1, int resMaxValue1, float costSpeed1,
+                                       int resType2, int resValue2, int resMaxValue2, float costSpeed2) {
+    TopProgressCtrl* rec = recordFor(bID, prefeabProcess2, resType1, resType2);
+    rec->resCount = 2;
+    rec->data1 = {resValue1, resMaxValue1, costSpeed1};
+    rec->data2 = {resValue2, resMaxValue2, costSpeed2};
+    rec->time = 0;
+    rec->playProcessAinm = true;
+    for (size_t i = 0; i < 2; ++i)
+        if (auto* v = rec->ui ? rec->ui->value(i) : nullptr) v->setFillAmount(0);
+}
+
+void BuildingTopProgressCtrl::SetPos(int bID, engine::Vector3 pos) {
+    auto it = ctrlMap.find(bID);
+    if (it == ctrlMap.end() || !it->second.ui) return;
+    it->second.ui->transform()->setPosition(pos);
+}
+
+void BuildingTopProgressCtrl::setPosText(int bID, std::string pos) {
+    engine::Vector3 p;
+    if (CityFields::vectorFromText(pos, p, "SetPos")) SetPos(bID, p);
+}
+
+const TopProgressCtrl* BuildingTopProgressCtrl::recordOf(int bID) const {
+    auto it = ctrlMap.find(bID);
+    return it == ctrlMap.end() ? nullptr : &it->second;
+}
+
+void BuildingTopProgressCtrl::Update() {
+    const float dt = engine::Time::deltaTime();
+    for (auto& [id, rec] : ctrlMap) rec.Step(dt);
+}
+
+void BuildingTopProgressCtrl::bindMembers(engine::ClassBinder<BuildingTopProgressCtrl>& b) {
+    b.method("SetData1", &BuildingTopProgressCtrl::SetData1)
+        .method("SetData2", &BuildingTopProgressCtrl::SetData2)
+        // Scripts give the position as an "x,y[,z]" text.
+        .method("SetPos", &BuildingTopProgressCtrl::setPosText);
+}
+
+NH_REGISTER_CLASS(BuildingTopProgressCtrl, "BuildingTopProgressCtrl", engine::Behaviour);

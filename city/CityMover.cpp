@@ -1,0 +1,182 @@
+#include "city/CityMover.h"
+
+#include "city/CityFields.h"
+#include "city/GameFuncs.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Random.h"
+#include "engine/platform/Log.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+void CityMover::Start() {
+    // Both ends included.
+    const float u = float(engine::Random::NextSeed() >> 8) * (1.0f / 16777215.0f);
+    const float lo = moveSpeed - rangeSpeedArea, hi = moveSpeed + rangeSpeedArea;
+    moveSpeed = lo + (hi - lo) * u;
+}
+
+void CityMover::BegMove(std::optional<std::vector<Vector2>> _list) {
+    targetList = std::move(_list);
+    if (!targetList) {
+        engine::Log::error("tragetList = null 不能移动！");
+        return;
+    }
+    isMove = true;
+    moveIndex = 0;
+    chooseTarget();
+}
+
+void CityMover::chooseTarget() {
+    const size_t n = targetList ? targetList->size() : 0;
+    int dx = 0, dy = 0;
+    Vector2 p;
+    while (size_t(moveIndex) < n) {
+        p = (*targetList)[size_t(moveIndex)];
+        dx = GameFuncs::TruncToInt(p.x) - pos_x;
+        dy = GameFuncs::TruncToInt(p.y) - pos_y;
+        if (dx == 0 && dy == 0) {
+            ++moveIndex;
+            continue;
+        }
+        break;
+    }
+    if (size_t(moveIndex) >= n) {
+        OnMoveEnd();
+        return;
+    }
+    state = dx > 0 ? 4 : dx < 0 ? 2 : dy > 0 ? 1 : 3;
+    targetV3 = GameFuncs::GetU3DPos(p.x + 0.5f, p.y + 0.5f);
+}
+
+void CityMover::OnMoveEnd() {
+    targetList.reset();
+    isMove = false;
+    if (eOnMoveEnd) eOnMoveEnd();
+}
+
+int CityMover::TurnState(int shown, int wanted) {
+    static constexpr int table[4][4] = {{0, 1, 0, 4}, {1, 0, 2, 0}, {0, 2, 0, 3}, {4, 0, 3, 0}};
+    if (shown < 1 || shown > 4 || wanted < 1 || wanted > 4) return 0;
+    return table[shown - 1][wanted - 1];
+}
+
+void CityMover::showDirection() {
+    time = 0;
+    animState = state;
+    for (auto& t : turnList)
+        if (t) t->SetActive(false);
+    engine::GameObject* visible = nullptr;
+    for (size_t i = 0; i < stateList.size(); ++i) {
+        if (!stateList[i]) continue;
+        const bool on = int(i) + 1 == state;
+        stateList[i]->SetActive(on);
+        if (on) visible = stateList[i].get();
+    }
+    if (visible) OnShown(visible);
+}
+
+void CityMover::showTurn() {
+    for (auto& s : stateList)
+        if (s) s->SetActive(false);
+    engine::GameObject* visible = nullptr;
+    for (size_t j = 0; j < turnList.size(); ++j) {
+        if (!turnList[j]) continue;
+        const bool on = int(j) + 1 == turnState;
+        turnList[j]->SetActive(on);
+        if (on) visible = turnList[j].get();
+    }
+    if (visible) OnShown(visible);
+}
+
+void CityMover::Update() {
+    const float dt = engine::Time::deltaTime();
+    if (state != animState) {
+        turnState = TurnState(animState, state);
+        if (turnState == 0) {
+            showDirection();
+        } else {
+            showTurn();
+            time += dt;
+            if (time > turnTime) showDirection();
+        }
+    }
+    auto* t = transform();
+    if (isMove) {
+        const Vector3 pos = t->position();
+        const Vector3 to = targetV3 - pos;
+        const float len = to.magnitude();
+        const Vector3 dir = len > 0 ? to * (1.0f / len) : Vector3{};
+        const Vector3 next = pos + dir * (moveSpeed * dt);
+        t->setPosition(next);
+        if ((targetV3 - next).magnitude() < 0.15f) {
+            ++moveIndex;
+            // A path withdrawn while walking (BegMove without a list) ends
+            // here, on arrival, with the callback.
+            if (targetList && size_t(moveIndex) < targetList->size()) chooseTarget();
+            else OnMoveEnd();
+        }
+    }
+    const Vector2 c = GameFuncs::GetLogicPos(t->position());
+    realPos = c;
+    pos_x = int(c.x);
+    pos_y = int(c.y);
+}
+
+engine::StringList CityMover::pathText() const {
+    engine::StringList out;
+    if (targetList)
+        for (const auto& p : *targetList) out.push_back(CityFields::vector2Text(p));
+    return out;
+}
+
+void CityMover::setPathText(engine::StringList v) {
+    std::vector<Vector2> path;
+    for (const auto& s : v) {
+        Vector2 p;
+        if (!CityFields::vector2FromText(s, p, "BegMove")) return;
+        path.push_back(p);
+    }
+    BegMove(std::move(path));
+}
+
+void CityMover::resolveChildren(const engine::StringList& paths,
+                                std::vector<engine::Handle<engine::GameObject>>& out) {
+    out.clear();
+    for (const auto& path : paths) {
+        engine::Transform* child = transform()->Find(path);
+        if (!child) engine::Log::error(gameObject()->name() + ": no child \"" + path + "\" for a direction or turn");
+        out.push_back(child ? child->gameObject() : nullptr);
+    }
+}
+
+static engine::StringList namesOf(const std::vector<engine::Handle<engine::GameObject>>& list) {
+    engine::StringList out;
+    for (const auto& go : list) out.push_back(go ? go->name() : std::string());
+    return out;
+}
+
+engine::StringList CityMover::stateNames() const { return namesOf(stateList); }
+void CityMover::setStateNames(engine::StringList v) { resolveChildren(v, stateList); }
+engine::StringList CityMover::turnNames() const { return namesOf(turnList); }
+void CityMover::setTurnNames(engine::StringList v) { resolveChildren(v, turnList); }
+
+void CityMover::bindMembers(engine::ClassBinder<CityMover>& b) {
+    b.field("state", &CityMover::state)
+        .field("turnTime", &CityMover::turnTime)
+        .field("moveSpeed", &CityMover::moveSpeed)
+        .field("rangeSpeedArea", &CityMover::rangeSpeedArea)
+        .field("isMove", &CityMover::isMove)
+        .field("pos_x", &CityMover::pos_x)
+        .field("pos_y", &CityMover::pos_y)
+        .method("OnMoveEnd", &CityMover::OnMoveEnd)
+        // Scene data names the direction and turn objects by their child paths.
+        .property("stateList", &CityMover::stateNames, &CityMover::setStateNames)
+        .property("turnList", &CityMover::turnNames, &CityMover::setTurnNames)
+        // Scene data and scripts give the path as "x,y" texts; setting it starts the walk.
+        .property("path", &CityMover::pathText, &CityMover::setPathText);
+}
+
+NH_REGISTER_CLASS(CityMover, "CityMover", engine::Behaviour);

@@ -1,0 +1,263 @@
+#include "city/HeatEnergyPicture.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+#include "assets/ResourceManager.h"
+#include "city/CityFields.h"
+#include "city/GameFuncs.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Log.h"
+
+using engine::Color;
+using engine::Log;
+
+namespace GameWork {
+
+namespace {
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (true) {
+        const size_t at = s.find(sep, start);
+        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return out;
+        start = at + 1;
+    }
+}
+
+std::string trimmed(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+bool parseFloat(const std::string& text, float& out) {
+    const std::string t = trimmed(text);
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    return ec == std::errc() && p == t.data() + t.size() && std::isfinite(out);
+}
+
+bool parseInt(const std::string& text, int& out) {
+    const std::string t = trimmed(text);
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    return ec == std::errc() && p == t.data() + t.size();
+}
+
+// Thresholds: the first field of each ";" item, further fields ignored.
+void parseThresholds(const std::string& cfg, std::vector<float>& out, const char* what) {
+    for (const auto& item : split(cfg, ';')) {
+        float v = 0;
+        const std::string first = split(item, ',').front();
+        if (!parseFloat(first, v)) {
+            Log::error(std::string("HeatEnergyPicture.Init: ") + what + " item \"" + item + "\" is not a number, skipped");
+            continue;
+        }
+        out.push_back(v);
+    }
+}
+
+int levelFor(float d, const std::vector<float>& t) {
+    if (d < t[0]) return 1;
+    if (d < t[1]) return 2;
+    if (d < t[2]) return 3;
+    return 4;
+}
+
+}  // namespace
+
+void HeatEnergyPicture::Start() { setRootActive(false); }
+
+void HeatEnergyPicture::setRootActive(bool active) {
+    if (go_HeatPicRoot) go_HeatPicRoot->SetActive(active);
+}
+
+void HeatEnergyPicture::Init(const std::string& bigCfg, const std::string& littleCfg, const std::string& engerCfg) {
+    parseThresholds(bigCfg, bigCfgs, "bigCfg");
+    parseThresholds(littleCfg, littleCfgs, "littleCfg");
+    for (const auto& item : split(engerCfg, ';')) {
+        int v = 0;
+        if (!parseInt(item, v)) {
+            Log::error("HeatEnergyPicture.Init: engerCfg item \"" + item + "\" is not an integer, skipped");
+            continue;
+        }
+        engerCfgs.push_back(v);
+    }
+}
+
+Color HeatEnergyPicture::nodeColor(int level) const {
+    const int i = level - 1;
+    if (i < 0 || i >= static_cast<int>(NodeColors.size())) return Color::white();
+    return NodeColors[size_t(i)];
+}
+
+void HeatEnergyPicture::AddBigNode(int bigX, int bigY) {
+    engine::SpritePtr sprite;
+    if (auto* rm = ResourceManager::Instance()) sprite = rm->LoadSprite("_main_cityres_weilantexture", "mark_bai");
+    engine::Transform* root = go_HeatPicRoot ? go_HeatPicRoot->transform() : nullptr;
+    int skipped = 0;
+    for (int x = bigX; x <= bigX + 7; ++x) {
+        for (int y = bigY; y <= bigY + 7; ++y) {
+            const int id = GameFuncs::GetID(x, y);
+            // One marker per cell id: a block over cells already covered
+            // leaves those markers as they are.
+            if (nodeMap.count(id)) {
+                ++skipped;
+                continue;
+            }
+            HeatNode node;
+            node.level = 10;
+            node.ID = id;
+            node.pos_x = x;
+            node.pos_y = y;
+            auto* go = engine::GameObject::Create("HeatNode_" + std::to_string(x) + "_" + std::to_string(y));
+            go->transform()->SetParent(root, false);
+            auto* r = go->AddComponent<engine::SpriteRenderer>();
+            r->sprite = sprite;
+            go->transform()->setLocalPosition(GameFuncs::GetU3DPos(x + 0.5f, y + 0.5f));
+            node.render = r;
+            node.level = 4;
+            r->color = nodeColor(4);
+            nodeMap.emplace(id, std::move(node));
+            nodeOrder.push_back(id);
+        }
+    }
+    if (skipped > 0)
+        Log::warning("HeatEnergyPicture.AddBigNode(" + std::to_string(bigX) + ", " + std::to_string(bigY) + "): " +
+                     std::to_string(skipped) + " cells already had a marker, kept");
+}
+
+std::shared_ptr<BuildingHeatData> HeatEnergyPicture::findBuilding(int bID) const {
+    for (const auto& b : buildingList)
+        if (b && b->bID == bID) return b;
+    return nullptr;
+}
+
+void HeatEnergyPicture::SetHeatData(int bID, int typeID, int x, int y, int heatLevel, int level,
+                                    engine::Handle<engine::SpriteRenderer> render) {
+    if (heatLevel > 4) {
+        Log::error("bID:" + std::to_string(bID) + ",heatLevel:" + std::to_string(heatLevel));
+        heatLevel = 4;
+    }
+    auto data = findBuilding(bID);
+    if (!data) {
+        data = std::make_shared<BuildingHeatData>();
+        buildingList.push_back(data);
+    }
+    data->bID = bID;
+    data->posID = GameFuncs::GetID(x, y);
+    data->render = render;
+    data->pos_x = x;
+    data->pos_y = y;
+    data->heatLevel = heatLevel;
+    data->hotType = 0;
+    data->level = level;
+    if (typeID == 71) data->hotType = 2;
+    else if (typeID == 1) data->hotType = 1;
+    else return;
+    heatList.push_back(data);
+}
+
+void HeatEnergyPicture::SetGuoluIsValid(int bID, bool isValid) {
+    auto data = findBuilding(bID);
+    if (data && data->hotType > 0) data->isValid = isValid;
+}
+
+const HeatNode* HeatEnergyPicture::nodeAt(int id) const {
+    auto it = nodeMap.find(id);
+    return it == nodeMap.end() ? nullptr : &it->second;
+}
+
+void HeatEnergyPicture::Refresh() {
+    const Color none = nodeColor(4);
+    int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
+    for (auto& [id, node] : nodeMap) {
+        node.level = 4;
+        if (node.render) node.render->color = none;
+        minX = std::min(minX, node.pos_x);
+        maxX = std::max(maxX, node.pos_x);
+        minY = std::min(minY, node.pos_y);
+        maxY = std::max(maxY, node.pos_y);
+    }
+    for (const auto& src : heatList) {
+        if (!src || !src->isValid || nodeMap.empty()) continue;
+        const auto& cfg = src->hotType == 1 ? bigCfgs : littleCfgs;
+        if (cfg.size() < 3) {
+            Log::error("HeatEnergyPicture.Refresh: " + std::string(src->hotType == 1 ? "bigCfgs" : "littleCfgs") +
+                       " needs three thresholds, has " + std::to_string(cfg.size()));
+            continue;
+        }
+        const int64_t cx = src->hotType == 1 ? int64_t(src->pos_x) + 1 : src->pos_x;
+        const int64_t cy = src->hotType == 1 ? int64_t(src->pos_y) + 1 : src->pos_y;
+        const int64_t r = GameFuncs::RoundHalfEvenToInt(cfg[2] + 1.0f);
+        // The half-open square [c - r, c + r), cut to where markers are: a
+        // huge reach from server data costs no more than the map itself.
+        const int64_t x0 = std::max<int64_t>(cx - r, minX), x1 = std::min<int64_t>(cx + r - 1, maxX);
+        const int64_t y0 = std::max<int64_t>(cy - r, minY), y1 = std::min<int64_t>(cy + r - 1, maxY);
+        for (int64_t x = x0; x <= x1; ++x) {
+            for (int64_t y = y0; y <= y1; ++y) {
+                auto it = nodeMap.find(GameFuncs::GetID(int(x), int(y)));
+                if (it == nodeMap.end()) continue;
+                HeatNode& node = it->second;
+                // Ids wrap into the neighbouring row outside 0..47; only the
+                // marker that really stands on (x, y) counts.
+                if (node.pos_x != x || node.pos_y != y) continue;
+                const float dx = float(x - cx), dy = float(y - cy);
+                const float d = std::sqrt(dx * dx + dy * dy);
+                const int level = levelFor(d, cfg);
+                node.SetLevel(level, nodeColor(level));
+            }
+        }
+    }
+    if (isOpen) tintBuildings();
+}
+
+void HeatEnergyPicture::tintBuildings() {
+    for (const auto& b : buildingList) {
+        if (!b || b->heatLevel < 1 || b->heatLevel > 4) continue;
+        if (size_t(b->heatLevel - 1) >= buildingColors.size()) continue;
+        if (b->render) b->render->color = buildingColors[size_t(b->heatLevel - 1)];
+    }
+}
+
+void HeatEnergyPicture::Open() {
+    isOpen = true;
+    setRootActive(true);
+    tintBuildings();
+}
+
+void HeatEnergyPicture::Hide() {
+    isOpen = false;
+    setRootActive(false);
+    for (const auto& b : buildingList)
+        if (b && b->render) b->render->color = Color::white();
+}
+
+engine::StringList HeatEnergyPicture::nodeColorsHex() const { return CityFields::colorsToHex(NodeColors); }
+void HeatEnergyPicture::setNodeColorsHex(engine::StringList v) { CityFields::colorsFromHex(v, NodeColors, "NodeColors"); }
+engine::StringList HeatEnergyPicture::buildingColorsHex() const { return CityFields::colorsToHex(buildingColors); }
+void HeatEnergyPicture::setBuildingColorsHex(engine::StringList v) {
+    CityFields::colorsFromHex(v, buildingColors, "buildingColors");
+}
+
+void HeatEnergyPicture::bindMembers(engine::ClassBinder<HeatEnergyPicture>& b) {
+    b.field("go_HeatPicRoot", &HeatEnergyPicture::go_HeatPicRoot)
+        .property("NodeColors", &HeatEnergyPicture::nodeColorsHex, &HeatEnergyPicture::setNodeColorsHex)
+        .property("buildingColors", &HeatEnergyPicture::buildingColorsHex, &HeatEnergyPicture::setBuildingColorsHex)
+        .method("Init", &HeatEnergyPicture::Init)
+        .method("AddBigNode", &HeatEnergyPicture::AddBigNode)
+        .method("SetHeatData", &HeatEnergyPicture::SetHeatData)
+        .method("SetGuoluIsValid", &HeatEnergyPicture::SetGuoluIsValid)
+        .method("Refresh", &HeatEnergyPicture::Refresh)
+        .method("Open", &HeatEnergyPicture::Open)
+        .method("Hide", &HeatEnergyPicture::Hide)
+        .method("IsOpen", &HeatEnergyPicture::IsOpen);
+}
+
+NH_REGISTER_CLASS(HeatEnergyPicture, "GameWork.HeatEnergyPicture", engine::Behaviour);
+
+}  // namespace GameWork

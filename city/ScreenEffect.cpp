@@ -1,0 +1,103 @@
+#include "city/ScreenEffect.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Log.h"
+
+void ScreenEffect::Start() {
+    if (iceImage) iceMaterial = iceImage->material();
+}
+
+void ScreenEffect::Update() {
+    const float dt = engine::Time::deltaTime();
+    if (iceMaterial && iceImage && iceImage->enabled() && iceLevel >= 0 && iceLevel <= 3) {
+        const float t = std::clamp(dt * iceChangeSpeed, 0.0f, 1.0f);
+        const auto& target = IceLevelPrarms[iceLevel];
+        const float r = iceMaterial->GetFloat("_RefractionIntensity");
+        const float a = iceMaterial->GetFloat("_Aplha");
+        iceMaterial->SetFloat("_RefractionIntensity", r + (target.refraction - r) * t);
+        iceMaterial->SetFloat("_Aplha", a + (target.alpha - a) * t);
+        iceImage->SetMaterialDirty();
+    }
+    if (fogImage && fogLevel >= 0 && fogLevel <= 3) {
+        const float t = std::clamp(dt * fogChangeSpeed, 0.0f, 1.0f);
+        const float a = fogImage->color().a;
+        fogImage->setColor({1, 1, 1, a + (FogLevelPrarms[fogLevel].alpha - a) * t});
+    }
+    if (snowBig && snowLittle) {
+        if (snowLevel == 0) {
+            snowBig->SetActive(false);
+            snowLittle->SetActive(false);
+        } else if (snowLevel == 1) {
+            snowLittle->SetActive(true);
+            snowBig->SetActive(false);
+        } else if (snowLevel == 2) {
+            snowBig->SetActive(true);
+            snowLittle->SetActive(false);
+        }
+    }
+}
+
+static bool parseFloatText(const std::string& s, float& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+engine::StringList ScreenEffect::iceLevelsText() const {
+    engine::StringList out;
+    for (const auto& l : IceLevelPrarms) {
+        out.push_back(std::to_string(l.refraction));
+        out.push_back(std::to_string(l.alpha));
+    }
+    return out;
+}
+
+void ScreenEffect::setIceLevelsText(engine::StringList v) {
+    for (size_t i = 0; i < v.size() && i < 8; ++i) {
+        float f = 0;
+        if (!parseFloatText(v[i], f)) {
+            engine::Log::error("ScreenEffect.IceLevelPrarms: \"" + v[i] + "\" is not a number");
+            return;
+        }
+        (i % 2 == 0 ? IceLevelPrarms[i / 2].refraction : IceLevelPrarms[i / 2].alpha) = f;
+    }
+}
+
+engine::StringList ScreenEffect::fogLevelsText() const {
+    engine::StringList out;
+    for (const auto& l : FogLevelPrarms) out.push_back(std::to_string(l.alpha));
+    return out;
+}
+
+void ScreenEffect::setFogLevelsText(engine::StringList v) {
+    for (size_t i = 0; i < v.size() && i < 4; ++i) {
+        float f = 0;
+        if (!parseFloatText(v[i], f)) {
+            engine::Log::error("ScreenEffect.FogLevelPrarms: \"" + v[i] + "\" is not a number");
+            return;
+        }
+        FogLevelPrarms[i].alpha = f;
+    }
+}
+
+void ScreenEffect::bindMembers(engine::ClassBinder<ScreenEffect>& b) {
+    b.field("iceImage", &ScreenEffect::iceImage)
+        .field("fogImage", &ScreenEffect::fogImage)
+        .field("snowBig", &ScreenEffect::snowBig)
+        .field("snowLittle", &ScreenEffect::snowLittle)
+        .field("iceChangeSpeed", &ScreenEffect::iceChangeSpeed)
+        .field("fogChangeSpeed", &ScreenEffect::fogChangeSpeed)
+        .field("iceLevel", &ScreenEffect::iceLevel)
+        .field("fogLevel", &ScreenEffect::fogLevel)
+        .field("snowLevel", &ScreenEffect::snowLevel)
+        .property("IceLevelPrarms", &ScreenEffect::iceLevelsText, &ScreenEffect::setIceLevelsText)
+        .property("FogLevelPrarms", &ScreenEffect::fogLevelsText, &ScreenEffect::setFogLevelsText)
+        .method("SetIceLevel", &ScreenEffect::SetIceLevel)
+        .method("SetFogLevel", &ScreenEffect::SetFogLevel)
+        .method("SetSnowParticleLevel", &ScreenEffect::SetSnowParticleLevel);
+}
+
+NH_REGISTER_CLASS(ScreenEffect, "ScreenEffect", engine::Behaviour);

@@ -1,0 +1,120 @@
+#include "city/ScreenRain.h"
+
+#include "engine/input/Input.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+
+using engine::RenderTexture;
+using engine::RenderTexturePtr;
+using engine::Renderer;
+using engine::Shader;
+
+void ScreenRain::Awake() {
+    if (auto shader = Shader::Find("Custom/ScreenRain")) mtrl = std::make_shared<engine::Material>(shader);
+    srcTexPropId = Shader::PropertyToID("_SrcTex");
+    blendPropId = Shader::PropertyToID("_Blend");
+    wipeRTPropId = Shader::PropertyToID("_WipeTex");
+    wipeRTCanvasPropId = Shader::PropertyToID("_WipeCanvasTex");
+    wipeRTCanvas2PropId = Shader::PropertyToID("_WipeCanvas2Tex");
+    wipeScreenPosPropId = Shader::PropertyToID("_WipeScreenPos");
+    wipeScreenSizePropId = Shader::PropertyToID("_WipeScreenSize");
+    wipeSizePropId = Shader::PropertyToID("_WipeSize");
+    moreRainAmountPropId = Shader::PropertyToID("_MoreRainAmount");
+    wipeScreenPos = {-9000, -9000};
+}
+
+void ScreenRain::Update() {
+    if (!wipe) return;
+    if (engine::Input::GetMouseButton(0) || engine::Input::touchCount() > 0) {
+        const auto p = engine::Input::mousePosition();
+        wipeScreenPos = {p.x, p.y};
+    } else {
+        wipeScreenPos = {-9000, -9000};
+    }
+}
+
+RenderTexturePtr ScreenRain::makeTarget(int w, int h, bool clear) {
+    auto rt = std::make_shared<RenderTexture>(w, h, 0);
+    rt->Create();
+    if (clear) Renderer::instance().Clear(rt.get(), engine::Color::black());
+    return rt;
+}
+
+void ScreenRain::destroyWipeTextures() {
+    for (auto* rt : {&wipeRT, &wipeRTCanvas, &wipeRTCanvas2}) {
+        if (*rt) (*rt)->Destroy();
+        rt->reset();
+    }
+}
+
+void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTexturePtr& dest) {
+    auto& renderer = Renderer::instance();
+    if (!mtrl || !mtrl->shader() || mtrl->shader()->isDestroyed() || !mtrl->shader()->isSupported()) {
+        engine::Log::warning("ScreenRain: shader \"Custom/ScreenRain\" is missing or unsupported, effect turned off");
+        setEnabled(false);
+        if (src) renderer.Blit(src, dest.get());  // the frame still reaches the screen
+        return;
+    }
+    if (!src) return;
+    const int w = src->width(), h = src->height();
+    if (wipe) {
+        auto lost = [](const RenderTexturePtr& rt) { return !rt || rt->isDestroyed() || rt->contentsLost(); };
+        if (lost(wipeRT)) {
+            if (wipeRT) wipeRT->Destroy();
+            wipeRT = makeTarget(w, h, true);
+        }
+        if (lost(wipeRTCanvas)) {
+            if (wipeRTCanvas) wipeRTCanvas->Destroy();
+            if (wipeRTCanvas2) wipeRTCanvas2->Destroy();
+            wipeRTCanvas = makeTarget(w, h, true);
+            wipeRTCanvas2 = makeTarget(w, h, false);
+        }
+        mtrl->SetTexture(wipeRTPropId, wipeRT);
+        mtrl->SetTexture(wipeRTCanvasPropId, wipeRTCanvas);
+        mtrl->SetTexture(wipeRTCanvas2PropId, wipeRTCanvas2);
+        mtrl->SetVector(wipeScreenPosPropId, {wipeScreenPos.x, wipeScreenPos.y, 0, 0});
+        mtrl->SetVector(wipeScreenSizePropId,
+                        {float(renderer.screenWidth()), float(renderer.screenHeight()), 0, 0});
+        mtrl->SetVector(wipeSizePropId, {wipeSizeX, wipeSizeY, 0, 0});
+        renderer.Blit({}, wipeRT.get(), mtrl.get(), 2);
+        renderer.Blit({}, wipeRTCanvas.get(), mtrl.get(), 3);
+        renderer.Blit({}, wipeRTCanvas2.get(), mtrl.get(), 4);
+        renderer.Blit(wipeRTCanvas2, wipeRTCanvas.get());
+        mtrl->EnableKeyword("WIPE");
+    } else {
+        destroyWipeTextures();
+        mtrl->SetTexture(wipeRTPropId, {});
+        mtrl->SetTexture(wipeRTCanvasPropId, {});
+        mtrl->SetTexture(wipeRTCanvas2PropId, {});
+        mtrl->DisableKeyword("WIPE");
+    }
+    mtrl->SetFloat(moreRainAmountPropId, moreRainAmount);
+    mtrl->SetTexture(srcTexPropId, src);
+    mtrl->SetFloat(blendPropId, blend);
+    auto small = RenderTexture::GetTemporary(smallSize(w), smallSize(h), 0, src->format());
+    auto small2 = RenderTexture::GetTemporary(smallSize(w), smallSize(h), 0, src->format());
+    renderer.Blit(src, small.get());
+    renderer.Blit(small, small2.get(), mtrl.get(), 0);
+    renderer.Blit(small2, dest.get(), mtrl.get(), 1);
+    RenderTexture::ReleaseTemporary(small);
+    RenderTexture::ReleaseTemporary(small2);
+}
+
+void ScreenRain::OnDisable() { destroyWipeTextures(); }
+
+void ScreenRain::OnDestroy() {
+    if (mtrl) mtrl->Destroy();
+    mtrl.reset();
+    destroyWipeTextures();
+}
+
+void ScreenRain::bindMembers(engine::ClassBinder<ScreenRain>& b) {
+    b.field("blend", &ScreenRain::blend)
+        .field("moreRainAmount", &ScreenRain::moreRainAmount)
+        .field("wipe", &ScreenRain::wipe)
+        .field("wipeSizeX", &ScreenRain::wipeSizeX)
+        .field("wipeSizeY", &ScreenRain::wipeSizeY);
+}
+
+NH_REGISTER_CLASS(ScreenRain, "ScreenRain", engine::Behaviour);

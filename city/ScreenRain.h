@@ -1,0 +1,48 @@
+// Camera post-effect: rain running down the screen glass, wiped away where
+// the player's finger passes. Runs the five passes of "Custom/ScreenRain"
+// over a third-size copy of the camera image; the wiped area lives in two
+// screen-size canvases that feed back frame to frame. Turns itself off when
+// the shader is missing or unsupported.
+#pragma once
+
+#include "engine/math/Vector3.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+
+class ScreenRain : public engine::CameraEffect {
+public:
+    float blend = 1.0f;
+    float moreRainAmount = 1.0f;
+    bool wipe = true;
+    float wipeSizeX = 0.8f;
+    float wipeSizeY = 8.5f;
+
+    void OnRenderImage(const engine::RenderTexturePtr& src, const engine::RenderTexturePtr& dest) override;
+
+    // The size of the temporary images for a camera image of w x h.
+    static int smallSize(int size) { return size / 3 > 0 ? size / 3 : 1; }
+    engine::Vector2 wipeScreenPosition() const { return wipeScreenPos; }
+    const engine::MaterialPtr& material() const { return mtrl; }
+    const engine::RenderTexturePtr& wipeCanvas() const { return wipeRTCanvas; }
+    bool hasWipeTextures() const { return wipeRT || wipeRTCanvas || wipeRTCanvas2; }
+
+    static void bindMembers(engine::ClassBinder<ScreenRain>& b);
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void destroyWipeTextures();
+    static engine::RenderTexturePtr makeTarget(int w, int h, bool clear);
+
+    engine::MaterialPtr mtrl;
+    int srcTexPropId = 0, blendPropId = 0, wipeRTPropId = 0, wipeRTCanvasPropId = 0, wipeRTCanvas2PropId = 0,
+        wipeScreenPosPropId = 0, wipeScreenSizePropId = 0, wipeSizePropId = 0, moreRainAmountPropId = 0;
+    engine::RenderTexturePtr wipeRT;
+    engine::RenderTexturePtr wipeRTCanvas;
+    engine::RenderTexturePtr wipeRTCanvas2;
+    engine::Vector2 wipeScreenPos{-9000, -9000};
+};

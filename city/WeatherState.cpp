@@ -1,0 +1,63 @@
+#include "city/WeatherState.h"
+
+#include <algorithm>
+
+#include "city/CityFields.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Log.h"
+
+void WeatherState::Update() {
+    if (imageNight) {
+        if (DayState >= 1 && DayState <= 8) {
+            const float t = std::clamp(engine::Time::deltaTime() * changeSpeed, 0.0f, 1.0f);
+            imageNight->setColor(engine::Color::Lerp(imageNight->color(), imageNightColor[size_t(DayState - 1)], t));
+        }
+    }
+    if (ScreenEffect) {
+        ScreenEffect->fogLevel = FogLevel;
+        ScreenEffect->iceLevel = ScreenIceLevel;
+        ScreenEffect->snowLevel = SnowParticleLevel;
+    }
+}
+
+void WeatherState::SetFlakes(int level, engine::GameObject* go) {
+    FlakesLevel = level;
+    if (flakesHide) engine::DestroyImmediate(flakesHide->gameObject());
+    flakesHide.reset();
+    if (flakesShow) flakesHide = flakesShow;
+    flakesShow = go ? go->GetComponent<FlakesEffect>() : nullptr;
+    if (go) {
+        go->transform()->SetParent(transform(), true);
+        go->transform()->setLocalPosition({0, 0, 0});
+    }
+    if (flakesShow) flakesShow->IsShow = true;
+    else if (go) engine::Log::error("WeatherState.SetFlakes: '" + go->name() + "' has no FlakesEffect");
+    if (flakesHide) flakesHide->IsShow = false;
+}
+
+engine::StringList WeatherState::nightColorsText() const {
+    return CityFields::colorsToHex({imageNightColor.begin(), imageNightColor.end()});
+}
+
+void WeatherState::setNightColorsText(engine::StringList v) {
+    std::vector<engine::Color> colors;
+    if (!CityFields::colorsFromHex(v, colors, "imageNightColor")) return;
+    for (size_t i = 0; i < colors.size() && i < imageNightColor.size(); ++i) imageNightColor[i] = colors[i];
+}
+
+void WeatherState::bindMembers(engine::ClassBinder<WeatherState>& b) {
+    b.field("DayState", &WeatherState::DayState)
+        .field("FlakesLevel", &WeatherState::FlakesLevel)
+        .field("FogLevel", &WeatherState::FogLevel)
+        .field("ScreenIceLevel", &WeatherState::ScreenIceLevel)
+        .field("SnowParticleLevel", &WeatherState::SnowParticleLevel)
+        .field("changeSpeed", &WeatherState::changeSpeed)
+        .field("imageNight", &WeatherState::imageNight)
+        .field("ScreenEffect", &WeatherState::ScreenEffect)
+        .property("imageNightColor", &WeatherState::nightColorsText, &WeatherState::setNightColorsText)
+        .method("SetFlakes", &WeatherState::setFlakesBound);
+}
+
+NH_REGISTER_CLASS(WeatherState, "WeatherState", engine::Behaviour);

@@ -1,0 +1,72 @@
+#include "engine/anim/Animation.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+NH_REGISTER_CLASS(Animation, "Engine.Animation", Behaviour);
+
+void Animation::bindMembers(ClassBinder<Animation>& b) {
+    b.property("clip", &Animation::clip, &Animation::setClip)
+        .field("playAutomatically", &Animation::playAutomatically)
+        .field("wrapMode", &Animation::wrapMode)
+        .property("isPlaying", &Animation::isPlaying, nullptr)
+        .method("Play", &Animation::Play)
+        .method("Stop", &Animation::Stop)
+        .method("Sample", &Animation::Sample);
+}
+
+Animation::Animation() {
+    if (Engine* e = Engine::currentOrNull()) e->animation().add(this, this);
+}
+
+Animation::~Animation() {
+    if (Engine* e = Engine::currentOrNull(); e && e->hasAnimation()) e->animation().remove(this);
+}
+
+void Animation::setClip(AnimationClip clip) {
+    clip_ = std::move(clip);
+    if (clip_.loop && wrapMode == WrapMode::Once) wrapMode = WrapMode::Loop;
+}
+
+void Animation::OnEnable() {
+    if (playAutomatically && !clip_.empty()) Play();
+}
+
+bool Animation::Play() {
+    if (clip_.empty()) return false;
+    playing_ = true;
+    time_ = 0;
+    return true;
+}
+
+void Animation::Stop() {
+    playing_ = false;
+    time_ = 0;
+}
+
+float Animation::wrapped() const {
+    const float length = clip_.length;
+    if (length <= 0) return 0;
+    switch (wrapMode) {
+        case WrapMode::Loop: return std::fmod(time_, length);
+        case WrapMode::PingPong: {
+            const float t = std::fmod(time_, 2 * length);
+            return t <= length ? t : 2 * length - t;
+        }
+        default: return std::min(time_, length);
+    }
+}
+
+void Animation::Sample() { clip_.Sample(gameObject(), wrapped()); }
+
+void Animation::animate(float deltaTime) {
+    if (!playing_) return;
+    time_ += deltaTime;
+    Sample();
+    if (wrapMode == WrapMode::Once && time_ >= clip_.length) Stop();
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#include "engine/input/Input.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+namespace {
+InputState& state() { return Engine::current().input(); }
+}  // namespace
+
+Vector2 Input::mousePosition() { return state().mousePosition(); }
+Vector2 Input::mouseScrollDelta() { return state().mouseScrollDelta(); }
+float Input::GetAxis(const std::string& name) {
+    if (name == "Mouse ScrollWheel") return state().mouseScrollDelta().y;
+    if (name == "Mouse X") return state().mouseDelta().x;
+    if (name == "Mouse Y") return state().mouseDelta().y;
+    return 0;
+}
+bool Input::GetMouseButton(int button) { return state().buttonHeld(button); }
+bool Input::GetMouseButtonDown(int button) { return state().buttonDown(button); }
+bool Input::GetMouseButtonUp(int button) { return state().buttonUp(button); }
+int Input::touchCount() { return static_cast<int>(state().touches().size()); }
+Touch Input::GetTouch(int index) {
+    const auto& t = state().touches();
+    return index >= 0 && index < static_cast<int>(t.size()) ? t[index] : Touch{};
+}
+bool Input::touchSupported() { return state().mobile; }
+bool Input::isMobile() { return state().mobile; }
+void Input::setMobile(bool mobile) { state().mobile = mobile; }
+bool Input::multiTouchEnabled() { return Engine::current().multiTouchEnabled(); }
+void Input::setMultiTouchEnabled(bool enabled) { Engine::current().setMultiTouchEnabled(enabled); }
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+// Scene-data bindings of UI value types: vectors and colours arrive as lists
+// of numbers ([0.5, 1]) or, for colours, as "#RRGGBB" / "#RRGGBBAA".
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector3.h"
+#include "engine/reflect/ClassDB.h"
+
+namespace engine::ui {
+
+bool parseNumbers(const Variant& v, float* out, size_t count);
+std::optional<Color> parseColor(const Variant& v);
+// "#RRGGBB" or "#RRGGBBAA" (also used by rich-text colour tags).
+std::optional<Color> parseHexColor(const std::string& text);
+StringList toList(const float* values, size_t count);
+
+template <class T, class G, class S>
+void bindVector2(ClassBinder<T>& b, const std::string& name, G getter, S setter) {
+    b.custom(
+        name,
+        [getter](T* o) {
+            Vector2 v = std::invoke(getter, o);
+            float f[2] = {v.x, v.y};
+            return Variant(toList(f, 2));
+        },
+        [setter](T* o, const Variant& v) {
+            float f[2];
+            if (!parseNumbers(v, f, 2)) return false;
+            std::invoke(setter, o, Vector2{f[0], f[1]});
+            return true;
+        });
+}
+
+template <class T, class G, class S>
+void bindColor(ClassBinder<T>& b, const std::string& name, G getter, S setter) {
+    b.custom(
+        name,
+        [getter](T* o) {
+            Color c = std::invoke(getter, o);
+            float f[4] = {c.r, c.g, c.b, c.a};
+            return Variant(toList(f, 4));
+        },
+        [setter](T* o, const Variant& v) {
+            auto c = parseColor(v);
+            if (!c) return false;
+            std::invoke(setter, o, *c);
+            return true;
+        });
+}
+
+}  // namespace engine::ui

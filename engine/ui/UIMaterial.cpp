@@ -1,0 +1,9 @@
+#include "engine/ui/UIMaterial.h"
+
+#include "engine/render/Material.h"
+
+namespace engine::ui {
+
+std::shared_ptr<Material> defaultMaterial() { return Material::DefaultUI(); }
+
+}  // namespace engine::ui

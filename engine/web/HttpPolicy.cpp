@@ -1,0 +1,43 @@
+#include "engine/web/HttpPolicy.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace engine {
+
+namespace {
+std::mutex& policyMutex() {
+    static std::mutex m;
+    return m;
+}
+HttpPolicy& policy() {
+    static HttpPolicy p;
+    return p;
+}
+}  // namespace
+
+HttpPolicy HttpPolicy::current() {
+    std::lock_guard lock(policyMutex());
+    return policy();
+}
+
+void HttpPolicy::set(const HttpPolicy& p) {
+    std::lock_guard lock(policyMutex());
+    policy() = p;
+}
+
+void HttpPolicy::applyTo(void* curlEasy, const std::string& caOverride) const {
+    CURL* easy = static_cast<CURL*>(curlEasy);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytes);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string& ca = caOverride.empty() ? caFile : caOverride;
+    if (!ca.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+}
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+// The player killed (SIGKILL) at ten random moments of an update from a
+// rate-limited nginx, restarted each time: the data folder ends exactly like
+// the server's, and partial files are resumed rather than fetched again.
+#include <signal.h>
+
+#include <chrono>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/web/PartialDownload.h"
+#include "startup/Util.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/DevServerProcess.h"
+#include "tests/support/NginxServer.h"
+#include "tests/support/UpdateSite.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool waitForText(const fs::path& file, const std::string& text, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+        if (readFile(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(PlayerKillSeriesTest, TenKillsDuringAnUpdateEndByteIdenticalAndResumePartials) {
+    std::mt19937 rng(20200711);
+    TempDir dir;
+    writePackage(dir / "app", 1, {});
+    UpdateSite site;
+    FileSet served;
+    uint64_t setSize = 0;
+    // Four files of 10 to 20 MB and a few small ones, of random bytes.
+    auto randomBytes = [&rng](size_t n) {
+        std::string s(n, '\0');
+        for (auto& c : s) c = static_cast<char>(rng());
+        return s;
+    };
+    const size_t mb = 1 << 20;
+    const size_t bigSizes[] = {10 * mb + 17, 13 * mb + 5, 16 * mb + 1001, 20 * mb - 3};
+    for (size_t i = 0; i < 4; ++i) served["bundles/big" + std::to_string(i) + ".unity3d"] = randomBytes(bigSizes[i]);
+    for (int i = 0; i < 12; ++i) served["config/c" + std::to_string(i) + ".json"] = randomBytes(3000 + 100 * i);
+    for (const auto& [path, content] : served) setSize += content.size();
+    const std::string list = site.publish(2, served);
+
+    NginxServer nginx;
+    // Per connection; nginx sends each second's share at once, so the 20 MB file takes 27 seconds.
+    nginx.setRateLimit("768k");
+    ASSERT_TRUE(nginx.start(site.root())) << nginx.error();
+    writeFile(dir / "config.json", "{\"update_server\": \"" + nginx.baseUrl() + "\", \"UpdateMode\": true}");
+    auto args = [&](int run) {
+        return std::vector<std::string>{playerBinary(), "--app-dir", (dir / "app").string(), "--data-root",
+                                        (dir / "data").string(), "--config", (dir / "config.json").string(),
+                                        "--network", "wifi", "--until", "Initialize OK!!!", "--timeout", "60",
+                                        "--log", (dir / ("run" + std::to_string(run) + ".log")).string()};
+    };
+
+    std::uniform_int_distribution<int> moment(100, 1500);  // ms into the update
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const fs::path log = dir / ("run" + std::to_string(run) + ".log");
+        ChildProcess player;
+        ASSERT_TRUE(player.start(args(run), (dir / "stderr.log").string()));
+        ASSERT_TRUE(waitForText(log, "LoadUpdate---->>>", std::chrono::seconds(20))) << readFile(log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(moment(rng)));
+        ASSERT_EQ(readFile(log).find("Initialize OK!!!"), std::string::npos) << "the update ended before the kill";
+        ::kill(player.pid(), SIGKILL);
+        player.wait(std::chrono::seconds(10));
+    }
+    // Partials were left behind and are what the next run resumes.
+    int partials = 0;
+    for (const auto& [path, content] : readTree(dir / "data/norhaven"))
+        partials += engine::PartialDownload::IsPartialName(path) ? 1 : 0;
+    EXPECT_GT(partials, 0);
+
+    ChildProcess last;
+    ASSERT_TRUE(last.start(args(10), (dir / "stderr.log").string()));
+    ASSERT_EQ(last.wait(std::chrono::seconds(90)), 0) << readFile(dir / "run10.log");
+
+    FileSet expected;
+    for (const auto& [path, content] : served) expected[path] = GameWork::Util::md5(content);
+    expected["files.txt"] = GameWork::Util::md5(list);
+    FileSet actual;
+    for (const auto& [path, content] : readTree(dir / "data/norhaven"))
+        if (path != "unity-app-force-update") actual[path] = GameWork::Util::md5(content);
+    EXPECT_EQ(actual, expected);
+
+    // Every resource file request, cut off by a kill or not; the lists are not part of the set.
+    const uint64_t bytes = nginx.bytesServed("/toupdate/android/bundles/") + nginx.bytesServed("/toupdate/android/config/");
+    const double ratio = static_cast<double>(bytes) / static_cast<double>(setSize);
+    std::cout << "kill series: " << bytes << " bytes served for a set of " << setSize << " bytes (" << ratio << "x), "
+              << nginx.requestCount("bytes=") << " range requests\n";
+    ::testing::Test::RecordProperty("bytes_served", std::to_string(bytes));
+    ::testing::Test::RecordProperty("set_size", std::to_string(setSize));
+    if (ratio > 1.15) std::cout << nginx.accessLog();
+    EXPECT_LE(ratio, 1.15);
+    EXPECT_GE(ratio, 1.0);
+    EXPECT_GT(nginx.requestCount("bytes="), 0);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "ui/BaseImage.h"
+
+#include "engine/ui/Canvas.h"
+#include "ui/SceneSprites.h"
+#include "ui/SetPropertyUtilityExt.h"
+
+using namespace engine;
+
+void BaseImage::setSprite(SpritePtr s) {
+    if (SetPropertyUtilityExt::SetClass(m_Sprite, s)) SetAllDirty();
+}
+
+void BaseImage::setOverrideSprite(SpritePtr s) {
+    if (SetPropertyUtilityExt::SetClass(m_OverrideSprite, s)) SetAllDirty();
+}
+
+float BaseImage::pixelsPerUnit() const {
+    const float spritePpu = m_Sprite ? m_Sprite->pixelsPerUnit : 100.0f;
+    const Canvas* c = canvas();
+    return spritePpu / (c ? c->referencePixelsPerUnit : 100.0f);
+}
+
+float BaseImage::preferredWidth() const {
+    const SpritePtr s = overrideSprite();
+    return s ? s->rect.width / pixelsPerUnit() : 0;
+}
+
+float BaseImage::preferredHeight() const {
+    const SpritePtr s = overrideSprite();
+    return s ? s->rect.height / pixelsPerUnit() : 0;
+}
+
+bool BaseImage::IsRaycastLocationValid(Vector2, const Camera*) { return true; }
+
+TexturePtr BaseImage::ownTexture() const {
+    const SpritePtr s = overrideSprite();
+    return s && s->texture ? s->texture : Texture::whiteTexture();
+}
+
+void BaseImage::bindMembers(ClassBinder<BaseImage>& b) {
+    auto spriteField = [&b](const char* name, auto setter, auto getter) {
+        b.custom(
+            name, [getter](BaseImage* o) { SpritePtr s = getter(o); return Variant(s ? s->name() : std::string()); },
+            [setter](BaseImage* o, const Variant& v) {
+                auto* s = std::get_if<std::string>(&v);
+                if (!s) return false;
+                setter(o, widgets::spriteFromName(*s));
+                return true;
+            });
+    };
+    spriteField("sprite", [](BaseImage* o, SpritePtr s) { o->setSprite(std::move(s)); },
+                [](BaseImage* o) { return o->m_Sprite; });
+    spriteField("overrideSprite", [](BaseImage* o, SpritePtr s) { o->setOverrideSprite(std::move(s)); },
+                [](BaseImage* o) { return o->overrideSprite(); });
+    b.property("pixelsPerUnit", &BaseImage::pixelsPerUnit, nullptr);
+}
+
+NH_REGISTER_CLASS(BaseImage, "BaseImage", engine::MaskableGraphic);

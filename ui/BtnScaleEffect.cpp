@@ -1,0 +1,46 @@
+#include "ui/BtnScaleEffect.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+using namespace engine;
+
+void BtnScaleEffect::OnPointerDown(PointerEventData&) {
+    isPointDown = true;
+    lastInvokeTime = Time::time();
+    tweener = Tween::ScaleTo(transform(), scaleSize, time).SetEase(Ease::Linear).SetUnscaledTime(true);
+}
+
+void BtnScaleEffect::OnPointerUp(PointerEventData&) {
+    isPointDown = false;
+    tweener = Tween::ScaleTo(transform(), {1, 1, 1}, time).SetEase(Ease::Linear).SetUnscaledTime(true);
+}
+
+void BtnScaleEffect::OnPointerEnter(PointerEventData&) {
+    isPointDown = false;
+    isPointEnter = true;
+}
+
+void BtnScaleEffect::OnPointerExit(PointerEventData&) {
+    isPointDown = false;
+    isPointEnter = false;
+}
+
+void BtnScaleEffect::Update() {
+    if (!isPointDown) return;
+    const float now = Time::time();
+    if (interval < now - lastInvokeTime) {
+        m_OnLongpress.Invoke();
+        lastInvokeTime = now;
+    }
+}
+
+void BtnScaleEffect::bindMembers(ClassBinder<BtnScaleEffect>& b) {
+    b.field("time", &BtnScaleEffect::time);
+    b.field("scaleSize", &BtnScaleEffect::scaleSize);
+    b.field("isPointDown", &BtnScaleEffect::isPointDown);
+    b.field("isPointEnter", &BtnScaleEffect::isPointEnter);
+    b.field("interval", &BtnScaleEffect::interval);
+}
+
+NH_REGISTER_CLASS(BtnScaleEffect, "BtnScaleEffect", engine::Behaviour);

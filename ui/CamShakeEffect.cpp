@@ -1,0 +1,36 @@
+#include "ui/CamShakeEffect.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+using namespace engine;
+
+void CamShakeEffect::Play() {
+    pos = transform()->position();
+    isPlay = true;
+    t = 0;
+}
+
+void CamShakeEffect::Update() {
+    if (bSet) {
+        bSet = false;
+        Play();
+    }
+    if (!isPlay) return;
+    t += Time::deltaTime();
+    transform()->setPosition({pos.x + curveX.Evaluate(t), pos.y + curveY.Evaluate(t), pos.z});
+    if (t > endTime) {
+        t = 0;
+        isPlay = false;
+    }
+}
+
+void CamShakeEffect::bindMembers(ClassBinder<CamShakeEffect>& b) {
+    b.field("bSet", &CamShakeEffect::bSet);
+    b.field("curveX", &CamShakeEffect::curveX);
+    b.field("curveY", &CamShakeEffect::curveY);
+    b.field("isPlay", &CamShakeEffect::isPlay);
+    b.method("Play", &CamShakeEffect::Play);
+}
+
+NH_REGISTER_CLASS(CamShakeEffect, "CamShakeEffect", engine::Behaviour);

@@ -1,0 +1,161 @@
+#include "ui/ImageText.h"
+
+#include <functional>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/SceneSprites.h"
+#include "ui/LocalPosition.h"
+
+using namespace engine;
+
+namespace {
+
+std::u16string toUtf16(const std::string& s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (c < 0x80) cp = c;
+        else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
+        else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
+        else if ((c >> 3) == 30) { cp = c & 0x07; len = 4; }
+        if (len > 1) {
+            if (i + len > s.size()) { cp = 0xFFFD; len = 1; }
+            else
+                for (size_t k = 1; k < len; ++k) {
+                    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+                    if ((cc >> 6) != 2) { cp = 0xFFFD; len = k; break; }
+                    cp = cp << 6 | (cc & 0x3F);
+                }
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(char16_t(0xD800 + (cp >> 10)));
+            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(char16_t(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
+bool isSpace(char16_t c) {
+    return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Leading and trailing white space off a UTF-8 text (ASCII and the Unicode spaces above).
+std::string trim(const std::string& s) {
+    const std::u16string u = toUtf16(s);
+    size_t a = 0, b = u.size();
+    while (a < b && isSpace(u[a])) ++a;
+    while (b > a && isSpace(u[b - 1])) --b;
+    if (a == 0 && b == u.size()) return s;
+    // Map code-unit bounds back to byte offsets.
+    size_t unit = 0, begin = s.size(), end = s.size();
+    for (size_t i = 0; i <= s.size();) {
+        if (unit == a && begin == s.size()) begin = i;
+        if (unit == b) { end = i; break; }
+        if (i == s.size()) break;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        len = std::min(len, s.size() - i);
+        unit += len == 4 ? 2 : 1;
+        i += len;
+    }
+    return begin < end ? s.substr(begin, end - begin) : std::string();
+}
+
+}  // namespace
+
+ImageText::ImageText() = default;
+
+void ImageText::setText(const std::string& value) {
+    _text = trim(value);
+    Refresh();
+}
+
+void ImageText::Awake() { ImageList.clear(); }
+
+void ImageText::Update() {
+    if (bRefresh) Refresh();
+}
+
+void ImageText::Refresh() {
+    bRefresh = false;
+    ImageList.clear();
+    std::function<void(GameObject*)> collect = [&](GameObject* go) {
+        if (!go->activeInHierarchy()) return;
+        for (UIImage* image : go->GetComponents<UIImage>()) ImageList.push_back(image);
+        for (Transform* child : go->transform()->children()) collect(child->gameObject());
+    };
+    collect(gameObject());
+
+    const std::u16string text = toUtf16(_text);
+    const size_t n = text.size();
+    for (size_t i = ImageList.size(); i < n; ++i) {
+        GameObject* go = GameObject::Create("Image_" + std::to_string(i));
+        UIImage* image = go->AddComponent<UIImage>();
+        go->transform()->SetParent(transform(), true);
+        ImageList.push_back(image);
+    }
+    for (UIImage* image : ImageList) image->setEnabled(false);
+    for (size_t i = 0; i < n; ++i) {
+        UIImage* image = ImageList[i];
+        RectTransform* rt = rectTransformOf(image->gameObject());
+        Transform* t = image->transform();
+        widgets::setLocalPosition(t, {charWidth * static_cast<float>(i), 0, 0});
+        t->setLocalScale({1, 1, 1});
+        t->setLocalRotation(Quaternion::identity());
+        rt->setSizeDelta({1, 1});
+        image->setSprite(GetSprite(text[i]));
+        image->setEnabled(true);
+    }
+}
+
+SpritePtr ImageText::GetSprite(char16_t key) const {
+    for (const MapItem& item : MapList)
+        if (item.key == key && item.sprite) return item.sprite;
+    return nullptr;
+}
+
+void ImageText::bindMembers(ClassBinder<ImageText>& b) {
+    b.field("charWidth", &ImageText::charWidth);
+    b.field("_text", &ImageText::_text);
+    b.field("bRefresh", &ImageText::bRefresh);
+    b.property("text", &ImageText::text, &ImageText::setText);
+    // Pairs of a one-character key and a sprite name: ["0", "digits:d0", "1", "digits:d1", ...].
+    b.custom(
+        "MapList",
+        [](ImageText* o) {
+            StringList out;
+            for (auto& item : o->MapList) {
+                const char16_t k = item.key;
+                std::string key;
+                if (k < 0x80) key = std::string(1, char(k));
+                else if (k < 0x800) key = {char(0xC0 | (k >> 6)), char(0x80 | (k & 0x3F))};
+                else key = {char(0xE0 | (k >> 12)), char(0x80 | ((k >> 6) & 0x3F)), char(0x80 | (k & 0x3F))};
+                out.push_back(key);
+                out.push_back(item.sprite ? item.sprite->name() : "");
+            }
+            return Variant(out);
+        },
+        [](ImageText* o, const Variant& v) {
+            auto* list = std::get_if<StringList>(&v);
+            if (!list || list->size() % 2 != 0) return false;
+            std::vector<MapItem> items;
+            for (size_t i = 0; i < list->size(); i += 2) {
+                const std::u16string key = toUtf16((*list)[i]);
+                if (key.size() != 1) return false;
+                items.push_back({key[0], widgets::spriteFromName((*list)[i + 1])});
+            }
+            o->MapList = std::move(items);
+            return true;
+        });
+}
+
+NH_REGISTER_CLASS(ImageText, "ImageText", engine::Behaviour);

@@ -1,0 +1,16 @@
+#include "ui/ParticleDestroy.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+
+using namespace engine;
+
+void ParticleDestroy::Update() {
+    if (life <= 0) return;
+    life -= Time::deltaTime();
+    if (life <= 0) Destroy(gameObject());
+}
+
+void ParticleDestroy::bindMembers(ClassBinder<ParticleDestroy>& b) { b.field("life", &ParticleDestroy::life); }
+
+NH_REGISTER_CLASS(ParticleDestroy, "ParticleDestroy", engine::Behaviour);

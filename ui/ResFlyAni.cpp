@@ -1,0 +1,32 @@
+#include "ui/ResFlyAni.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+using namespace engine;
+
+void ResFlyAni::Show(int _id, Vector3 _curPos, Vector3 endPos) {
+    if (_id == 7) transform()->setPosition(_curPos);
+    const Vector3 d = endPos - _curPos;
+    const float len = d.magnitude();
+    // Normalised in 3D, then flattened: the speed drops when the points differ in depth.
+    _dis = len > 1e-5f ? d * (1.0f / len) : Vector3{};
+    _dis.z = 0;
+    _endPos = endPos;
+    _isShow = true;
+}
+
+void ResFlyAni::Update() {
+    if (!_isShow) return;
+    Transform* t = transform();
+    t->setPosition(t->position() + t->rotation() * (_dis * (Time::deltaTime() * 20)));
+    if ((t->position() - _endPos).magnitude() <= 1.0f) {
+        _isShow = false;
+        Destroy(gameObject());
+    }
+}
+
+void ResFlyAni::bindMembers(ClassBinder<ResFlyAni>& b) { b.method("Show", &ResFlyAni::Show); }
+
+NH_REGISTER_CLASS(ResFlyAni, "ResFlyAni", engine::Behaviour);

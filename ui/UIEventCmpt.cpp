@@ -1,0 +1,5 @@
+#include "ui/UIEventCmpt.h"
+
+void UIEventCmpt::bindMembers(engine::ClassBinder<UIEventCmpt>&) {}
+
+NH_REGISTER_CLASS(UIEventCmpt, "UIEventCmpt", engine::Behaviour);

@@ -1,0 +1,59 @@
+#include "ui/UIMoveEffect.h"
+
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "ui/WidgetFields.h"
+
+using namespace engine;
+
+namespace {
+float distance(Vector2 a, Vector2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// A zero-length direction gives no movement.
+Vector2 towards(Vector2 from, Vector2 to) {
+    const float d = distance(from, to);
+    return d > 1e-5f ? (to - from) * (1.0f / d) : Vector2{};
+}
+}  // namespace
+
+void UIMoveEffect::Start() {
+    rectTs = rectTransformOf(gameObject());
+    if (bLoop) target = endPos;
+}
+
+void UIMoveEffect::Update() {
+    if (!rectTs) return;
+    Vector2 p = rectTs->anchoredPosition();
+    const float step = speed * Time::deltaTime();
+    if (bLoop) {
+        bPlay = isPlaying = true;
+        p = p + towards(p, target) * step;
+        if (distance(p, endPos) < step) target = begPos;
+        if (distance(p, begPos) < step) target = endPos;
+    } else {
+        if (bPlay) {
+            isPlaying = true;
+            bPlay = false;
+            p = begPos;
+        }
+        if (isPlaying) {
+            p = p + towards(p, endPos) * step;
+            if (distance(p, endPos) < step) {
+                p = endPos;
+                isPlaying = false;
+            }
+        }
+    }
+    rectTs->setAnchoredPosition(p);
+}
+
+void UIMoveEffect::bindMembers(ClassBinder<UIMoveEffect>& b) {
+    b.field("bPlay", &UIMoveEffect::bPlay);
+    widgets::bindVector2(b, "begPos", &UIMoveEffect::begPos);
+    widgets::bindVector2(b, "endPos", &UIMoveEffect::endPos);
+    b.field("speed", &UIMoveEffect::speed);
+    b.field("bLoop", &UIMoveEffect::bLoop);
+    b.method("Play", &UIMoveEffect::Play);
+}
+
+NH_REGISTER_CLASS(UIMoveEffect, "UIMoveEffect", engine::Behaviour);
