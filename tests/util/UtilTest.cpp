@@ -33,6 +33,7 @@ TEST_F(UtilTest, ConversionsRoundHalvesToEven) {
         {Variant{std::string("-17")}, -17, -17.0f},
         {Variant{std::string(" 8 ")}, 8, 0.0f},  // Float refuses the blanks
     };
+    expectError("Util.Float: \" 8 \" is not a number");
     for (const auto& c : cases) {
         EXPECT_EQ(Util::Int(c.in), c.asInt);
         EXPECT_FLOAT_EQ(Util::Float(c.in), c.asFloat);
@@ -45,7 +46,7 @@ TEST_F(UtilTest, UnconvertibleValuesGiveZeroWithAnError) {
     EXPECT_EQ(Util::Int(Variant{int64_t{1} << 40}), 0);
     EXPECT_EQ(Util::Int(Variant{1e300}), 0);
     EXPECT_EQ(Util::Float(Variant{std::string("abc")}), 0.0f);
-    EXPECT_EQ(log_.count(engine::LogLevel::Error, "Util."), 4u);
+    EXPECT_EQ(errorLines().size(), 4u);
 }
 
 TEST_F(UtilTest, RandomRangesAndSeeding) {
@@ -109,6 +110,7 @@ TEST_F(UtilTest, Base64RoundTripAndMalformedInput) {
         EXPECT_EQ(Util::Base64Decode(bad), "") << bad;
     }
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "数据解析错误"), 5u);
+    expectError("数据解析错误");
 }
 
 }  // namespace
