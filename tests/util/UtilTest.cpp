@@ -93,13 +93,17 @@ TEST_F(UtilTest, NamesAndLookups) {
     EXPECT_FALSE(Util::IsType(text, "Engine.UI.Text"));
     EXPECT_FALSE(Util::IsType(nullptr, "Text"));
 
+    const engine::Handle<engine::GameObject> ha(a), hb(b);
     Util::ClearChild(root);
     Util::ClearChild(nullptr);
+    EXPECT_FALSE(Util::IsNull(a)) << "destroyed at the end of the frame";
     frames(1);
-    EXPECT_TRUE(Util::IsNull(a));
-    EXPECT_TRUE(Util::IsNull(b));
+    EXPECT_FALSE(ha);
+    EXPECT_FALSE(hb);
     EXPECT_FALSE(Util::IsNull(root));
     EXPECT_TRUE(Util::IsNull(nullptr));
+    engine().destroyImmediate(c = engine::GameObject::Create("D"));
+    EXPECT_TRUE(Util::IsNull(c)) << "memory is kept until the frame ends";
 }
 
 TEST_F(UtilTest, Base64RoundTripAndMalformedInput) {
