@@ -3,6 +3,8 @@
 // and the manifest bundle "bundles.manifest".
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -95,6 +97,18 @@ inline void makeBundles(const fs::path& dir, bundle::Codec codec) {
     std::string error;
     mw.Add({AssetBundleManifest::kManifestName, AssetBundleManifest::kAssetType}, m.Encode(), error);
     writeAll(dir / "bundles.manifest", mw.Finish());
+}
+
+// Best of several runs of f, in seconds.
+template <class F>
+double best(F&& f, int runs = 7) {
+    double t = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        t = std::min(t, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return t;
 }
 
 }  // namespace benchsamples

@@ -27,20 +27,6 @@ namespace fs = std::filesystem;
 using namespace engine;
 using namespace benchsamples;
 
-namespace {
-
-template <class F>
-double best(F&& f, int runs = 7) {
-    double t = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        t = std::min(t, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return t;
-}
-
-}  // namespace
 
 int main() {
     Log::setConsole(false);
