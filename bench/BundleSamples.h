@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetPayload.h"
 #include "engine/assets/BundleWriter.h"
@@ -99,16 +100,6 @@ inline void makeBundles(const fs::path& dir, bundle::Codec codec) {
     writeAll(dir / "bundles.manifest", mw.Finish());
 }
 
-// Best of several runs of f, in seconds.
-template <class F>
-double best(F&& f, int runs = 7) {
-    double t = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        t = std::min(t, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return t;
-}
+using benchreport::best;
 
 }  // namespace benchsamples

@@ -31,7 +31,6 @@ using namespace benchsamples;
 int main() {
     Log::setConsole(false);
     const fs::path dir = fs::temp_directory_path() / ("nh-bench-bundles-" + std::to_string(std::random_device{}()));
-    std::printf("%-44s %10s %10s %8s\n", "open 200 bundles + load 10,000 sprites", "engine ms", "raw ms", "ratio");
     int status = 0;
     for (bundle::Codec codec : {bundle::Codec::Lz4, bundle::Codec::Zstd}) {
         fs::remove_all(dir);
@@ -104,11 +103,10 @@ int main() {
                 }
             }
         });
-        const double ratio = tEngine / tRaw;
-        char label[64];
-        std::snprintf(label, sizeof label, "%s payloads (%zu sprites loaded)", bundle::codecName(codec), loaded);
-        std::printf("%-44s %10.2f %10.2f %7.2fx  (target <= 1.30x)%s\n", label, tEngine * 1e3, tRaw * 1e3, ratio,
-                    checksum ? "" : " ");
+        std::printf("%s payloads: %zu sprites loaded (checksum %zu); baseline: read and decompress the same bytes\n",
+                    bundle::codecName(codec), loaded, checksum);
+        benchreport::row(std::string("open 200 bundles + load 10,000 sprites, ") + bundle::codecName(codec), tEngine * 1e3,
+                         tRaw * 1e3, "ms", "ratio <= 1.3");
         if (loaded != size_t(kBundles) * kSpritesPerBundle) status = 1;
     }
     fs::remove_all(dir);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "city/CarMoveCtrl.h"
 #include "city/GameFuncs.h"
 #include "city/HeatEnergyPicture.h"
@@ -90,4 +91,12 @@ BENCHMARK(BM_BaselineFrame1000IdleBehaviours);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const benchreport::GoogleBenchmarks runs(argc, argv);
+    benchreport::row("heat map Refresh, 36 blocks, 100 sources vs the same visits over a flat array",
+                     runs.seconds("BM_HeatRefresh36Blocks100Sources") * 1e6, runs.seconds("BM_BaselineFlatRefresh") * 1e6,
+                     "us");
+    benchreport::row("frame with 1,000 walking movers vs 1,000 idle behaviours", runs.seconds("BM_Frame1000Movers") * 1e6,
+                     runs.seconds("BM_BaselineFrame1000IdleBehaviours") * 1e6, "us");
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "engine/core/Engine.h"
 
 namespace {
@@ -50,4 +51,10 @@ BENCHMARK(BM_Baseline3VirtualCallsOver10k);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const benchreport::GoogleBenchmarks runs(argc, argv);
+    benchreport::row("frame with 10,000 idle behaviours vs 3 virtual calls each over a plain array",
+                     runs.seconds("BM_FrameWith10kIdleBehaviours") * 1e6,
+                     runs.seconds("BM_Baseline3VirtualCallsOver10k") * 1e6, "us");
+    return 0;
+}

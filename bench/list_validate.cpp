@@ -4,7 +4,6 @@
 // each is resolved and listed for real. Target: under 2 s.
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -12,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "startup/ResourceList.h"
 
 namespace fs = std::filesystem;
@@ -34,18 +34,8 @@ int main() {
                 std::to_string(rng() % 4096) + ".5";
     }
 
-    auto seconds = [](auto&& fn) {
-        double best = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            fn();
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        }
-        return best;
-    };
-
     size_t fields = 0;
-    const double tPlain = seconds([&] {
+    const double tPlain = benchreport::best([&] {
         fields = 0;
         std::vector<std::string_view> lines;
         const std::string_view all(text);
@@ -57,27 +47,24 @@ int main() {
         }
         for (std::string_view line : lines)
             for (size_t bar = line.find('|'); bar != std::string_view::npos; bar = line.find('|', bar + 1)) ++fields;
-    });
+    }, 3);
 
     bool ok = false;
     size_t entries = 0;
     std::string error;
-    const double tValidate = seconds([&] {
+    const double tValidate = benchreport::best([&] {
         GameWork::ResourceList list;
         ok = list.SetMain(text, error) && list.Validate(data, {"files.txt", "files.txt.sig"}, error);
         entries = list.Entries().size();
-    });
+    }, 3);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%-44s %10s %14s\n", "checking 1.86 M list entries (best of 3)", "seconds", "entries/s");
-    std::printf("list size: %.1f MB, %d folders\n", text.size() / 1e6, kFolders);
-    std::printf("%-44s %10.3f %14.0f\n", "ResourceList SetMain + Validate", tValidate, kEntries / tValidate);
-    std::printf("%-44s %10.3f %14.0f\n", "plain split at \\n and | (baseline)", tPlain, kEntries / tPlain);
-    std::printf("validation/baseline time: %.1fx; target < 2 s: %s (%.3f s); peak RSS %.0f MB; %s\n",
-                tValidate / tPlain, tValidate < 2.0 ? "met" : "MISSED", tValidate, usage.ru_maxrss / 1024.0,
-                ok && entries == static_cast<size_t>(kEntries) && fields == 2u * kEntries + 2 ? "all entries accepted"
-                                                                                            : ("FAILED: " + error).c_str());
+    const bool accepted = ok && entries == static_cast<size_t>(kEntries) && fields == 2u * kEntries + 2;
+    std::printf("list size: %.1f MB, %d folders; baseline: a plain split at \\n and |; %s\n", text.size() / 1e6,
+                kFolders, accepted ? "all entries accepted" : ("FAILED: " + error).c_str());
+    benchreport::row("ResourceList SetMain + Validate, 1.86 M entries, best of 3", tValidate, tPlain, "s", "< 2");
+    benchreport::row("peak RSS of the list check", usage.ru_maxrss / 1024.0, benchreport::kNoBaseline, "MB");
     fs::remove_all(dir);
-    return ok ? 0 : 1;
+    return accepted ? 0 : 1;
 }

@@ -1,6 +1,5 @@
 // md5file throughput against md5sum on the same 512 MiB file, in the same run.
 // Both read from the page cache (the file is read once before timing).
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "startup/Util.h"
 
 namespace fs = std::filesystem;
@@ -29,30 +29,20 @@ int main() {
     }
     GameWork::Util::md5file(file.string());  // warm the page cache
 
-    auto seconds = [](auto&& fn) {
-        double best = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            fn();
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        }
-        return best;
-    };
     std::string ours;
-    const double tOurs = seconds([&] { ours = GameWork::Util::md5file(file.string()); });
+    const double tOurs = benchreport::best([&] { ours = GameWork::Util::md5file(file.string()); }, 3);
     const std::string command = "md5sum '" + file.string() + "' > '" + (dir / "sum.txt").string() + "'";
-    const double tBase = seconds([&] {
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "md5sum failed\n");
-    });
+    const double tBase = benchreport::best(
+        [&] {
+            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "md5sum failed\n");
+        },
+        3);
     std::ifstream sum(dir / "sum.txt");
     std::string theirs;
     sum >> theirs;
     const double mib = kSize / double(1 << 20);
-    std::printf("%-28s %10s %12s\n", "md5 of 512 MiB (best of 3)", "seconds", "MiB/s");
-    std::printf("%-28s %10.3f %12.1f\n", "Util::md5file", tOurs, mib / tOurs);
-    std::printf("%-28s %10.3f %12.1f\n", "md5sum (baseline)", tBase, mib / tBase);
-    std::printf("throughput ratio md5file/md5sum: %.2f (target >= 0.90); digests %s\n", tBase / tOurs,
-                ours == theirs ? "match" : "DIFFER");
+    benchreport::row("md5file of 512 MiB vs md5sum, best of 3", mib / tOurs, mib / tBase, "MiB/s", "ratio >= 0.9");
+    if (ours != theirs) std::printf("digests DIFFER: %s against md5sum's %s\n", ours.c_str(), theirs.c_str());
     fs::remove_all(dir);
     return ours == theirs ? 0 : 1;
 }

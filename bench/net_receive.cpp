@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
 #include "net/NetworkManager.h"
@@ -100,7 +101,7 @@ double shell(long packets, size_t body) {
     return seconds;
 }
 
-void row(const char* name, long packets, size_t body, double seconds) {
+void printRound(const char* name, long packets, size_t body, double seconds) {
     const double bytes = static_cast<double>(packets) * (body + 16);
     std::printf("%-42s %9ld pkts %8.3f s %12.0f pkts/s %9.1f MB/s\n", name, packets, seconds, packets / seconds,
                 bytes / seconds / 1e6);
@@ -115,22 +116,27 @@ int main() {
         long packets;
     };
     std::printf("receive throughput, dev game server on loopback (packet = 16-byte header and fields + body data)\n");
-    std::printf("target: at least 0.8x the baseline's packet rate for both sizes (median of the rounds)\n");
     constexpr int kRounds = 3;
     for (const Case c : {Case{16, 10'000'000}, Case{4096, 500'000}}) {
         const std::string label = std::to_string(c.body) + "-byte data";
-        std::vector<double> ratios;
+        struct Round {
+            double ours, base;  // packets per second
+        };
+        std::vector<Round> rounds;
         for (int round = 0; round < kRounds; ++round) {
             // Side by side in each round: the machine's load changes between rounds.
             const double base = baseline(c.packets, c.body);
             const double ours = shell(c.packets, c.body);
-            row(("baseline asio reader, " + label).c_str(), c.packets, c.body, base);
-            row(("SocketClient+NetworkManager, " + label).c_str(), c.packets, c.body, ours);
-            ratios.push_back(base / ours);
+            printRound(("baseline asio reader, " + label).c_str(), c.packets, c.body, base);
+            printRound(("SocketClient+NetworkManager, " + label).c_str(), c.packets, c.body, ours);
+            rounds.push_back({c.packets / ours, c.packets / base});
         }
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("%-42s %.2fx the baseline's packet rate (median; rounds %.2f to %.2f)\n", ("ratio, " + label).c_str(),
-                    ratios[kRounds / 2], ratios.front(), ratios.back());
+        // The round with the median ratio, so the row's ratio is that median.
+        std::sort(rounds.begin(), rounds.end(), [](Round a, Round b) { return a.ours / a.base < b.ours / b.base; });
+        std::printf("ratio, %s: rounds %.2fx to %.2fx\n", label.c_str(), rounds.front().ours / rounds.front().base,
+                    rounds.back().ours / rounds.back().base);
+        benchreport::row("receive packet rate, " + label + " (median of 3 rounds)", rounds[kRounds / 2].ours,
+                         rounds[kRounds / 2].base, "pkts/s", "ratio >= 0.8");
     }
     return 0;
 }

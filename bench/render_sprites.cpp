@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -184,10 +185,8 @@ int main(int argc, char** argv) {
         floorTimes.push_back(timeMs(floorFrame));
     }
     const double rendererMs = median(rendererTimes), floorMs = median(floorTimes);
-    const double ratio = rendererMs / floorMs;
-    std::printf("%-58s %9.2f ms  (%d draw calls)\n", "renderer: 5,000 sprites, 1080x1920, one atlas, by depth",
-                rendererMs, calls);
-    std::printf("%-58s %9.2f ms\n", "floor: same quads, one pre-built buffer, one draw call", floorMs);
-    std::printf("%-58s %9.2fx  (target 1.5x: %s)\n", "ratio", ratio, ratio <= 1.5 ? "met" : "MISSED");
+    std::printf("renderer: %d draw calls; floor: the same quads, one pre-built buffer, one draw call\n", calls);
+    benchreport::row("frame of 5,000 sprites, 1080x1920, one atlas, by depth (median)", rendererMs, floorMs, "ms",
+                     "ratio <= 1.5");
     return 0;
 }

@@ -85,12 +85,12 @@ int main() {
     });
     kept.clear();
 
-    std::printf("%-52s %12s %12s %8s\n", "LoadSprite x 10,000 over 200 bundles", "manager", "engine", "ratio");
-    std::printf("%-52s %10.2fms %10.2fms %7.2fx  (target <= 1.20x)\n", "first load (open + read + decode)", tFirst * 1e3,
-                tEngine * 1e3, tFirst / tEngine);
-    std::printf("%-52s %10.0fns %12s %8s  (target < 200 ns)\n", "cached (bundles open, assets decoded), per call",
-                tCached / double(names.size()) * 1e9, "", "");
-    std::printf("sprites loaded: %zu of %zu\n", loaded, names.size());
+    std::printf("sprites loaded: %zu of %zu; baseline: the engine's own bundle open and asset read\n", loaded,
+                names.size());
+    benchreport::row("LoadSprite x 10,000 over 200 bundles, first load", tFirst * 1e3, tEngine * 1e3, "ms",
+                     "ratio <= 1.2");
+    benchreport::row("LoadSprite cached (bundles open, assets decoded), per call", tCached / double(names.size()) * 1e9,
+                     benchreport::kNoBaseline, "ns", "< 200");
     fs::remove_all(root);
     return loaded == names.size() ? 0 : 1;
 }

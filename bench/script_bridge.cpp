@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchReport.h"
 #include "engine/core/Engine.h"
 #include "script/ScriptDomain.h"
 #include "script/ScriptRuntime.h"
@@ -104,17 +105,14 @@ int measure() {
     });
 
     const std::string mode = script::ScriptRuntime::suspendMode();
-    std::printf("suspend=%-10s  raw unmanaged thunk            %7.1f ns/call\n", mode.c_str(), raw);
-    std::printf("suspend=%-10s  forwarded Update/LateUpdate    %7.1f ns/call  (%.2fx raw; target <= 1.5x)\n",
-                mode.c_str(), forwarded, forwarded / raw);
-    std::printf("suspend=%-10s  domain invoke of the handle     %7.1f ns/call  (%.2fx raw)\n", mode.c_str(), handle,
-                handle / raw);
-    std::printf("suspend=%-10s  invoke by type and name        %7.1f ns/call  (%.2fx raw)\n", mode.c_str(), byName,
-                byName / raw);
-    std::printf("suspend=%-10s  member via generated binding   %7.1f ns/call\n", mode.c_str(), bound);
-    std::printf("suspend=%-10s  member via reflection path     %7.1f ns/call  (%.1fx binding)\n", mode.c_str(),
-                reflected, reflected / bound);
-    std::fflush(stdout);
+    // Baselines: the raw unmanaged thunk for the entry calls, the generated
+    // binding for the member.
+    const std::string suffix = ", suspend=" + mode;
+    benchreport::row("forwarded Update/LateUpdate vs raw thunk" + suffix, forwarded, raw, "ns/call", "ratio <= 1.5");
+    benchreport::row("domain invoke of the handle vs raw thunk" + suffix, handle, raw, "ns/call");
+    benchreport::row("invoke by type and name vs raw thunk" + suffix, byName, raw, "ns/call");
+    benchreport::row("member via reflection path vs generated binding" + suffix, reflected, bound, "ns/call",
+                     "ratio <= 5");
     std::error_code ec;
     fs::remove_all(root, ec);
     return 0;

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "bench/BenchReport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
@@ -146,4 +147,14 @@ BENCHMARK(BM_BaselineHarfBuzzShape10kGlyphs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const benchreport::GoogleBenchmarks runs(argc, argv);
+    const double all = runs.seconds("BM_Canvas2000AllRebuilt") * 1e6;
+    benchreport::row("canvas of 2,000 graphics, 1 % dirty vs all rebuilt", runs.seconds("BM_Canvas2000OnePercentDirty") * 1e6,
+                     all, "us");
+    benchreport::row("canvas of 2,000 graphics, none dirty vs all rebuilt", runs.seconds("BM_Canvas2000NoneDirty") * 1e6,
+                     all, "us");
+    benchreport::row("text layout of 10,000 glyphs vs HarfBuzz shaping alone", runs.seconds("BM_TextLayout10kGlyphs") * 1e6,
+                     runs.seconds("BM_BaselineHarfBuzzShape10kGlyphs") * 1e6, "us");
+    return 0;
+}

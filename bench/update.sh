@@ -5,6 +5,7 @@
 # The player's row is the whole process (start-up waits included) and, from
 # its log, the update attempt alone (list fetch to the last verified file).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/BenchReport.bash"
 BUILD="${NH_BUILD_DIR:-build}"
 BIN="$(cd "$BUILD/bin" && pwd)"
 WORK="$(mktemp -d)"
@@ -52,10 +53,11 @@ done
 BASE="http://127.0.0.1:$port/"
 printf 'a:20200711;b:s:x;c:20200711;d:2|t;e:2\n%.0s' 1 2 3 > "$ROOT/norhavn/hotfix/unity-app-force-update"
 
-printf '%-22s %10s %10s %10s %12s %12s %8s\n' "case" "curl" "md5sum" "baseline" "norhaven" "update" "ratio"
+printf '%-22s %10s %10s %10s %12s %12s\n' "case" "curl" "md5sum" "baseline" "norhaven" "update"
 
+# run_case NAME COUNT SIZE TARGET: TARGET judges the update attempt (bench_row).
 run_case() {
-  local name="$1" count="$2" size="$3"
+  local name="$1" count="$2" size="$3" target="$4"
   rm -rf "${RES:?}"/*
   python3 - "$RES" "$count" "$size" <<'PY'
 import os, sys
@@ -99,13 +101,14 @@ PY
   local base_total norhaven
   base_total=$(elapsed "$t0" "$t2")
   norhaven=$(elapsed "$p0" "$p1")
-  printf '%-22s %9ss %9ss %9ss %11ss %11ss %7sx\n' "$name" "$(elapsed "$t0" "$t1")" "$(elapsed "$t1" "$t2")" \
-    "$base_total" "$norhaven" "$attempt" \
-    "$(python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$attempt" "$base_total")"
+  printf '%-22s %9ss %9ss %9ss %11ss %11ss\n' "$name" "$(elapsed "$t0" "$t1")" "$(elapsed "$t1" "$t2")" \
+    "$base_total" "$norhaven" "$attempt"
+  bench_row "update of $name, attempt vs 32 curl + md5sum -c" "$attempt" "$base_total" s "$target"
   rm -rf "$dl" "$data"
 }
 
-run_case "2000 x 100 KiB" 2000 102400
-echo "  (floor of the worker's 2 ms polling with one request per pass: 2000 x 2 ms = 4.0 s)"
-run_case "20 x 10 MiB" 20 10485760
-echo "  (ratio = update attempt / baseline total; norhaven = whole process incl. start-up waits)"
+echo "(norhaven = whole process incl. start-up waits; update = the attempt, list fetch to the last verified file)"
+# The worker's 2 ms polling with one request per pass puts a floor of
+# 2000 x 2 ms = 4.0 s under the small files; the target is that floor + 10 %.
+run_case "2000 x 100 KiB" 2000 102400 "<= 4.4"
+run_case "20 x 10 MiB" 20 10485760 "ratio <= 1.2"

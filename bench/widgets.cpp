@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchReport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
@@ -103,9 +104,9 @@ double perFrameMicros(bool widgets) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const benchreport::GoogleBenchmarks runs(argc, argv);
     const double floor = perFrameMicros(false), widgets = perFrameMicros(true);
-    std::printf("widgets frame %.1f us CPU, static floor %.1f us CPU, ratio %.2f\n", widgets, floor, widgets / floor);
+    benchreport::row("frame of 200 animations, 200 effects, 100 circles vs 500 static images (CPU time)", widgets, floor,
+                     "us");
     return 0;
 }
