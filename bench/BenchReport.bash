@@ -10,11 +10,11 @@ bench_row() {
     function num(v,  a) {
       if (v == "nan") return "-"
       a = v < 0 ? -v : v
-      return sprintf(a >= 1000 ? "%.0f" : a >= 100 ? "%.1f" : a >= 1 ? "%.2f" : "%.3g", v)
+      return sprintf(a >= 1000 ? "%.0f" : a >= 100 ? "%.1f" : a >= 1 ? "%.2f" : "%#.3g", v)
     }
     BEGIN {
       line = f ": " num(o) " " u
-      if (b != "nan") { line = line ", baseline " num(b) " " u; if (b + 0 != 0) line = line ", ratio " num(o / b) "x" }
+      if (b != "nan") { line = line ", baseline " num(b) " " u; if (b + 0 != 0) line = line sprintf(", ratio %.2fx", o / b) }
       if (t != "none") line = line "  (target " t ")"
       print line
     }'

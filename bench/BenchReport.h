@@ -31,7 +31,7 @@ inline std::string number(double v) {
     if (std::isnan(v)) return "-";
     char buf[64];
     const double a = std::fabs(v);
-    std::snprintf(buf, sizeof buf, a >= 1000 ? "%.0f" : a >= 100 ? "%.1f" : a >= 1 ? "%.2f" : "%.3g", v);
+    std::snprintf(buf, sizeof buf, a >= 1000 ? "%.0f" : a >= 100 ? "%.1f" : a >= 1 ? "%.2f" : "%#.3g", v);
     return buf;
 }
 
@@ -65,7 +65,9 @@ inline void row(std::string_view figure, double ours, double baseline, std::stri
     std::string line = field(figure) + ": " + number(ours) + " " + u;
     if (!std::isnan(baseline)) {
         line += ", baseline " + number(baseline) + " " + u;
-        if (baseline != 0) line += ", ratio " + number(ours / baseline) + "x";
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, ", ratio %.2fx", ours / baseline);
+        if (baseline != 0) line += ratio;
     }
     if (target != "none") line += "  (target " + std::string(target) + ")";
     std::printf("%s\n", line.c_str());

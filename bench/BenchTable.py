@@ -27,7 +27,7 @@ def number(v):
         return f"{v:.1f}"
     if a >= 1:
         return f"{v:.2f}"
-    return f"{v:.3g}"
+    return f"{v:#.3g}"
 
 
 def verdict(target, ours, ratio):
@@ -89,7 +89,7 @@ def main(folder):
             u = f" {unit}" if unit else ""
             table.append((name, figure, number(ours) + u if not math.isnan(ours) else "no result",
                           number(base) + u if not math.isnan(base) else "-",
-                          number(ratio) + "x" if not math.isnan(ratio) else "-", target, result))
+                          f"{ratio:.2f}x" if not math.isnan(ratio) else "-", target, result))
 
     header = ("benchmark", "figure", "this project", "baseline", "ratio", "target", "result")
     widths = [max(len(r[i]) for r in table + [header]) for i in range(len(header))]
