@@ -120,7 +120,7 @@ int main() {
     for (const Case c : {Case{16, 10'000'000}, Case{4096, 500'000}}) {
         const std::string label = std::to_string(c.body) + "-byte data";
         struct Round {
-            double ours, base;  // packets per second
+            double ours, base;  // millions of packets per second
         };
         std::vector<Round> rounds;
         for (int round = 0; round < kRounds; ++round) {
@@ -129,14 +129,14 @@ int main() {
             const double ours = shell(c.packets, c.body);
             printRound(("baseline asio reader, " + label).c_str(), c.packets, c.body, base);
             printRound(("SocketClient+NetworkManager, " + label).c_str(), c.packets, c.body, ours);
-            rounds.push_back({c.packets / ours, c.packets / base});
+            rounds.push_back({c.packets / ours / 1e6, c.packets / base / 1e6});
         }
         // The round with the median ratio, so the row's ratio is that median.
         std::sort(rounds.begin(), rounds.end(), [](Round a, Round b) { return a.ours / a.base < b.ours / b.base; });
         std::printf("ratio, %s: rounds %.2fx to %.2fx\n", label.c_str(), rounds.front().ours / rounds.front().base,
                     rounds.back().ours / rounds.back().base);
         benchreport::row("receive packet rate, " + label + " (median of 3 rounds)", rounds[kRounds / 2].ours,
-                         rounds[kRounds / 2].base, "pkts/s", "ratio >= 0.8");
+                         rounds[kRounds / 2].base, "M pkts/s", "ratio >= 0.8");
     }
     return 0;
 }
