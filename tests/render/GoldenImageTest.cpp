@@ -63,17 +63,11 @@ void buildStreet(Engine& e) {
 
 // Pass 0: horizontal 3-tap blur with a cold tint; pass 1: mixes _MainTex
 // with _SrcTex by _Blend.
-const char* kChainShader = R"(#shader "Test/Chain"
+const std::string kChainShader = R"(#shader "Test/Chain"
 #common
 uniform mat4 nh_MatrixVP;
 #pass blur
-#vertex
-layout(location = 0) in vec3 nh_Position;
-layout(location = 2) in vec2 nh_UV0;
-out vec2 uv;
-void main() { gl_Position = nh_MatrixVP * vec4(nh_Position, 1.0); uv = nh_UV0; }
-#fragment
-uniform sampler2D _MainTex;
+)" + rendertest::kBlitVertex + R"(uniform sampler2D _MainTex;
 uniform vec4 _MainTex_TexelSize;
 in vec2 uv;
 out vec4 o;
@@ -83,13 +77,7 @@ void main() {
     o = vec4(c.rgb * vec3(0.8, 0.9, 1.1), 1.0);
 }
 #pass mix
-#vertex
-layout(location = 0) in vec3 nh_Position;
-layout(location = 2) in vec2 nh_UV0;
-out vec2 uv;
-void main() { gl_Position = nh_MatrixVP * vec4(nh_Position, 1.0); uv = nh_UV0; }
-#fragment
-uniform sampler2D _MainTex;
+)" + rendertest::kBlitVertex + R"(uniform sampler2D _MainTex;
 uniform sampler2D _SrcTex;
 uniform float _Blend;
 in vec2 uv;

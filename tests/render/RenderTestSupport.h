@@ -27,6 +27,17 @@ namespace rendertest {
 
 using namespace engine;
 
+// The vertex stage of a pass that covers its target (Blit): "#vertex", the
+// stage, "#fragment"; the fragment stage follows with its `in vec2 uv`. The
+// shader declares nh_MatrixVP in its #common block.
+inline const std::string kBlitVertex = R"(#vertex
+layout(location = 0) in vec3 nh_Position;
+layout(location = 2) in vec2 nh_UV0;
+out vec2 uv;
+void main() { gl_Position = nh_MatrixVP * vec4(nh_Position, 1.0); uv = nh_UV0; }
+#fragment
+)";
+
 inline TexturePtr solidTexture(int w, int h, Color32 c) {
     auto t = std::make_shared<Texture>(w, h);
     t->raw().assign(size_t(w) * h, c);

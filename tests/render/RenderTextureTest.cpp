@@ -16,7 +16,7 @@ Color32 pixelOf(Renderer& r, RenderTexture* rt, int x, int y) {
 }
 
 // Two passes: 0 writes _Tint, 1 inverts what it samples; WIPE turns pass 0 blue.
-const char* kTwoPass = R"(#shader "Test/TwoPass"
+const std::string kTwoPass = R"(#shader "Test/TwoPass"
 #keywords WIPE
 #common
 uniform mat4 nh_MatrixVP;
@@ -35,13 +35,7 @@ void main() {
 #endif
 }
 #pass invert
-#vertex
-layout(location = 0) in vec3 nh_Position;
-layout(location = 2) in vec2 nh_UV0;
-out vec2 uv;
-void main() { gl_Position = nh_MatrixVP * vec4(nh_Position, 1.0); uv = nh_UV0; }
-#fragment
-uniform sampler2D _MainTex;
+)" + rendertest::kBlitVertex + R"(uniform sampler2D _MainTex;
 in vec2 uv;
 out vec4 o;
 void main() { o = vec4(1.0 - texture(_MainTex, uv).rgb, 1.0); }
