@@ -4,7 +4,6 @@
 #include "engine/web/HttpPolicy.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -13,7 +12,7 @@
 #include "engine/web/WebRequest.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/EngineFixture.h"
-#include "tests/support/NginxServer.h"
+#include "tests/support/TlsSite.h"
 
 using namespace engine;
 using testsupport::readFile;
@@ -29,27 +28,15 @@ protected:
 };
 
 TEST_F(HttpPolicyTest, OneCaSettingServesTheWebLoaderAndTheDownloads) {
-    ASSERT_TRUE(testsupport::NginxServer::available());
-    TempDir dir;
-    const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                             "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    const auto readable = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                          std::filesystem::perms::others_exec;
-    std::filesystem::permissions(dir.path(), readable);
-    writeFile(dir / "site/files.txt", "version|1|tls");
-    std::filesystem::permissions(dir / "site", readable);
-    testsupport::NginxServer nginx;
-    ASSERT_TRUE(nginx.startTls((dir / "site").string(), cert, key)) << nginx.error();
-    const std::string url = nginx.baseUrl() + "files.txt";
+    testsupport::TlsSite site;
+    ASSERT_TRUE(site.start({{"files.txt", "version|1|tls"}})) << site.error();
+    const std::string url = site.url("files.txt");
 
     // trusted by the policy -> both fetch, else both refuse
     for (const bool trusted : {false, true}) {
         SCOPED_TRACE(trusted ? "CA set" : "no CA");
         HttpPolicy policy = saved_;
-        policy.caFile = trusted ? cert : "";
+        policy.caFile = trusted ? site.certFile() : "";
         HttpPolicy::set(policy);
 
         auto request = WebRequest::Get(url);
@@ -60,7 +47,7 @@ TEST_F(HttpPolicyTest, OneCaSettingServesTheWebLoaderAndTheDownloads) {
 
         HttpTransferPool pool(1);
         bool ok = !trusted;
-        const std::string target = (dir / (trusted ? "fetched" : "refused")).string();
+        const std::string target = (site / (trusted ? "fetched" : "refused")).string();
         ASSERT_TRUE(pool.download(url, target, [&](const HttpTransferResult& r) { ok = r.ok; }));
         pool.waitIdle();
         EXPECT_EQ(ok, trusted);

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -13,7 +12,7 @@
 #include "engine/web/PartialDownload.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/EngineFixture.h"
-#include "tests/support/NginxServer.h"
+#include "tests/support/TlsSite.h"
 
 using engine::HttpDownloadOptions;
 using engine::HttpTransferPool;
@@ -338,39 +337,27 @@ TEST(HttpTransferPoolPartialTest, NamesAndLinksUnderThePartialsName) {
 namespace {
 
 TEST(HttpTransferPoolTlsTest, CertificatesAreVerified) {
-    ASSERT_TRUE(testsupport::NginxServer::available());
-    TempDir dir;
-    const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                             "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    // nginx workers may run as an unprivileged user: the served tree must be readable to them.
-    const auto readable = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                          std::filesystem::perms::others_exec;
-    std::filesystem::permissions(dir.path(), readable);
-    writeFile(dir / "site/a.txt", "over tls");
-    std::filesystem::permissions(dir / "site", readable);
-    testsupport::NginxServer nginx;
-    ASSERT_TRUE(nginx.startTls((dir / "site").string(), cert, key)) << nginx.error();
-    ASSERT_EQ(nginx.baseUrl().rfind("https://", 0), 0u);
+    testsupport::TlsSite site;
+    ASSERT_TRUE(site.start({{"a.txt", "over tls"}})) << site.error();
+    ASSERT_EQ(site.url("a.txt").rfind("https://", 0), 0u);
 
     Results results;
     HttpTransferPool untrusting(1);
-    ASSERT_TRUE(untrusting.download(nginx.baseUrl() + "a.txt", (dir / "refused").string(), results.handler()));
+    ASSERT_TRUE(untrusting.download(site.url("a.txt"), (site / "refused").string(), results.handler()));
     untrusting.waitIdle();
-    const auto& refused = results.byFile[(dir / "refused").string()];
+    const auto& refused = results.byFile[(site / "refused").string()];
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_FALSE(refused[0].ok);  // a self-signed server is not trusted by default
     EXPECT_NE(refused[0].error.find("certificate"), std::string::npos) << refused[0].error;
 
     HttpTransferPool trusting(1);
-    trusting.setCaFile(cert);
-    ASSERT_TRUE(trusting.download(nginx.baseUrl() + "a.txt", (dir / "fetched").string(), results.handler()));
+    trusting.setCaFile(site.certFile());
+    const std::string fetched = (site / "fetched").string();
+    ASSERT_TRUE(trusting.download(site.url("a.txt"), fetched, results.handler()));
     trusting.waitIdle();
-    ASSERT_EQ(results.byFile[(dir / "fetched").string()].size(), 1u);
-    EXPECT_TRUE(results.byFile[(dir / "fetched").string()][0].ok) << results.byFile[(dir / "fetched").string()][0].error;
-    EXPECT_EQ(readFile(dir / "fetched"), "over tls");
+    ASSERT_EQ(results.byFile[fetched].size(), 1u);
+    EXPECT_TRUE(results.byFile[fetched][0].ok) << results.byFile[fetched][0].error;
+    EXPECT_EQ(readFile(fetched), "over tls");
 }
 
 }  // namespace
