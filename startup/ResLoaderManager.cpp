@@ -334,11 +334,6 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             AttemptFailed(error);
             co_return;
         }
-        // "X.part" is where X is downloaded to: a list may not name both.
-        if (const std::string clash = PartialClash(list.Entries()); !clash.empty()) {
-            AttemptFailed(clash);
-            co_return;
-        }
 
         for (const ResourceEntry& entry : list.Entries()) {
             const std::string localfile = ResourceList::Trim(dataPath + std::string(entry.path));
@@ -419,21 +414,6 @@ bool ResLoaderManager::TakeWholePartial(const std::string& localfile, const Reso
     if (engine::PartialDownload::Commit(localfile, error)) return true;
     Util::LogError(error);
     return false;
-}
-
-std::string ResLoaderManager::PartialClash(const std::vector<ResourceEntry>& entries) {
-    // Partial-looking names are rare: only they are looked up, so a long list costs one pass.
-    std::map<std::string, std::string> partials;  // target -> the entry named like its partial
-    for (const ResourceEntry& entry : entries) {
-        std::string target;
-        if (engine::PartialDownload::IsPartialName(std::string(entry.path), &target)) partials.emplace(target, entry.path);
-    }
-    if (partials.empty()) return "";
-    for (const ResourceEntry& entry : entries)
-        if (const auto it = partials.find(std::string(entry.path)); it != partials.end())
-            return "resource list names " + ResourceList::Quote(it->second) + ", the partial download of " +
-                   ResourceList::Quote(entry.path);
-    return "";
 }
 
 void ResLoaderManager::RemoveUnlistedPartials() {

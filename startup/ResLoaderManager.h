@@ -81,8 +81,6 @@ private:
     engine::FrameTask RequestLater(int attempt, std::string fileUrl, std::string file, float delay);
     // Moves an earlier run's whole, matching partial into place; drops one that cannot belong to the entry.
     bool TakeWholePartial(const std::string& localfile, const ResourceEntry& entry);
-    // A list naming X and "X.part" (where X is downloaded to): the error, else "".
-    static std::string PartialClash(const std::vector<ResourceEntry>& entries);
     // At the end of a successful update: partials whose target no list names go.
     void RemoveUnlistedPartials();
     // A list could not be fetched: without network the main update ends on a tip, else the next attempt.

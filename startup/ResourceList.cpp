@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/web/PartialDownload.h"
+
 namespace GameWork {
 
 namespace fs = std::filesystem;
@@ -279,9 +281,14 @@ bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::
         return false;
     };
     const std::unordered_set<std::string_view> reserved(reservedNames.begin(), reservedNames.end());
+    // "X.part" is where X is downloaded to: a list may not name both. Such
+    // names are rare, so only they are kept: target -> the entry so named.
+    std::unordered_map<std::string, std::string_view> partials;
     for (size_t i = 0; i < lines_.size(); ++i) {
         ResourceEntry& e = views[i];
         if (!parseEntryView(lines_[i], e, error)) return false;
+        if (std::string target; engine::PartialDownload::IsPartialName(e.path, &target))
+            partials.emplace(std::move(target), e.path);
         if (reserved.count(e.path)) {
             error = "resource list names a file of the updater itself: " + Quote(lines_[i]);
             return false;
@@ -362,6 +369,13 @@ bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::
             return false;
         }
     }
+
+    if (!partials.empty())
+        for (const ResourceEntry& e : views)
+            if (const auto it = partials.find(std::string(e.path)); it != partials.end()) {
+                error = "resource list names " + Quote(it->second) + ", the partial download of " + Quote(e.path);
+                return false;
+            }
 
     entries_ = std::move(views);
     return true;

@@ -27,7 +27,8 @@ public:
     // A game list's entries join the main list (its header and empty lines do not).
     void AddGameList(const std::string& text);
     // Checks every entry of the combined list: fields, MD5, size, path safety,
-    // duplicates, file/folder clashes, reserved names, and that each folder
+    // duplicates, file/folder clashes, reserved names, an entry named like
+    // another's partial download ("X.part", "X.part.validator"), and that each folder
     // stays inside dataPath once symbolic links are resolved (an entry that is
     // an existing link must lead inside too). On success
     // Entries() holds them in list order; on failure error names the first

@@ -14,10 +14,6 @@ namespace {
 const char* kPart = ".part";
 const char* kValidator = ".part.validator";
 
-bool endsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // The folder holding target, opened (links in the folder part are followed:
 // that is the target's real folder), and the target's own name in it.
 int openParent(const std::string& target, std::string& name, std::string& error) {
@@ -122,12 +118,13 @@ std::string PartialDownload::PartPath(const std::string& target) { return target
 
 std::string PartialDownload::ValidatorPath(const std::string& target) { return target + kValidator; }
 
-bool PartialDownload::IsPartialName(const std::string& path, std::string* target) {
-    for (const std::string suffix : {kValidator, kPart}) {
-        if (!endsWith(path, suffix)) continue;
-        const std::string base = path.substr(0, path.size() - suffix.size());
+bool PartialDownload::IsPartialName(std::string_view path, std::string* target) {
+    // No allocation unless it is one: resource lists ask this of every entry.
+    for (const std::string_view suffix : {std::string_view(kValidator), std::string_view(kPart)}) {
+        if (!path.ends_with(suffix)) continue;
+        const std::string_view base = path.substr(0, path.size() - suffix.size());
         if (base.empty() || base.back() == '/') return false;
-        if (target) *target = base;
+        if (target) *target = std::string(base);
         return true;
     }
     return false;

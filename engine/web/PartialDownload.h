@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -22,7 +23,7 @@ public:
     static std::string PartPath(const std::string& target);
     static std::string ValidatorPath(const std::string& target);
     // True for "X.part" and "X.part.validator"; target is then X.
-    static bool IsPartialName(const std::string& path, std::string* target = nullptr);
+    static bool IsPartialName(std::string_view path, std::string* target = nullptr);
     // Bytes held by target's partial; -1 when there is none or it is not a regular file.
     static int64_t Length(const std::string& target);
     // Replaces target with its whole partial and drops the validator.

@@ -59,7 +59,6 @@ TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothi
         {"evil.txt|" + md5 + "|lots", "evil.txt|" + md5 + "|lots"},
         {"evil.txt|" + md5 + "|1\nevil.txt|" + md5 + "|1", "twice: evil.txt"},
         {"evil.txt|" + md5 + "|1\nevil.txt/inner|" + md5 + "|1", "evil.txt/inner"},
-        {"evil.txt|" + md5 + "|1\nevil.txt.part|" + md5 + "|1", "evil.txt.part, the partial download of evil.txt"},
         {"blocked.txt|" + md5 + "|1", "a folder of that name exists"},  // local state a download cannot replace
         {"out.dat|" + md5 + "|1", "path leaves the data folder: out.dat"},  // an existing link at the end
         {"evil.txt|NOTAHASH|1", "evil.txt|NOTAHASH|1"},

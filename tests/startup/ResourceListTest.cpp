@@ -99,12 +99,14 @@ TEST(ResourceListTest, TheCombinedListCountsPiecesAndChecksEveryEntry) {
     ASSERT_EQ(list.Entries().size(), 3u);
     EXPECT_EQ(list.Entries()[2].path, "g/c");
 
-    // A game list may not repeat a main entry, nor name a reserved file.
+    // A game list may not repeat a main entry, name a reserved file, or an entry's partial download.
     const struct {
         std::string game, named;
     } refused[] = {{"version|1|g\nsub/b|" + md5 + "|1", "twice: sub/b"},
                    {"version|1|g\ng.txt|" + md5 + "|1", "updater itself: g.txt"},
-                   {"version|1|g\na/x|" + md5 + "|1", "names a both as a file and as a folder"}};
+                   {"version|1|g\na/x|" + md5 + "|1", "names a both as a file and as a folder"},
+                   {"version|1|g\na.part|" + md5 + "|1", "names a.part, the partial download of a"},
+                   {"version|1|g\nsub/b.part.validator|" + md5 + "|1", "sub/b.part.validator, the partial download of sub/b"}};
     for (const auto& r : refused) {
         ResourceList combined;
         ASSERT_TRUE(combined.SetMain(main, error));
