@@ -1,12 +1,23 @@
 #include "city/CityFields.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "engine/platform/Log.h"
+#include "engine/reflect/SceneText.h"
 #include "engine/render/ColorHex.h"
 
 using engine::Log;
+
+namespace {
+template <class V>
+bool vectorInto(const std::string& text, V& out, const char* field, const char* forms) {
+    const auto v = engine::SceneText<V>::parse(text);
+    if (!v) {
+        Log::error(std::string(field) + ": \"" + text + "\" is not a vector (" + forms + ")");
+        return false;
+    }
+    out = *v;
+    return true;
+}
+}  // namespace
 
 engine::StringList CityFields::colorsToHex(const std::vector<engine::Color>& colors) {
     engine::StringList out;
@@ -19,34 +30,15 @@ bool CityFields::colorsFromHex(const engine::StringList& texts, std::vector<engi
     std::vector<engine::Color> parsed;
     parsed.reserve(texts.size());
     for (const auto& t : texts) {
-        engine::Color c;
-        if (!engine::colorFromHex(t, c)) {
+        const auto c = engine::SceneText<engine::Color>::parse(t);
+        if (!c) {
             Log::error(std::string(field) + ": \"" + t + "\" is not a colour (#rrggbb or #rrggbbaa)");
             return false;
         }
-        parsed.push_back(c);
+        parsed.push_back(*c);
     }
     out = std::move(parsed);
     return true;
-}
-
-// Two or three comma-separated finite numbers; the count read goes to n.
-static bool parseFloats(const std::string& text, float* out, int maxCount, int& n) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    n = 0;
-    while (true) {
-        while (p < end && *p == ' ') ++p;
-        if (n == maxCount) return false;
-        auto [next, ec] = std::from_chars(p, end, out[n]);
-        if (ec != std::errc() || !std::isfinite(out[n])) return false;
-        ++n;
-        p = next;
-        while (p < end && *p == ' ') ++p;
-        if (p == end) return n >= 2;
-        if (*p != ',') return false;
-        ++p;
-    }
 }
 
 std::string CityFields::vectorText(engine::Vector3 v) {
@@ -54,25 +46,11 @@ std::string CityFields::vectorText(engine::Vector3 v) {
 }
 
 bool CityFields::vectorFromText(const std::string& text, engine::Vector3& out, const char* field) {
-    float f[3] = {0, 0, 0};
-    int n = 0;
-    if (!parseFloats(text, f, 3, n)) {
-        Log::error(std::string(field) + ": \"" + text + "\" is not a vector (x,y or x,y,z)");
-        return false;
-    }
-    out = {f[0], f[1], f[2]};
-    return true;
+    return vectorInto(text, out, field, "x,y or x,y,z");
 }
 
 std::string CityFields::vector2Text(engine::Vector2 v) { return std::to_string(v.x) + "," + std::to_string(v.y); }
 
 bool CityFields::vector2FromText(const std::string& text, engine::Vector2& out, const char* field) {
-    float f[2] = {0, 0};
-    int n = 0;
-    if (!parseFloats(text, f, 2, n)) {
-        Log::error(std::string(field) + ": \"" + text + "\" is not a vector (x,y)");
-        return false;
-    }
-    out = {f[0], f[1]};
-    return true;
+    return vectorInto(text, out, field, "x,y");
 }

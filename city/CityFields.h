@@ -1,7 +1,9 @@
 // How the city components' colour and vector fields cross the reflection
 // boundary (scene data, gameplay code): colours as "#rrggbb[aa]" texts,
-// vectors as "x,y[,z]" texts. A text that does not parse leaves the field
-// as it was and is logged, so a damaged scene never breaks a component.
+// vectors as "x,y[,z]" texts. SceneText parses them (and so also takes the
+// scene-data forms "[x, y]" and "[r, g, b, a]"). A text that does not parse
+// leaves the field as it was and is logged, so a damaged scene never breaks
+// a component.
 #pragma once
 
 #include <string>

@@ -1,5 +1,7 @@
 // Scene-data bindings of UI value types: vectors and colours arrive as lists
-// of numbers ([0.5, 1]) or, for colours, as "#RRGGBB" / "#RRGGBBAA".
+// of numbers ([0.5, 1]) or, for colours, as "#RRGGBB" / "#RRGGBBAA". SceneText
+// parses them all; this adds the UI's exact counts and its getters' form
+// (a list of number texts).
 #pragma once
 
 #include <functional>
@@ -12,6 +14,7 @@
 
 namespace engine::ui {
 
+// Exactly `count` numbers.
 bool parseNumbers(const Variant& v, float* out, size_t count);
 std::optional<Color> parseColor(const Variant& v);
 // "#RRGGBB" or "#RRGGBBAA" (also used by rich-text colour tags).

@@ -1,7 +1,9 @@
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/reflect/Variant.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -195,3 +197,69 @@ TEST_F(SceneTest, ButtonsWiredInSceneDataCallTheirTarget) {
 
 NH_REGISTER_CLASS(Settable, "Test.Settable", engine::Behaviour);
 NH_REGISTER_CLASS(Clicks, "Test.Clicks", engine::Behaviour);
+
+namespace {
+
+// The one parser of scene texts, in every form scene data, templates, the UI
+// and the city's gameplay texts give vectors and colours in.
+TEST(SceneTextTest, ReadsEveryFormOfVectorsAndColoursAndRefusesTheRest) {
+    const struct {
+        const char* text;
+        std::optional<Vector3> v3;
+        std::optional<Vector2> v2;
+    } vectors[] = {
+        {"[1, 2, 3]", Vector3{1, 2, 3}, std::nullopt},
+        {"[0.5, -1]", Vector3{0.5f, -1, 0}, Vector2{0.5f, -1}},
+        {"1, 2, 3", Vector3{1, 2, 3}, std::nullopt},  // gameplay code's "x,y,z"
+        {" 1.5,2 ", Vector3{1.5f, 2, 0}, Vector2{1.5f, 2}},
+        {"[1e2,\n 2E-1]", Vector3{100, 0.2f, 0}, Vector2{100, 0.2f}},
+        {"[1]", std::nullopt, std::nullopt},
+        {"[1, 2, 3, 4]", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"[]", std::nullopt, std::nullopt},
+        {"nope", std::nullopt, std::nullopt},
+        {"1,,2", std::nullopt, std::nullopt},
+        {"[1, 2", std::nullopt, std::nullopt},
+        {"[1, \"2\"]", std::nullopt, std::nullopt},
+        {"[[1], 2]", std::nullopt, std::nullopt},
+        {"inf, 1", std::nullopt, std::nullopt},
+        {"nan, 1", std::nullopt, std::nullopt},
+        {"1e300, 1", std::nullopt, std::nullopt},  // no float holds it
+        {"+1, 2", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : vectors) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SceneText<Vector3>::parse(c.text), c.v3);
+        EXPECT_EQ(SceneText<Vector2>::parse(c.text), c.v2);
+    }
+
+    const struct {
+        const char* text;
+        std::optional<Color> color;
+    } colours[] = {
+        {"[1, 0.5, 0]", Color{1, 0.5f, 0, 1}},
+        {"[1, 0.5, 0, 0.25]", Color{1, 0.5f, 0, 0.25f}},
+        {"1, 0.5, 0", Color{1, 0.5f, 0, 1}},
+        {"#ff8000", Color32{255, 128, 0, 255}.toColor()},
+        {"#FF800040", Color32{255, 128, 0, 64}.toColor()},
+        {"[1, 0]", std::nullopt},
+        {"[1, 0, 0, 1, 1]", std::nullopt},
+        {"#ff80", std::nullopt},
+        {"#ff800g", std::nullopt},
+        {"#-f8000", std::nullopt},
+        {"ff8000", std::nullopt},
+    };
+    for (const auto& c : colours) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SceneText<Color>::parse(c.text), c.color);
+    }
+
+    // Scene data hands flat arrays over as their items; a text item is no number.
+    EXPECT_EQ(fromVariant<Vector2>(Variant(StringList{"3", "4.5"})), (Vector2{3, 4.5f}));
+    EXPECT_EQ(fromVariant<Color>(Variant(StringList{"0", "1", "0"})), (Color{0, 1, 0, 1}));
+    EXPECT_EQ(fromVariant<Vector2>(Variant(StringList{"3", "four"})), std::nullopt);
+    // What format writes, parse reads back.
+    EXPECT_EQ(SceneText<Color>::parse(SceneText<Color>::format({0.25f, 0.5f, 0.75f, 1})), (Color{0.25f, 0.5f, 0.75f, 1}));
+}
+
+}  // namespace
