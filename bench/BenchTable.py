@@ -63,7 +63,9 @@ def read_rows(path):
     return rows
 
 
-def main(folder):
+def build(folder):
+    """The table's rows (benchmark, figure, ours, baseline, ratio, target,
+    result), the verdict counts, the failed benchmarks and the runs."""
     table = []
     failed = 0
     counts = {"pass": 0, "FAIL": 0, "-": 0}
@@ -90,7 +92,11 @@ def main(folder):
             table.append((name, figure, number(ours) + u if not math.isnan(ours) else "no result",
                           number(base) + u if not math.isnan(base) else "-",
                           f"{ratio:.2f}x" if not math.isnan(ratio) else "-", target, result))
+    return table, counts, failed, len(runs)
 
+
+def main(folder):
+    table, counts, failed, runs = build(folder)
     header = ("benchmark", "figure", "this project", "baseline", "ratio", "target", "result")
     widths = [max(len(r[i]) for r in table + [header]) for i in range(len(header))]
     right = {2, 3, 4}
@@ -105,7 +111,7 @@ def main(folder):
     for r in table:
         print(line(r))
     print(f"{counts['pass']} targets met, {counts['FAIL']} missed or failed, {counts['-']} figures without a target;"
-          f" {failed} of {len(runs)} benchmarks failed to run")
+          f" {failed} of {runs} benchmarks failed to run")
     return 1 if failed else 0
 
 
