@@ -19,12 +19,14 @@ namespace {
 class StartupSequenceTest : public testsupport::ShellTest {
 protected:
     // Nothing is packaged here: the pipeline's extraction or, in development
-    // mode, the hot-fix load fails once the sequence reaches it.
+    // mode, the hot-fix load fails once the sequence reaches it (which frame
+    // that is depends on the build's speed).
     void SetUp() override {
         ShellTest::SetUp();
         allowError("解包失败: cannot copy");
         allowError("StreamingAssets//HotFix_Project.dll");
         allowError("StreamingAssets//HotFix_Project.pdb");
+        allowError("script domain: the assembly image is empty");
     }
     // The first scene, as the player loads it.
     void loadFirstScene() { ASSERT_TRUE(engine().loadScene("Main")); }
@@ -121,9 +123,6 @@ TEST_F(StartupSequenceTest, ApplicationQuitQuitsWithoutAScriptDomain) {
 
 TEST_F(StartupSequenceTest, DoCoroutineTasksLiveWithTheManagerAcrossSceneLoads) {
     AppConst::DebugMode = true;
-    // Development mode goes straight to the hot-fix load, which finds no assembly
-    // here; whether it gets there within these frames depends on the build's speed.
-    allowError("script domain: the assembly image is empty");
     loadFirstScene();
     int ticks = 0;
     auto task = [&]() -> FrameTask {
