@@ -6,10 +6,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneData.h"
-#include "engine/core/Transform.h"
-#include "engine/platform/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/math/Random.h"
+#include "engine/platform/Log.h"
 
 using namespace engine;
 

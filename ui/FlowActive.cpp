@@ -20,8 +20,8 @@ void FlowActive::Update() {
 
 void FlowActive::bindMembers(ClassBinder<FlowActive>& b) {
     b.field("render", &FlowActive::render);
-    // A list of references ([{"ref": "Canvas/A"}, ...]) or of paths; a path of
-    // the scene being loaded resolves even while that scene is still inactive.
+    // A list of references ([{"ref": "Canvas/A"}, ...]), which resolve among
+    // the objects of the scene file being loaded, or of paths of active objects.
     b.custom(
         "tragets",
         [](FlowActive* o) {

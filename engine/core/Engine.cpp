@@ -471,12 +471,14 @@ struct ScenePathScope {
     const std::function<GameObject*(const std::string&)>* previous;
 };
 
-// A {"ref": ...} object somewhere inside an array or object.
-bool holdsReference(const nlohmann::json& v) {
+// A {"ref": ...} object inside an array or object, at most a few levels down
+// (a list of calls, a call, its target): deeper nesting in hostile scene data
+// costs no stack and is set with the plain values.
+bool holdsReference(const nlohmann::json& v, int depth = 0) {
     if (v.is_object() && v.contains("ref") && v["ref"].is_string()) return true;
-    if (!v.is_array() && !v.is_object()) return false;
+    if ((!v.is_array() && !v.is_object()) || depth >= 4) return false;
     for (auto& e : v)
-        if (holdsReference(e)) return true;
+        if (holdsReference(e, depth + 1)) return true;
     return false;
 }
 

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/core/SceneData.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneData.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
 

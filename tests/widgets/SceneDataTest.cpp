@@ -85,6 +85,13 @@ TEST_F(SceneDataTest, EventCallsThatDoNotFitLeaveTheEventAsItWas) {
     }
     EXPECT_TRUE(field->set(btn, Variant(StringList{})));  // [] clears the calls
     EXPECT_EQ(btn->m_OnLongpress.persistent.size(), 0u);
+
+    // A reference buried deep in hostile scene data is refused, not searched for.
+    const std::string deep = std::string(2000, '[') + R"({"ref": "Button"})" + std::string(2000, ']');
+    load(R"({"objects": [{"name": "Deep", "components": [{"type": "BtnScaleEffect", "fields": {"m_OnLongpress": )" +
+         deep + "}}]}]}");
+    EXPECT_EQ(log_.count(LogLevel::Warning, "value of BtnScaleEffect.m_OnLongpress does not fit"), 1u);
+    EXPECT_EQ(GameObject::Find("Deep")->GetComponent<BtnScaleEffect>()->m_OnLongpress.persistent.size(), 0u);
 }
 
 TEST_F(SceneDataTest, FlowActiveAndAnimLoopPlayReferToObjectsLaterInTheFile) {
