@@ -2,7 +2,9 @@
 // and following effects: per-second amounts scale with the frame time, a
 // time scale of 0 holds them, and the cycle ends land on the frames the
 // rules give (steps are exact binary fractions, so no float drift decides).
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
