@@ -47,7 +47,7 @@ public:
     // of that name. None when there is no such asset (silently) or it cannot
     // be decoded (logged).
     AssetPtr LoadAsset(const AssetKey& key);
-    AssetPtr LoadAsset(const std::string& assetName, const std::string& type) { return load(assetName, type); }
+    AssetPtr LoadAsset(std::string_view assetName, std::string_view type) { return load(assetName, type); }
     template <class T>
     std::shared_ptr<T> LoadAsset(std::string_view assetName) {
         AssetPtr a = load(assetName, T::kAssetType);

@@ -170,7 +170,10 @@ long findEntry(const Table& table, std::string_view name, std::string_view type)
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
         const auto& e = table.entries[mid];
-        if (std::tie(e.name, e.type) < std::tie(name, type)) lo = mid + 1;
+        // One three-way compare per field: a tuple's < compares each twice.
+        int c = std::string_view(e.name).compare(name);
+        if (c == 0) c = std::string_view(e.type).compare(type);
+        if (c < 0) lo = mid + 1;
         else hi = mid;
     }
     if (lo < table.entries.size() && table.entries[lo].name == name && table.entries[lo].type == type)
