@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/Asset.h"
@@ -80,6 +81,7 @@ private:
     std::vector<uint8_t> bytes_;
     bundle::Table table_;
     std::string name_;
+    std::unordered_map<std::string_view, uint32_t> firstOfName_;  // table index of each name's first entry
     std::vector<AssetPtr> cache_;  // by table index
     std::vector<char> loading_;    // by table index: guards self-referencing payloads
     size_t depth_ = 0;  // nesting of loads (a sprite loads its texture)
