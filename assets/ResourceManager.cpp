@@ -61,8 +61,13 @@ std::vector<std::string> ResourceManager::GetAllAssetBundles() const {
 }
 
 engine::AssetBundlePtr ResourceManager::bundleFor(const std::string& abName) {
+    // A name seen since the last close: its bundle and all its dependencies
+    // are still open, so nothing needs normalising or checking.
+    if (auto hit = byName_.find(abName); hit != byName_.end()) return *hit->second;
     key_.assign(abName);
-    std::transform(key_.begin(), key_.end(), key_.begin(), [](unsigned char c) { return std::tolower(c); });
+    // ASCII only, as the C locale lower-cases; bytes of other characters stay.
+    for (char& c : key_)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (key_.empty()) {
         engine::Log::error("加载资源失败！abName为空");
         return nullptr;
@@ -72,13 +77,20 @@ engine::AssetBundlePtr ResourceManager::bundleFor(const std::string& abName) {
     // Held while assets load: a listener called from there may close bundles.
     const engine::AssetBundlePtr* slot = LoadBundle(key_);
     engine::AssetBundlePtr bundle = slot ? *slot : nullptr;
-    if (!bundle) engine::Log::error("加载资源失败！abName:" + key_);
+    if (!bundle) {
+        engine::Log::error("加载资源失败！abName:" + key_);
+        return nullptr;
+    }
+    // Remembered only once every dependency was found open: a failed one is
+    // tried again by the next load.
+    if (auto deps = dependencies_.find(key_); deps != dependencies_.end() && deps->second.allOpenAt == closes_)
+        byName_.emplace(abName, slot);
     return bundle;
 }
 
 std::optional<std::vector<engine::AssetPtr>> ResourceManager::loadAssets(const std::string& abName,
                                                                          const std::vector<std::string>& names,
-                                                                         const std::string& type) {
+                                                                         std::string_view type) {
     engine::AssetBundlePtr bundle = bundleFor(abName);
     if (!bundle) return std::nullopt;
     std::vector<engine::AssetPtr> out;
@@ -88,7 +100,7 @@ std::optional<std::vector<engine::AssetPtr>> ResourceManager::loadAssets(const s
 }
 
 engine::AssetPtr ResourceManager::loadAsset(const std::string& abName, const std::string& name,
-                                            const std::string& type) {
+                                            std::string_view type) {
     engine::AssetBundlePtr bundle = bundleFor(abName);
     return bundle ? bundle->LoadAsset(name, type) : nullptr;
 }
@@ -149,6 +161,7 @@ void ResourceManager::UnloadAssetBundle(const std::string& abName, bool isThorou
     if (it->second) it->second->Unload(isThorough);
     m_LoadedAssetBundles.erase(it);
     ++closes_;
+    byName_.clear();
 }
 
 void ResourceManager::UnloadAllBundle(bool isThorough) {
@@ -159,6 +172,7 @@ void ResourceManager::UnloadAllBundle(bool isThorough) {
         if (auto& bundle = m_LoadedAssetBundles[key]) bundle->Unload(isThorough);
     m_LoadedAssetBundles.clear();
     ++closes_;
+    byName_.clear();
 }
 
 engine::TexturePtr ResourceManager::LoadTexture(const std::string& ab, const std::string& name) {

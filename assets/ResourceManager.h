@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -59,7 +61,10 @@ public:
 
     template <class T>
     std::shared_ptr<T> LoadAsset(const std::string& abName, const std::string& assetName) {
-        return std::dynamic_pointer_cast<T>(loadAsset(abName, assetName, T::kAssetType));
+        engine::AssetPtr a = loadAsset(abName, assetName, T::kAssetType);
+        // The built-in decoders make exactly T: no dynamic cast for those.
+        if (a && typeid(*a) == typeid(T)) return std::static_pointer_cast<T>(std::move(a));
+        return std::dynamic_pointer_cast<T>(std::move(a));
     }
     // One entry per name, none where the bundle has no such asset.
     template <class T>
@@ -86,8 +91,8 @@ public:
 private:
     std::optional<std::vector<engine::AssetPtr>> loadAssets(const std::string& abName,
                                                             const std::vector<std::string>& names,
-                                                            const std::string& type);
-    engine::AssetPtr loadAsset(const std::string& abName, const std::string& name, const std::string& type);
+                                                            std::string_view type);
+    engine::AssetPtr loadAsset(const std::string& abName, const std::string& name, std::string_view type);
     // The bundle of a loader's name (normalised to its key), or none after
     // logging why.
     engine::AssetBundlePtr bundleFor(const std::string& abName);
@@ -110,6 +115,10 @@ private:
     };
     std::unordered_map<std::string, DependencyInfo> dependencies_;
     uint64_t closes_ = 0;
+    // Loader names as given, to their open bundle's slot; emptied whenever a
+    // bundle closes, so a repeated load skips normalising and the dependency
+    // check.
+    std::unordered_map<std::string, const engine::AssetBundlePtr*> byName_;
     std::string key_;  // reused for normalising names, so a load allocates nothing for it
     bool bInit = false;
 };

@@ -3,6 +3,7 @@
 // site, see Site), liveness of wrapped shell
 // objects and component lookup (shell and script components).
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -32,20 +33,28 @@ std::vector<engine::Variant> arguments(MonoArray* args) {
     return out;
 }
 
-// Results of the by-name path: numbers and flags are boxed here directly,
-// the rest goes through the general conversion.
-MObject result(const engine::Variant& v) {
+// Results of the by-name path: numbers and flags go back unboxed, in bits
+// with their kind, and the managed caller boxes them (Bridge.Result); the
+// rest goes through the general conversion.
+enum ResultKind : int32_t { Other = 0, Integer = 1, Real = 2, Flag = 3 };
+
+MObject result(const engine::Variant& v, int64_t* bits, int32_t* kind) {
+    *bits = 0;
+    *kind = Other;
     if (auto* i = std::get_if<int64_t>(&v)) {
-        int64_t x = *i;
-        return reinterpret_cast<MObject>(mono_value_box(mono_domain_get(), mono_get_int64_class(), &x));
+        *bits = *i;
+        *kind = Integer;
+        return nullptr;
     }
     if (auto* d = std::get_if<double>(&v)) {
-        double x = *d;
-        return reinterpret_cast<MObject>(mono_value_box(mono_domain_get(), mono_get_double_class(), &x));
+        std::memcpy(bits, d, sizeof *d);
+        *kind = Real;
+        return nullptr;
     }
     if (auto* b = std::get_if<bool>(&v)) {
-        MonoBoolean x = *b;
-        return reinterpret_cast<MObject>(mono_value_box(mono_domain_get(), mono_get_boolean_class(), &x));
+        *bits = *b ? 1 : 0;
+        *kind = Flag;
+        return nullptr;
     }
     return variant(v);
 }
@@ -134,7 +143,10 @@ const engine::ClassInfo* staticClass(Site& site) {
 
 std::string where(const Site& site, engine::Object* self) { return site.type.empty() && self ? self->name() : site.type; }
 
-MObject callAt(const Resolution* r, const Site& site, engine::Object* self, MonoArray* args) {
+MObject callAt(const Resolution* r, const Site& site, engine::Object* self, MonoArray* args, int64_t* bits,
+               int32_t* kind) {
+    *bits = 0;
+    *kind = Other;
     auto values = arguments(args);
     if (r->methods.empty()) {
         raise("System.MissingMethodException", where(site, self) + "." + site.member + " with " +
@@ -142,32 +154,36 @@ MObject callAt(const Resolution* r, const Site& site, engine::Object* self, Mono
         return nullptr;
     }
     for (const engine::MethodInfo* m : r->methods)
-        if (auto out = m->call(m->isStatic ? nullptr : self, values)) return result(*out);
+        if (auto out = m->call(m->isStatic ? nullptr : self, values)) return result(*out, bits, kind);
     raise("System.ArgumentException", "arguments do not fit " + where(site, self) + "." + site.member);
     return nullptr;
 }
 
 MonoBoolean isAlive(int64_t id) { return native(id) != nullptr; }
 
-MObject call(int64_t id, int64_t handle, MonoArray* args) {
+MObject call(int64_t id, int64_t handle, MonoArray* args, int64_t* bits, int32_t* kind) {
     Site& site = *siteOf(handle);
+    *bits = 0;
+    *kind = Other;
     try {
         engine::Object* self = native(id);
         if (!self) {
             raiseNull(site.member.c_str());
             return nullptr;
         }
-        return callAt(resolutionFor(site, classOf(self)), site, self, args);
+        return callAt(resolutionFor(site, classOf(self)), site, self, args, bits, kind);
     } catch (const std::exception& e) {
         raise("System.Exception", e.what());
         return nullptr;
     }
 }
 
-MObject callStatic(int64_t handle, MonoArray* args) {
+MObject callStatic(int64_t handle, MonoArray* args, int64_t* bits, int32_t* kind) {
     Site& site = *siteOf(handle);
+    *bits = 0;
+    *kind = Other;
     try {
-        return callAt(resolutionFor(site, staticClass(site)), site, nullptr, args);
+        return callAt(resolutionFor(site, staticClass(site)), site, nullptr, args, bits, kind);
     } catch (const std::exception& e) {
         raise("System.Exception", e.what());
         return nullptr;
@@ -179,15 +195,17 @@ const engine::FieldInfo* fieldOf(const Resolution* r, const Site& site, engine::
     return r->field;
 }
 
-MObject get(int64_t id, int64_t handle) {
+MObject get(int64_t id, int64_t handle, int64_t* bits, int32_t* kind) {
     Site& site = *siteOf(handle);
+    *bits = 0;
+    *kind = Other;
     engine::Object* self = native(id);
     if (!self) {
         raiseNull(site.member.c_str());
         return nullptr;
     }
     const engine::FieldInfo* f = fieldOf(resolutionFor(site, classOf(self)), site, self);
-    return f ? result(f->get(self)) : nullptr;
+    return f ? result(f->get(self), bits, kind) : nullptr;
 }
 
 void set(int64_t id, int64_t handle, MonoObject* value) {
@@ -200,10 +218,12 @@ void set(int64_t id, int64_t handle, MonoObject* value) {
         raise("System.ArgumentException", "cannot set " + self->name() + "." + site.member);
 }
 
-MObject getStatic(int64_t handle) {
+MObject getStatic(int64_t handle, int64_t* bits, int32_t* kind) {
     Site& site = *siteOf(handle);
+    *bits = 0;
+    *kind = Other;
     const engine::FieldInfo* f = fieldOf(resolutionFor(site, staticClass(site)), site, nullptr);
-    return f ? result(f->get(nullptr)) : nullptr;
+    return f ? result(f->get(nullptr), bits, kind) : nullptr;
 }
 
 void setStatic(int64_t handle, MonoObject* value) {

@@ -63,6 +63,10 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::vector<uint8_t> by
     b->name_ = std::string(b->table_.bundleName);
     b->cache_.resize(b->table_.entries.size());
     b->loading_.resize(b->table_.entries.size());
+    // The table is sorted with no duplicates: the entries of one name are
+    // adjacent, and the first of them is the name's first in table order.
+    b->firstOfName_.reserve(b->table_.entries.size());
+    for (uint32_t i = 0; i < b->table_.entries.size(); ++i) b->firstOfName_.emplace(b->table_.entries[i].name, i);
     openBundles()[b->name_] = b;
     b->registered_ = true;
     return b;
@@ -117,11 +121,13 @@ AssetPtr AssetBundle::load(std::string_view assetName, std::string_view type) {
         return nullptr;
     }
     long index = -1;
-    if (type.empty()) {
-        auto it = std::find_if(table_.entries.begin(), table_.entries.end(), [&](auto& e) { return e.name == assetName; });
-        if (it != table_.entries.end()) index = it - table_.entries.begin();
-    } else {
-        index = bundle::findEntry(table_, assetName, type);
+    if (auto first = firstOfName_.find(assetName); first != firstOfName_.end()) {
+        const auto& entries = table_.entries;
+        for (size_t i = first->second; i < entries.size() && entries[i].name == assetName; ++i)
+            if (type.empty() || entries[i].type == type) {
+                index = static_cast<long>(i);
+                break;
+            }
     }
     if (index < 0) return nullptr;
     if (auto& cached = cache_[index]; cached && !cached->isDestroyed()) return cached;
@@ -245,6 +251,7 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     unloaded_ = true;
     if (registered_) openBundles().erase(name_);
     registered_ = false;
+    firstOfName_.clear();
     table_ = {};
     bytes_.clear();
     bytes_.shrink_to_fit();

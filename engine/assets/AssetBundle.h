@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/Asset.h"
@@ -47,7 +48,7 @@ public:
     // of that name. None when there is no such asset (silently) or it cannot
     // be decoded (logged).
     AssetPtr LoadAsset(const AssetKey& key);
-    AssetPtr LoadAsset(const std::string& assetName, const std::string& type) { return load(assetName, type); }
+    AssetPtr LoadAsset(std::string_view assetName, std::string_view type) { return load(assetName, type); }
     template <class T>
     std::shared_ptr<T> LoadAsset(std::string_view assetName) {
         AssetPtr a = load(assetName, T::kAssetType);
@@ -80,6 +81,7 @@ private:
     std::vector<uint8_t> bytes_;
     bundle::Table table_;
     std::string name_;
+    std::unordered_map<std::string_view, uint32_t> firstOfName_;  // table index of each name's first entry
     std::vector<AssetPtr> cache_;  // by table index
     std::vector<char> loading_;    // by table index: guards self-referencing payloads
     size_t depth_ = 0;  // nesting of loads (a sprite loads its texture)

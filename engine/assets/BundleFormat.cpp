@@ -165,19 +165,6 @@ std::optional<Table> readTable(std::span<const uint8_t> bytes, std::string& erro
     return t;
 }
 
-long findEntry(const Table& table, std::string_view name, std::string_view type) {
-    size_t lo = 0, hi = table.entries.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        const auto& e = table.entries[mid];
-        if (std::tie(e.name, e.type) < std::tie(name, type)) lo = mid + 1;
-        else hi = mid;
-    }
-    if (lo < table.entries.size() && table.entries[lo].name == name && table.entries[lo].type == type)
-        return static_cast<long>(lo);
-    return -1;
-}
-
 bool readPayload(const Table& table, const TableEntry& entry, std::vector<uint8_t>& scratch,
                  std::span<const uint8_t>& out, std::string& error) {
     const auto stored = table.payload.subspan(entry.offset, entry.storedSize);

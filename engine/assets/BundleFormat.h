@@ -56,8 +56,6 @@ struct Table {
 
 // Reads and checks header and table; none with the reason in error.
 std::optional<Table> readTable(std::span<const uint8_t> bytes, std::string& error);
-// Index of (name, type) in the sorted table, or -1.
-long findEntry(const Table& table, std::string_view name, std::string_view type);
 // Decompresses one entry's payload into out; false with the reason.
 bool readPayload(const Table& table, const TableEntry& entry, std::vector<uint8_t>& out, std::string& error);
 // The same without a copy where none is needed: out views the stored bytes of

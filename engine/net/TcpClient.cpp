@@ -4,7 +4,9 @@
 #include <sys/time.h>
 
 #include <atomic>
+#include <cerrno>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/net/IoService.h"
@@ -36,6 +38,20 @@ struct TcpClient::Impl {
         Completion done;
     };
     std::deque<PendingWrite> writes;  // strand only; the front is being written
+
+    // A read to start, asked for while the previous one completed (strand only).
+    struct NextRead {
+        uint8_t* buffer;
+        size_t size;
+        ReadCompletion done;
+    };
+    static constexpr int kInlineReads = 16;
+    bool completingRead = false;
+    std::optional<NextRead> nextRead;
+    static void startRead(const std::shared_ptr<TcpClient>& self, NextRead read);
+    // Runs the read's completion; true when it asked for the next read, which
+    // is then in `read`.
+    bool finishRead(NextRead& read, const asio::error_code& ec, size_t n);
 
     static void connectAttempt(const std::shared_ptr<TcpClient>& self,
                                const std::shared_ptr<std::vector<tcp::endpoint>>& endpoints, size_t index,
@@ -150,21 +166,57 @@ void TcpClient::Impl::connectAttempt(const std::shared_ptr<TcpClient>& self,
 }
 
 void TcpClient::BeginRead(uint8_t* buffer, size_t size, ReadCompletion done) {
+    Impl& impl = *impl_;
+    // Asked for by the completion of this client's read: it starts once that
+    // returns, on this thread.
+    if (impl.strand.running_in_this_thread() && impl.completingRead) {
+        impl.nextRead = Impl::NextRead{buffer, size, std::move(done)};
+        return;
+    }
     auto self = shared_from_this();
-    asio::dispatch(impl_->strand, [self, buffer, size, done = std::move(done)]() mutable {
-        self->impl_->socket.async_read_some(
-            asio::buffer(buffer, size),
-            asio::bind_executor(self->impl_->strand, [self, done = std::move(done)](const asio::error_code& ec, size_t n) {
-                if (ec == asio::error::eof) {
-                    done(0, true, "");
-                } else if (ec) {
-                    self->impl_->connected = false;
-                    done(n, false, ec.message());
-                } else {
-                    done(n, false, "");
-                }
-            }));
+    asio::dispatch(impl.strand, [self, buffer, size, done = std::move(done)]() mutable {
+        Impl::startRead(self, {buffer, size, std::move(done)});
     });
+}
+
+void TcpClient::Impl::startRead(const std::shared_ptr<TcpClient>& self, NextRead read) {
+    Impl& impl = *self->impl_;
+    // Bytes already waiting are read at once: a read that goes through the
+    // I/O threads' queue costs a thread wake-up, which at full speed costs
+    // more than the read. A few in a row, then the queue, so that writes and
+    // closes of this sequence get their turn.
+    for (int inlineReads = 0; inlineReads < kInlineReads; ++inlineReads) {
+        if (read.size == 0 || impl.closed || !impl.socket.is_open()) break;
+        const ssize_t n = ::recv(impl.socket.native_handle(), read.buffer, read.size, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+        asio::error_code ec;
+        if (n == 0) ec = asio::error::eof;
+        else if (n < 0) ec = asio::error_code(errno, asio::error::get_system_category());
+        if (!impl.finishRead(read, ec, n > 0 ? static_cast<size_t>(n) : 0)) return;
+    }
+    auto buffer = asio::buffer(read.buffer, read.size);
+    impl.socket.async_read_some(
+        buffer, asio::bind_executor(impl.strand, [self, read = std::move(read)](const asio::error_code& ec, size_t n) mutable {
+            if (self->impl_->finishRead(read, ec, n)) startRead(self, std::move(read));
+        }));
+}
+
+bool TcpClient::Impl::finishRead(NextRead& read, const asio::error_code& ec, size_t n) {
+    ReadCompletion done = std::move(read.done);
+    completingRead = true;
+    if (ec == asio::error::eof) {
+        done(0, true, "");
+    } else if (ec) {
+        connected = false;
+        done(n, false, ec.message());
+    } else {
+        done(n, false, "");
+    }
+    completingRead = false;
+    if (!nextRead) return false;
+    read = std::move(*nextRead);
+    nextRead.reset();
+    return true;
 }
 
 void TcpClient::BeginWrite(std::vector<uint8_t> bytes, Completion done) {

@@ -72,16 +72,40 @@ public static class Bridge {
     // call site are always the same objects.
     public static object Call(long id, string method, object[] args) {
         if (args == null) args = new object[0];
-        return CallAt(id, Site(null, method, args.Length), args);
+        long bits; int kind;
+        object o = CallAt(id, Site(null, method, args.Length), args, out bits, out kind);
+        return Result(o, bits, kind);
     }
     public static object CallStatic(string type, string method, object[] args) {
         if (args == null) args = new object[0];
-        return CallStaticAt(Site(type, method, args.Length), args);
+        long bits; int kind;
+        object o = CallStaticAt(Site(type, method, args.Length), args, out bits, out kind);
+        return Result(o, bits, kind);
     }
-    public static object Get(long id, string member) { return GetAt(id, Site(null, member, -1)); }
+    public static object Get(long id, string member) {
+        long bits; int kind;
+        object o = GetAt(id, Site(null, member, -1), out bits, out kind);
+        return Result(o, bits, kind);
+    }
     public static void Set(long id, string member, object value) { SetAt(id, Site(null, member, -1), value); }
-    public static object GetStatic(string type, string member) { return GetStaticAt(Site(type, member, -1)); }
+    public static object GetStatic(string type, string member) {
+        long bits; int kind;
+        object o = GetStaticAt(Site(type, member, -1), out bits, out kind);
+        return Result(o, bits, kind);
+    }
     public static void SetStatic(string type, string member, object value) { SetStaticAt(Site(type, member, -1), value); }
+
+    // Numbers and flags come back unboxed and are boxed here: the JIT's
+    // allocation is several times cheaper than boxing through the embedding
+    // interface. kind 1: Int64, 2: Double (bits), 3: Boolean; 0: the object.
+    static object Result(object other, long bits, int kind) {
+        switch (kind) {
+        case 1: return bits;
+        case 2: return BitConverter.Int64BitsToDouble(bits);
+        case 3: return bits != 0;
+        default: return other;
+        }
+    }
 
     sealed class SiteEntry {
         public string type, member;
@@ -114,11 +138,11 @@ public static class Bridge {
     }
 
     [MethodImpl(MethodImplOptions.InternalCall)] static extern long ResolveSite(string type, string member, int argCount);
-    [MethodImpl(MethodImplOptions.InternalCall)] static extern object CallAt(long id, long site, object[] args);
-    [MethodImpl(MethodImplOptions.InternalCall)] static extern object CallStaticAt(long site, object[] args);
-    [MethodImpl(MethodImplOptions.InternalCall)] static extern object GetAt(long id, long site);
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern object CallAt(long id, long site, object[] args, out long bits, out int kind);
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern object CallStaticAt(long site, object[] args, out long bits, out int kind);
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern object GetAt(long id, long site, out long bits, out int kind);
     [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetAt(long id, long site, object value);
-    [MethodImpl(MethodImplOptions.InternalCall)] static extern object GetStaticAt(long site);
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern object GetStaticAt(long site, out long bits, out int kind);
     [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetStaticAt(long site, object value);
     [MethodImpl(MethodImplOptions.InternalCall)] public static extern object GetComponent(long gameObject, string typeName, Type type);
     // Implemented by the shell's scene-component adaptor.

@@ -120,6 +120,26 @@ TEST_F(ResourceManagerTest, OpensBundlesWithTheirDependenciesUnderNormalisedKeys
     EXPECT_TRUE(heroHandle) << "assets of an earlier plain unload are not touched";
 }
 
+// A repeated load by the same name skips the checks only while no bundle has
+// closed and every dependency was found open.
+TEST_F(ResourceManagerTest, RepeatedLoadsStillReopenClosedOrMissingDependencies) {
+    init();
+    ASSERT_NE(rm().LoadTexture("UI/Main", "hero"), nullptr);
+    rm().UnloadAssetBundle("ui/common.unity3d", false);
+    ASSERT_EQ(AssetBundle::FindLoaded("ui/common.unity3d"), nullptr);
+    ASSERT_NE(rm().LoadTexture("UI/Main", "hero"), nullptr);
+    EXPECT_NE(AssetBundle::FindLoaded("ui/common.unity3d"), nullptr) << "a closed dependency opens again";
+
+    rm().UnloadAllBundle(false);
+    fs::rename(data_ + "ui/common.unity3d", data_ + "common.keep");
+    ASSERT_NE(rm().LoadTexture("UI/Main", "hero"), nullptr);
+    EXPECT_TRUE(expectedError("加载了错误的依赖abName:ui/common.unity3d"));
+    fs::rename(data_ + "common.keep", data_ + "ui/common.unity3d");
+    ASSERT_NE(rm().LoadTexture("UI/Main", "hero"), nullptr);
+    EXPECT_NE(AssetBundle::FindLoaded("ui/common.unity3d"), nullptr) << "a dependency that failed is tried again";
+    EXPECT_EQ(rm().LoadTexture("UI/MAIN", "hero"), rm().LoadTexture("ui/main", "hero"));
+}
+
 TEST_F(ResourceManagerTest, FailuresLogTheirTextsAndGiveNone) {
     // No manifest yet: every load fails with the dependency text.
     EXPECT_EQ(rm().LoadTexture("ui/main", "hero"), nullptr);

@@ -18,11 +18,17 @@ struct Overloads : engine::Object {
     static std::string Pick(std::string value) { return "text " + value; }
     static std::string Pick(int a, int b) { return "pair " + std::to_string(a + b); }
     std::string label = "first";
+    int count = -7;
+    double weight = 2.5;
+    bool open = true;
     static void bindMembers(engine::ClassBinder<Overloads>& b) {
         b.staticMethod("Pick", static_cast<std::string (*)(int)>(&Pick))
             .staticMethod("Pick", static_cast<std::string (*)(std::string)>(&Pick))
             .staticMethod("Pick", static_cast<std::string (*)(int, int)>(&Pick))
-            .field("label", &Overloads::label);
+            .field("label", &Overloads::label)
+            .field("count", &Overloads::count)
+            .field("weight", &Overloads::weight)
+            .field("open", &Overloads::open);
     }
 };
 struct OtherLabel : engine::Object {
@@ -72,6 +78,12 @@ TEST_F(ShellApiTest, ReflectionPathKeepsOverloadsAndClassesApartPerCall) {
                                                     {script::Value(script::NativeRef{&first}),
                                                      script::Value(script::NativeRef{&second})})),
               "first second first");
+}
+
+TEST_F(ShellApiTest, ReflectionPathHandsBackNumbersAndFlagsAsTheirManagedTypes) {
+    Overloads o;
+    EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.ShellApi", "Kinds", {script::Value(script::NativeRef{&o})})),
+              "Int64:-7 Double:2.5 Boolean:True String:first Int64:7002");
 }
 
 TEST_F(ShellApiTest, VectorsAndRotationsCrossAsValues) {

@@ -269,3 +269,28 @@ TEST_F(NetworkManagerTest, AFloodingServerIsHeldAtTheQueueLimitAndLosesNothing) 
     EXPECT_EQ(NetworkManager::Events().HeldBytes(), 0u);
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "Connection was closed by the server:>"), 1u);
 }
+
+// Reads that always find bytes waiting still leave the connection's other
+// work its turn: a message goes out and a close ends the flood.
+TEST_F(NetworkManagerTest, AFloodingServerStillLetsAWriteAndTheCloseThrough) {
+    size_t messages = 0;
+    NetworkManager::SetDeliveryHook([&](const NetEvent& e) {
+        if (e.proto == 1) {
+            ++messages;
+            return;
+        }
+        events_.push_back({e.ToNetArgs(), engine().time().time});
+    });
+    DevGameServer server({"--no-echo", "--flood", "--record", recordFile()});
+    connectTo(server.port());
+    ASSERT_TRUE(runUntil([&] { return messages > 20'000; }));
+    net_->SendMessage(6, Bytes{'a', 'b', 'c'});
+    ASSERT_TRUE(waitForRecorded(15));
+    EXPECT_EQ(recorded(), (Bytes{8, 1, 15, 0, 1, 0, 0, 0, 6, 0, 3, 0, 'a', 'b', 'c'}));
+    const size_t beforeClose = messages;
+    net_->Close();
+    ASSERT_TRUE(runUntil([&] { return protos().back() == Protocal::Exception; }));
+    EXPECT_GT(beforeClose, 20'000u);
+    EXPECT_EQ(protos(), (std::vector<int>{Protocal::Connect, Protocal::Exception}));
+    EXPECT_TRUE(expectedError("Connection was closed by the server:>"));
+}
