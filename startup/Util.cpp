@@ -7,10 +7,14 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture.h"
 #include "engine/hash/Md5.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/reflect/ClassDB.h"
+#include "engine/render/Material.h"
+#include "engine/ui/Dropdown.h"
 #include "startup/AppConst.h"
 
 namespace GameWork {
@@ -196,6 +200,43 @@ struct UtilBinding {
         b.staticMethod("LogWarning", &Util::LogWarning);
         b.staticMethod("LogError", &Util::LogError);
         b.staticMethod("SetScreenOrientation", &Util::SetScreenOrientation);
+
+        // The general utilities (util/). Conversions take a value of any kind;
+        // Random picks the integer form when both bounds are integers.
+        b.staticVariantMethod("Int", 1, [](std::span<const engine::Variant> a) { return engine::Variant(int64_t(Util::Int(a[0]))); });
+        b.staticVariantMethod("Long", 1, [](std::span<const engine::Variant> a) { return engine::Variant(Util::Long(a[0])); });
+        b.staticVariantMethod("Float", 1, [](std::span<const engine::Variant> a) { return engine::Variant(double(Util::Float(a[0]))); });
+        b.staticVariantMethod("Random", 2, [](std::span<const engine::Variant> a) -> engine::Variant {
+            if (std::holds_alternative<int64_t>(a[0]) && std::holds_alternative<int64_t>(a[1]))
+                return int64_t(Util::Random(static_cast<int>(std::get<int64_t>(a[0])), static_cast<int>(std::get<int64_t>(a[1]))));
+            auto lo = engine::fromVariant<float>(a[0]), hi = engine::fromVariant<float>(a[1]);
+            if (!lo || !hi) {
+                engine::Log::error("Util.Random: the bounds are not numbers");
+                return {};
+            }
+            return double(Util::Random(*lo, *hi));
+        });
+        b.staticMethod("Uid", &Util::Uid);
+        // A component stands for its scene object on the way in, so one form serves both.
+        b.staticMethod("Child", static_cast<engine::GameObject* (*)(engine::GameObject*, const std::string&)>(&Util::Child));
+        b.staticMethod("Peer", static_cast<engine::GameObject* (*)(engine::GameObject*, const std::string&)>(&Util::Peer));
+        b.staticMethod("TsFind", &Util::TsFind);
+        b.staticMethod("IsNull", +[](engine::Object* o) { return Util::IsNull(o); });
+        b.staticMethod("IsType", +[](engine::Object* o, const std::string& type) { return Util::IsType(o, type); });
+        b.staticMethod("ClearChild", &Util::ClearChild);
+        b.staticMethod("ClearMemory", &Util::ClearMemory);
+        b.staticMethod("CheckIPWhiteList", &Util::CheckIPWhiteList);
+        b.staticMethod("ClickOnUI", &Util::ClickOnUI);
+        b.staticMethod("Base64Encode", &Util::Base64Encode);
+        b.staticMethod("Base64Decode", &Util::Base64Decode);
+        b.staticMethod("Screenshot", static_cast<engine::Bytes (*)()>(&Util::Screenshot));
+        b.staticMethod("Screenshot", static_cast<engine::Bytes (*)(engine::Sprite*)>(&Util::Screenshot));
+        b.staticMethod("GetUserId", &Util::GetUserId);
+        b.staticMethod("OnVibrate", &Util::OnVibrate);
+        b.staticMethod("OpenOtherApp", &Util::OpenOtherApp);
+        b.staticMethod("ResetShader", &Util::ResetShader);
+        b.staticMethod("SetMaterialTexture", &Util::SetMaterialTexture);
+        b.staticMethod("UpdateDropDownItem", &Util::UpdateDropDownItem);
     }
 };
 }  // namespace
