@@ -7,12 +7,14 @@
 #include "startup/Util.h"
 
 #include <arpa/inet.h>
+#include <cxxabi.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <thread>
@@ -177,9 +179,18 @@ bool Util::IsNull(const engine::Object* obj) { return obj == nullptr || obj->isD
 bool Util::IsType(const engine::Object* obj, const std::string& type) {
     if (obj == nullptr) return false;
     std::string name;
-    if (const engine::ClassInfo* info = engine::ClassDB::of(typeid(*obj))) name = info->name;
-    const size_t dot = name.rfind('.');
-    return (dot == std::string::npos ? name : name.substr(dot + 1)) == type;
+    if (const engine::ClassInfo* info = engine::ClassDB::of(typeid(*obj))) {
+        name = info->name;
+        name = name.substr(name.rfind('.') + 1);
+    } else {
+        // Not in the registry (scene objects, assets): the C++ class name.
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(typeid(*obj).name(), nullptr, nullptr, &status);
+        name = status == 0 && demangled ? demangled : typeid(*obj).name();
+        std::free(demangled);
+        if (const size_t colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
+    }
+    return name == type;
 }
 
 void Util::ClearChild(engine::GameObject* go) {
