@@ -1,6 +1,7 @@
 #include "startup/Util.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +13,11 @@
 #include "engine/hash/Md5.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/reflect/ClassDB.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/Text.h"
 #include "startup/AppConst.h"
 
 namespace GameWork {
@@ -237,6 +240,34 @@ struct UtilBinding {
         b.staticMethod("ResetShader", &Util::ResetShader);
         b.staticMethod("SetMaterialTexture", &Util::SetMaterialTexture);
         b.staticMethod("UpdateDropDownItem", &Util::UpdateDropDownItem);
+
+        // Pieces of GetTexts and GetRaycastHit for their C# halves (util/managed/Util.cs).
+        b.staticMethod("__TextAt", +[](engine::GameObject* go, int index) -> engine::Text* {
+            const std::vector<engine::Text*> texts = Util::GetTexts(go);
+            return index >= 0 && index < static_cast<int>(texts.size()) ? texts[size_t(index)] : nullptr;
+        });
+        b.staticMethod("__RaycastHit", +[](float ox, float oy, float oz, float dx, float dy, float dz, float distance,
+                                           int layerMask) {
+            const HitInfo info = Util::GetRaycastHit(rayOf(ox, oy, oz, dx, dy, dz), distance, layerMask);
+            engine::StringList parts{info.flag ? "1" : "0"};
+            if (!info.flag) return parts;
+            const engine::RaycastHit& h = info.hit;
+            for (float v : {h.point.x, h.point.y, h.point.z, h.normal.x, h.normal.y, h.normal.z, h.distance}) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.9g", v);
+                parts.push_back(buf);
+            }
+            return parts;
+        });
+        b.staticMethod("__RaycastCollider", +[](float ox, float oy, float oz, float dx, float dy, float dz,
+                                                float distance, int layerMask) -> engine::Collider* {
+            const HitInfo info = Util::GetRaycastHit(rayOf(ox, oy, oz, dx, dy, dz), distance, layerMask);
+            return info.flag ? info.hit.collider : nullptr;
+        });
+    }
+    static engine::Ray rayOf(float ox, float oy, float oz, float dx, float dy, float dz) {
+        engine::Ray ray{{ox, oy, oz}, {dx, dy, dz}};
+        return ray;
     }
 };
 }  // namespace
