@@ -13,12 +13,7 @@
 #include "engine/ui/Text.h"
 #include "startup/Util.h"
 #include "tests/render/RenderTestSupport.h"
-
-namespace GameWork {
-struct UtilInternals {
-    static engine::Bytes MergeImage(const std::vector<engine::TexturePtr>& tex) { return Util::MergeImage(tex); }
-};
-}  // namespace GameWork
+#include "tests/util/UtilInternals.h"
 
 using GameWork::Util;
 using GameWork::UtilInternals;

@@ -15,12 +15,7 @@
 #include "startup/AppConst.h"
 #include "startup/Util.h"
 #include "tests/support/EngineFixture.h"
-
-namespace GameWork {
-struct UtilInternals {
-    static std::string GetIP() { return Util::GetIP(); }
-};
-}  // namespace GameWork
+#include "tests/util/UtilInternals.h"
 
 using GameWork::AppConst;
 using GameWork::Util;
