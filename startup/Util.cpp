@@ -1,16 +1,23 @@
 #include "startup/Util.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture.h"
 #include "engine/hash/Md5.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/reflect/ClassDB.h"
+#include "engine/render/Material.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Text.h"
 #include "startup/AppConst.h"
 
 namespace GameWork {
@@ -196,6 +203,71 @@ struct UtilBinding {
         b.staticMethod("LogWarning", &Util::LogWarning);
         b.staticMethod("LogError", &Util::LogError);
         b.staticMethod("SetScreenOrientation", &Util::SetScreenOrientation);
+
+        // The general utilities (util/). Conversions take a value of any kind;
+        // Random picks the integer form when both bounds are integers.
+        b.staticVariantMethod("Int", 1, [](std::span<const engine::Variant> a) { return engine::Variant(int64_t(Util::Int(a[0]))); });
+        b.staticVariantMethod("Long", 1, [](std::span<const engine::Variant> a) { return engine::Variant(Util::Long(a[0])); });
+        b.staticVariantMethod("Float", 1, [](std::span<const engine::Variant> a) { return engine::Variant(double(Util::Float(a[0]))); });
+        b.staticVariantMethod("Random", 2, [](std::span<const engine::Variant> a) -> engine::Variant {
+            if (std::holds_alternative<int64_t>(a[0]) && std::holds_alternative<int64_t>(a[1]))
+                return int64_t(Util::Random(static_cast<int>(std::get<int64_t>(a[0])), static_cast<int>(std::get<int64_t>(a[1]))));
+            auto lo = engine::fromVariant<float>(a[0]), hi = engine::fromVariant<float>(a[1]);
+            if (!lo || !hi) {
+                engine::Log::error("Util.Random: the bounds are not numbers");
+                return {};
+            }
+            return double(Util::Random(*lo, *hi));
+        });
+        b.staticMethod("Uid", &Util::Uid);
+        // A component stands for its scene object on the way in, so one form serves both.
+        b.staticMethod("Child", static_cast<engine::GameObject* (*)(engine::GameObject*, const std::string&)>(&Util::Child));
+        b.staticMethod("Peer", static_cast<engine::GameObject* (*)(engine::GameObject*, const std::string&)>(&Util::Peer));
+        b.staticMethod("TsFind", &Util::TsFind);
+        b.staticMethod("IsNull", +[](engine::Object* o) { return Util::IsNull(o); });
+        b.staticMethod("IsType", +[](engine::Object* o, const std::string& type) { return Util::IsType(o, type); });
+        b.staticMethod("ClearChild", &Util::ClearChild);
+        b.staticMethod("ClearMemory", &Util::ClearMemory);
+        b.staticMethod("CheckIPWhiteList", &Util::CheckIPWhiteList);
+        b.staticMethod("ClickOnUI", &Util::ClickOnUI);
+        b.staticMethod("Base64Encode", &Util::Base64Encode);
+        b.staticMethod("Base64Decode", &Util::Base64Decode);
+        b.staticMethod("Screenshot", static_cast<engine::Bytes (*)()>(&Util::Screenshot));
+        b.staticMethod("Screenshot", static_cast<engine::Bytes (*)(engine::Sprite*)>(&Util::Screenshot));
+        b.staticMethod("GetUserId", &Util::GetUserId);
+        b.staticMethod("OnVibrate", &Util::OnVibrate);
+        b.staticMethod("OpenOtherApp", &Util::OpenOtherApp);
+        b.staticMethod("ResetShader", &Util::ResetShader);
+        b.staticMethod("SetMaterialTexture", &Util::SetMaterialTexture);
+        b.staticMethod("UpdateDropDownItem", &Util::UpdateDropDownItem);
+
+        // Pieces of GetTexts and GetRaycastHit for their C# halves (util/managed/Util.cs).
+        b.staticMethod("__TextAt", +[](engine::GameObject* go, int index) -> engine::Text* {
+            const std::vector<engine::Text*> texts = Util::GetTexts(go);
+            return index >= 0 && index < static_cast<int>(texts.size()) ? texts[size_t(index)] : nullptr;
+        });
+        b.staticMethod("__RaycastHit", +[](float ox, float oy, float oz, float dx, float dy, float dz, float distance,
+                                           int layerMask) {
+            const HitInfo info = Util::GetRaycastHit(rayOf(ox, oy, oz, dx, dy, dz), distance, layerMask);
+            engine::StringList parts{info.flag ? "1" : "0"};
+            if (!info.flag) return parts;
+            const engine::RaycastHit& h = info.hit;
+            for (float v : {h.point.x, h.point.y, h.point.z, h.normal.x, h.normal.y, h.normal.z, h.distance}) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.9g", v);
+                parts.push_back(buf);
+            }
+            return parts;
+        });
+        b.staticMethod("__RaycastCollider", +[](float ox, float oy, float oz, float dx, float dy, float dz,
+                                                float distance, int layerMask) -> engine::Collider* {
+            const HitInfo info = Util::GetRaycastHit(rayOf(ox, oy, oz, dx, dy, dz), distance, layerMask);
+            return info.flag ? info.hit.collider : nullptr;
+        });
+    }
+    static engine::Ray rayOf(float ox, float oy, float oz, float dx, float dy, float dz) {
+        engine::Ray ray{{ox, oy, oz}, {dx, dy, dz}};
+        return ray;
     }
 };
 }  // namespace

@@ -3,17 +3,28 @@
 // and files, network state, the cache-busting time stamp, logging and the
 // start-up screen orientation. The general utilities (util/Util.cpp): value
 // conversions, random numbers, names and scene-graph lookups, clean-up,
-// Base64. The generic component lookups (Get, Add) are templates here.
+// Base64, the public-address white list, pointer and ray-cast queries,
+// screen capture and image merging, and small device and rendering
+// operations. The generic component lookups (Get, Add) are templates here.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "city/HitInfo.h"
+#include "engine/math/Ray.h"
 #include "engine/reflect/Variant.h"
 
 namespace engine {
+class Camera;
+class Dropdown;
 class GameObject;
+class Material;
+class Sprite;
+class Text;
+class Texture;
 class Transform;
 }  // namespace engine
 
@@ -94,6 +105,53 @@ public:
 
     static std::string Base64Encode(const std::string& str);
     static std::string Base64Decode(const std::string& str);
+
+    // Every UI text on go and its active descendants.
+    static std::vector<engine::Text*> GetTexts(engine::GameObject* go);
+    // A full collection of the script domain, then the engine's idle caches.
+    static void ClearMemory();
+
+    // Whether this device's public address is on the list after the first ':'
+    // of str ("name:10.0.0.1, 10.0.0.2:..."). Wi-Fi only, never on iOS or
+    // while the version check holds the app (AppState 1). Blocks for the
+    // address fetch, at most kIpEchoTimeoutMs.
+    static bool CheckIPWhiteList(const std::string& str);
+    static constexpr int kIpEchoTimeoutMs = 2000;
+
+    // Whether the pointer (the mouse, or on phones the first touch while it
+    // begins or moves) is over a UI element.
+    static bool ClickOnUI();
+    static HitInfo GetRaycastHit(const engine::Ray& ray, float distance, int layerMask);
+
+    // The capture camera's view as PNG.
+    static engine::Bytes Screenshot();
+    // The sprite's whole texture with the view stacked above it, as JPEG 75.
+    static engine::Bytes Screenshot(engine::Sprite* sprite);
+
+    // The first command-line argument after the program name, or "".
+    static std::string GetUserId();
+    static void OnVibrate();
+    // Hands url to the platform's URL opener, only as an absolute URL of a
+    // scheme that opens another application or a web page (never local
+    // files, scripts or inline data); anything else is refused with an error.
+    static void OpenOtherApp(const std::string& url);
+    // Re-attaches the shaders by name: a material, or every shared material
+    // of the renderers on a scene object and its active descendants.
+    static void ResetShader(engine::Object* obj);
+    static void SetMaterialTexture(engine::Material* m, const std::string& name, engine::Texture* texure);
+    // One text option per name; the caption shows the first name ("" for
+    // none) and the selected index stays as it was.
+    static void UpdateDropDownItem(engine::Dropdown* dropdown, const engine::StringList& showNames);
+
+private:
+    friend struct UtilInternals;  // tests reach the private steps through it
+    // The public address from the IP-echo service; "" on any failure.
+    static std::string GetIP();
+    static std::shared_ptr<engine::Texture> CaptureScreen();
+    static engine::Bytes MergeImage(const std::vector<std::shared_ptr<engine::Texture>>& tex);
+
+    static inline engine::Handle<engine::Camera> camera;
+    static inline std::vector<std::shared_ptr<engine::Texture>> texture2Ds;
 };
 
 }  // namespace GameWork

@@ -1,20 +1,51 @@
 // The general utilities of Util: conversions, random numbers, names and
-// scene-graph lookups, clean-up and Base64.
+// scene-graph lookups, clean-up, Base64, the public-address white list,
+// pointer and ray-cast queries, screen capture and image merging, device and
+// rendering operations. Engine calls only (renderer, event system, physics,
+// web loader, platform facade) and the script runtime's collector; main
+// thread only.
 #include "startup/Util.h"
 
+#include <arpa/inet.h>
+#include <cxxabi.h>
+
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
+#include <thread>
 #include <typeinfo>
 
+#include "engine/assets/ImageCodec.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture.h"
 #include "engine/codec/Base64.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/reflect/ClassDB.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
+#include "engine/web/WebRequest.h"
+#include "script/ScriptRuntime.h"
+#include "startup/AppConst.h"
 
 namespace GameWork {
 
@@ -148,9 +179,18 @@ bool Util::IsNull(const engine::Object* obj) { return obj == nullptr || obj->isD
 bool Util::IsType(const engine::Object* obj, const std::string& type) {
     if (obj == nullptr) return false;
     std::string name;
-    if (const engine::ClassInfo* info = engine::ClassDB::of(typeid(*obj))) name = info->name;
-    const size_t dot = name.rfind('.');
-    return (dot == std::string::npos ? name : name.substr(dot + 1)) == type;
+    if (const engine::ClassInfo* info = engine::ClassDB::of(typeid(*obj))) {
+        name = info->name;
+        name = name.substr(name.rfind('.') + 1);
+    } else {
+        // Not in the registry (scene objects, assets): the C++ class name.
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(typeid(*obj).name(), nullptr, nullptr, &status);
+        name = status == 0 && demangled ? demangled : typeid(*obj).name();
+        std::free(demangled);
+        if (const size_t colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
+    }
+    return name == type;
 }
 
 void Util::ClearChild(engine::GameObject* go) {
@@ -165,6 +205,285 @@ std::string Util::Base64Decode(const std::string& str) {
     if (auto decoded = engine::base64Decode(str)) return *decoded;
     engine::Log::error("数据解析错误");
     return "";
+}
+
+namespace {
+
+std::string trimmedText(const std::string& s) {
+    const char* ws = " \t\r\n\v\f";
+    const size_t first = s.find_first_not_of(ws);
+    if (first == std::string::npos) return "";
+    return s.substr(first, s.find_last_not_of(ws) - first + 1);
+}
+
+std::vector<std::string> splitAt(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t at; (at = s.find(sep, from)) != std::string::npos; from = at + 1) out.push_back(s.substr(from, at - from));
+    out.push_back(s.substr(from));
+    return out;
+}
+
+bool isIpAddress(const std::string& s) {
+    unsigned char buf[16];
+    return inet_pton(AF_INET, s.c_str(), buf) == 1 || inet_pton(AF_INET6, s.c_str(), buf) == 1;
+}
+
+// Requests that outlived their time-out: aborted, kept here until their
+// transfer has stopped, so dropping them never waits on the frame.
+std::vector<std::shared_ptr<engine::WebRequest>>& abandonedRequests() {
+    static std::vector<std::shared_ptr<engine::WebRequest>> requests;
+    return requests;
+}
+
+void collectTexts(engine::GameObject* go, std::vector<engine::Text*>& out) {
+    for (engine::Text* t : go->GetComponents<engine::Text>()) out.push_back(t);
+    engine::Transform* tr = go->transform();
+    for (int i = 0; i < tr->childCount(); ++i) {
+        engine::GameObject* child = tr->GetChild(i)->gameObject();
+        if (child->activeInHierarchy()) collectTexts(child, out);
+    }
+}
+
+void collectSharedMaterials(engine::GameObject* go, std::vector<engine::Material*>& out) {
+    for (engine::Component* c : go->components()) {
+        if (auto* r = dynamic_cast<engine::SpriteRenderer*>(c)) out.push_back(r->sharedMaterial().get());
+        else if (auto* m = dynamic_cast<engine::MeshRenderer*>(c)) out.push_back(m->sharedMaterial().get());
+        else if (auto* p = dynamic_cast<engine::ParticleEmitter*>(c)) out.push_back(p->sharedMaterial().get());
+    }
+    engine::Transform* tr = go->transform();
+    for (int i = 0; i < tr->childCount(); ++i) {
+        engine::GameObject* child = tr->GetChild(i)->gameObject();
+        if (child->activeInHierarchy()) collectSharedMaterials(child, out);
+    }
+}
+
+// Schemes that name content of this device or run code in the opener rather
+// than opening another application or a page.
+bool refusedScheme(const std::string& scheme) {
+    static const char* const refused[] = {"file", "content", "javascript", "vbscript", "data", "intent", "jar", "blob"};
+    return std::any_of(std::begin(refused), std::end(refused), [&](const char* r) { return scheme == r; });
+}
+
+}  // namespace
+
+std::vector<engine::Text*> Util::GetTexts(engine::GameObject* go) {
+    std::vector<engine::Text*> out;
+    if (!IsNull(go)) collectTexts(go, out);
+    return out;
+}
+
+void Util::ClearMemory() {
+    script::ScriptRuntime::collectGarbage();
+    const size_t freed = engine::RenderTexture::FreeUnusedTemporaries();
+    engine::Log::info("Util.ClearMemory: " + std::to_string(freed) + " idle render targets freed");
+}
+
+std::string Util::GetIP() {
+    std::string base = AppConst::IpEchoServerAddress;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    if (base.rfind("http://", 0) != 0 && base.rfind("https://", 0) != 0) {
+        engine::Log::error("GetIP: the IP-echo address is not an http(s) address: \"" + base.substr(0, 80) + "\"");
+        return "";
+    }
+    auto& abandoned = abandonedRequests();
+    std::erase_if(abandoned, [](const auto& r) { return r->isDone(); });
+    // An address is a few dozen bytes; anything much longer is not one.
+    auto request = engine::WebRequest::Get(base + "/dyndns/getip", 256);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kIpEchoTimeoutMs);
+    while (!request->isDone()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            request->Abort();
+            abandoned.push_back(std::move(request));
+            engine::Log::error("GetIP: the IP-echo service did not answer within " + std::to_string(kIpEchoTimeoutMs) +
+                               " ms");
+            return "";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (const std::string error = request->error(); !error.empty()) {
+        engine::Log::error("GetIP: " + error);
+        return "";
+    }
+    const std::string ip = trimmedText(request->text());
+    if (!isIpAddress(ip)) {
+        engine::Log::error("GetIP: the IP-echo service answered " + std::to_string(request->bytes().size()) +
+                           " bytes that are not an address");
+        return "";
+    }
+    engine::Log::info("GetIP: " + ip);
+    return ip;
+}
+
+bool Util::CheckIPWhiteList(const std::string& str) {
+    if (engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer || AppConst::AppState == 1 ||
+        CheckNetWork() != 2)
+        return false;
+    const std::string ip = trimmedText(GetIP());
+    const std::vector<std::string> pieces = splitAt(str, ':');
+    if (pieces.size() < 2) return false;
+    for (const std::string& entry : splitAt(pieces[1], ',')) {
+        const std::string listed = trimmedText(entry);
+        engine::Log::info("本机外网IP:" + ip);
+        engine::Log::info("白名单IP:" + listed);
+        if (!ip.empty() && ip == listed) {
+            engine::Log::info("白名单用户");
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Util::ClickOnUI() {
+    const std::string platform = AppConst::Platform();
+    engine::EventSystem& events = engine::EventSystem::current();
+    if (platform != "Android" && platform != "IOS") return events.IsPointerOverGameObject();
+    if (engine::Input::touchCount() == 0) return false;
+    const engine::Touch touch = engine::Input::GetTouch(0);
+    if (touch.phase != engine::TouchPhase::Began && touch.phase != engine::TouchPhase::Moved) return false;
+    return events.IsPointerOverGameObject(touch.fingerId);
+}
+
+HitInfo Util::GetRaycastHit(const engine::Ray& ray, float distance, int layerMask) {
+    HitInfo info;
+    info.flag = engine::Physics::Raycast(ray, info.hit, distance, layerMask);
+    return info;
+}
+
+std::shared_ptr<engine::Texture> Util::CaptureScreen() {
+    if (!camera) {
+        engine::GameObject* go = engine::GameObject::Find("MainCamera");
+        camera = go ? go->GetComponent<engine::Camera>() : nullptr;
+    }
+    engine::Camera* cam = camera.get();
+    if (!cam) {
+        engine::Log::error("CaptureScreen: no camera on an object named \"MainCamera\"");
+        return nullptr;
+    }
+    const int w = engine::Screen::width(), h = engine::Screen::height();
+    auto target = std::make_shared<engine::RenderTexture>(w, h, 0);
+    // The camera's own target comes back afterwards (none for the main camera).
+    engine::RenderTexturePtr previous = cam->targetTexture;
+    cam->targetTexture = target;
+    cam->Render();
+    std::shared_ptr<engine::Texture> image =
+        engine::Renderer::instance().ReadTexture(target.get(), engine::PixelFormat::RGB24);
+    cam->targetTexture = previous;
+    target->Destroy();
+    if (!image) engine::Log::error("CaptureScreen: the view could not be read (rendering is off)");
+    return image;
+}
+
+engine::Bytes Util::Screenshot() {
+    const auto image = CaptureScreen();
+    if (!image) return {};
+    return engine::ImageCodec::EncodePng(image->width(), image->height(), image->raw());
+}
+
+engine::Bytes Util::Screenshot(engine::Sprite* sprite) {
+    texture2Ds.clear();
+    if (IsNull(sprite) || !sprite->texture) {
+        engine::Log::error("Screenshot: no sprite texture to put under the view");
+        return {};
+    }
+    texture2Ds.push_back(sprite->texture);
+    auto view = CaptureScreen();
+    if (!view) return {};
+    texture2Ds.push_back(std::move(view));
+    engine::Bytes bytes = MergeImage(texture2Ds);
+    texture2Ds.clear();  // the images are not kept past the call
+    return bytes;
+}
+
+engine::Bytes Util::MergeImage(const std::vector<std::shared_ptr<engine::Texture>>& tex) {
+    if (tex.empty()) return {};
+    int64_t width = 0, height = 0;
+    for (const auto& t : tex) {
+        if (!t) {
+            engine::Log::error("MergeImage: an image of the list is missing");
+            return {};
+        }
+        width = std::max<int64_t>(width, t->width());
+        height += t->height();
+    }
+    engine::Log::info(std::to_string(width) + ":" + std::to_string(height));
+    if (width > engine::ImageCodec::kMaxSide || height > engine::ImageCodec::kMaxSide ||
+        uint64_t(width) * uint64_t(height) > engine::ImageCodec::kMaxPixels) {
+        engine::Log::error("MergeImage: " + std::to_string(width) + "x" + std::to_string(height) + " is too large");
+        return {};
+    }
+    // Starts transparent black: what a narrower image leaves uncovered.
+    engine::Texture merged(static_cast<int>(width), static_cast<int>(height));
+    int y = 0;
+    for (const auto& t : tex) {
+        std::vector<engine::Color32> pixels;
+        try {
+            pixels = t->GetPixels();
+        } catch (const engine::AssetError& e) {
+            engine::Log::error(std::string("MergeImage: ") + e.what());
+            return {};
+        }
+        merged.SetPixels(0, y, t->width(), t->height(), pixels);
+        y += t->height();
+    }
+    merged.Apply();
+    engine::Bytes jpeg = engine::ImageCodec::EncodeJpeg(merged.width(), merged.height(), merged.raw(), 75);
+    engine::Log::info(std::to_string(jpeg.size()));
+    return jpeg;
+}
+
+std::string Util::GetUserId() {
+    const auto& args = engine::Application::commandLineArgs();
+    return args.size() > 1 ? args[1] : "";
+}
+
+void Util::OnVibrate() { engine::Handheld::Vibrate(); }
+
+void Util::OpenOtherApp(const std::string& url) {
+    auto refuse = [&](const std::string& why) {
+        engine::Log::error("OpenOtherApp: refused (" + why + "): \"" + url.substr(0, 80) + "\"");
+    };
+    if (url.empty() || url.size() > 2048) return refuse("empty or longer than 2048 bytes");
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return refuse("white space or a control character");
+    const size_t colon = url.find(':');
+    const std::string scheme = colon == std::string::npos ? "" : url.substr(0, colon);
+    const bool schemeForm = !scheme.empty() && std::isalpha(static_cast<unsigned char>(scheme[0])) &&
+                            std::all_of(scheme.begin(), scheme.end(), [](unsigned char c) {
+                                return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+                            });
+    if (!schemeForm || colon + 1 == url.size()) return refuse("not an absolute URL");
+    std::string lower = scheme;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (refusedScheme(lower)) return refuse("scheme \"" + lower + "\" opens no application or page");
+    engine::Application::OpenURL(url);
+}
+
+void Util::ResetShader(engine::Object* obj) {
+    std::vector<engine::Material*> materials;
+    if (auto* m = dynamic_cast<engine::Material*>(obj); m && !m->isDestroyed()) materials.push_back(m);
+    else if (auto* go = dynamic_cast<engine::GameObject*>(obj); !IsNull(go)) collectSharedMaterials(go, materials);
+    for (engine::Material* m : materials) {
+        if (!m || m->isDestroyed() || !m->shader()) continue;
+        if (engine::ShaderPtr found = engine::Shader::Find(m->shader()->name())) m->setShader(found);
+    }
+}
+
+void Util::SetMaterialTexture(engine::Material* m, const std::string& name, engine::Texture* texure) {
+    if (IsNull(m)) return;
+    engine::TexturePtr shared = texure && !texure->isDestroyed() ? texure->weak_from_this().lock() : nullptr;
+    if (texure && !shared) {
+        engine::Log::error("SetMaterialTexture: the texture for \"" + name + "\" is not a shared asset");
+        return;
+    }
+    m->SetTexture(name, shared);
+}
+
+void Util::UpdateDropDownItem(engine::Dropdown* dropdown, const engine::StringList& showNames) {
+    if (IsNull(dropdown)) return;
+    dropdown->options.clear();
+    for (const std::string& name : showNames) dropdown->options.push_back({name, nullptr});
+    if (engine::Text* caption = dropdown->captionText.get()) caption->text = showNames.empty() ? "" : showNames.front();
 }
 
 }  // namespace GameWork

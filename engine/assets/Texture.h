@@ -17,7 +17,9 @@ namespace engine {
 enum class FilterMode { Point, Bilinear };
 enum class WrapMode { Clamp, Repeat };
 
-class Texture : public Asset {
+// Shared ownership can be had back from a plain pointer (weak_from_this) where
+// a texture arrives through the reflection path.
+class Texture : public Asset, public std::enable_shared_from_this<Texture> {
 public:
     static constexpr const char* kAssetType = "Texture2D";
     Texture(int width, int height, bool readable = true);

@@ -135,6 +135,22 @@ public:
         return add(name, true, [fn](Object*, A... a) -> R { return fn(a...); }, fn);
     }
 
+    // A static method that reads its dynamically typed arguments itself (a
+    // value of any kind, or overloads told apart by the kinds of the values).
+    ClassBinder& staticVariantMethod(const std::string& name, int argCount,
+                                     std::function<Variant(std::span<const Variant>)> fn) {
+        MethodInfo m;
+        m.name = name;
+        m.argCount = argCount;
+        m.isStatic = true;
+        m.call = [argCount, fn = std::move(fn)](Object*, std::span<const Variant> args) -> std::optional<Variant> {
+            if (args.size() != static_cast<size_t>(argCount)) return std::nullopt;
+            return fn(args);
+        };
+        info_.methods.emplace(name, std::move(m));
+        return *this;
+    }
+
 private:
     template <class S>
     struct SetterArg;

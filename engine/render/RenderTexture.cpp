@@ -99,6 +99,18 @@ void RenderTexture::CollectTemporaries() {
     });
 }
 
+size_t RenderTexture::FreeUnusedTemporaries() {
+    auto& p = pool();
+    const size_t before = p.size();
+    std::erase_if(p, [](PooledTarget& t) {
+        if (t.rt->isDestroyed()) return true;
+        if (t.inUse) return false;
+        t.rt->Destroy();
+        return true;
+    });
+    return before - p.size();
+}
+
 size_t RenderTexture::temporaryCount() { return pool().size(); }
 
 }  // namespace engine

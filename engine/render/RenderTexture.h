@@ -48,6 +48,8 @@ public:
     static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt);
     // Called once a frame: frees temporaries released and unused for a while.
     static void CollectTemporaries();
+    // Frees every temporary not in use now (memory clean-up); how many went.
+    static size_t FreeUnusedTemporaries();
     static size_t temporaryCount();
 
     struct GpuState {

@@ -45,7 +45,7 @@ void InputField::AppendText(const std::string& typed) {
     std::string next = text_;
     for (char c : typed) {
         if (c == '\b') popCodePoint(next);
-        else if (c == '\n' || c == '\r') {
+        else if ((c == '\n' || c == '\r') && lineType == LineType::SingleLine) {
             setText(next);
             Submit();
             return;
@@ -66,6 +66,7 @@ void InputField::bindMembers(ClassBinder<InputField>& b) {
     b.field("textComponent", &InputField::textComponent);
     b.field("placeholder", &InputField::placeholder);
     b.field("characterLimit", &InputField::characterLimit);
+    b.field("lineType", &InputField::lineType);
     b.property("isFocused", &InputField::isFocused, nullptr);
     b.method("ActivateInputField", &InputField::ActivateInputField);
     b.method("DeactivateInputField", &InputField::DeactivateInputField);

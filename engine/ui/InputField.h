@@ -1,7 +1,8 @@
-// A one-line text input: its text is shown through a Text child, a
-// placeholder graphic shows while it is empty, a click focuses it. Typed
-// characters arrive through AppendText (the platform keyboard or a test);
-// Submit ends the edit.
+// A text input, one line or several: its text is shown through a Text
+// child, a placeholder graphic shows while it is empty, a click focuses it.
+// Typed characters arrive through AppendText (the platform keyboard or a
+// test); a typed line break ends a one-line edit and is kept by a
+// multi-line one; Submit ends the edit.
 #pragma once
 
 #include <string>
@@ -15,6 +16,8 @@ class Text;
 
 class InputField : public Selectable, public IPointerClickHandler {
 public:
+    enum class LineType { SingleLine, MultiLineNewline };
+    LineType lineType = LineType::SingleLine;
     Handle<Text> textComponent;
     Handle<Graphic> placeholder;
     int characterLimit = 0;  // 0: no limit (counted in code points)

@@ -56,6 +56,8 @@ std::u32string TextGenerator::parseRichText(const std::string& utf8, bool rich, 
     colors.clear();
     std::vector<Color> stack{base};
     for (size_t i = 0; i < in.size(); ++i) {
+        // Control characters draw nothing: the CR of a CR LF ending, a stray tab.
+        if ((in[i] < 0x20 && in[i] != U'\n') || in[i] == 0x7f) continue;
         if (rich && in[i] == U'<') {
             const size_t close = in.find(U'>', i);
             if (close != std::u32string::npos) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/Application.h"
+#include "engine/ui/Text.h"
 #include "engine/reflect/ClassDB.h"
 #include "script/ScriptDomain.h"
 #include "startup/AppConst.h"
@@ -102,6 +105,28 @@ TEST_F(ShellApiTest, WrappersFollowTheirShellObjects) {
     engine::DestroyImmediate(native);
     EXPECT_EQ(call("AfterDestroy"), "gone");
     EXPECT_EQ(script::ScriptDomain::UnwrapNative(go), nullptr);
+}
+
+TEST_F(ShellApiTest, TheGeneralUtilitiesAreReachedByName) {
+    engine::GameObject* root = engine::GameObject::Create("UtilRoot");
+    engine::GameObject* a = engine::GameObject::Create("A");
+    a->transform()->SetParent(root->transform(), false);
+    for (const char* name : {"B", "B2"}) engine::GameObject::Create(name)->transform()->SetParent(a->transform(), false);
+    EXPECT_EQ(call("Utilities"), "True True|12 2 0.38|42|B B2 True True|冰雪|");
+    EXPECT_EQ(engine::Handheld::vibrationCount(), 1);
+    frames(1);
+    EXPECT_EQ(root->transform()->childCount(), 0);
+}
+
+TEST_F(ShellApiTest, RayCastsAndTextListsCrossInPieces) {
+    engine::GameObject* box = engine::GameObject::Create("Crate");
+    box->AddComponent<engine::BoxCollider>();
+    engine::GameObject* root = engine::GameObject::Create("TextRoot");
+    root->AddComponent<engine::Text>();
+    engine::GameObject* label = engine::GameObject::Create("Label");
+    label->transform()->SetParent(root->transform(), false);
+    label->AddComponent<engine::Text>();
+    EXPECT_EQ(call("RayAndTexts"), "True 9.5 (0.0, 0.0, -0.5) (0.0, 0.0, -1.0) Crate False 2 Label");
 }
 
 TEST_F(ShellApiTest, ManagersAreReachedThroughInstance) {

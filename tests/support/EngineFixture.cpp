@@ -54,6 +54,7 @@ void EngineTest::startEngine(EngineConfig config) {
     options.reachability = config.reachability;
     options.clock = std::make_unique<engine::FixedStepClock>(config.step);
     options.audio = config.audio;
+    options.commandLine = config.commandLine;
     engine_ = std::make_unique<engine::Engine>(std::move(options));
 }
 

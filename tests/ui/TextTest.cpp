@@ -24,6 +24,9 @@ TEST(TextGeneratorTest, RichTextColourTagsNestAndUnknownTagsStay) {
     EXPECT_EQ(TextGenerator::parseRichText("</color></color><color=#zz>", true, base, colors), U"<color=#zz>");
     // Broken UTF-8 becomes replacement characters, never a read past the end.
     EXPECT_EQ(TextGenerator::parseRichText("a\xE4\xB8", true, base, colors), U"a\uFFFD\uFFFD");
+    // Control characters draw nothing; the line feed stays.
+    EXPECT_EQ(TextGenerator::parseRichText("a\r\nb\t\x7f", false, base, colors), U"a\nb");
+    EXPECT_EQ(colors.size(), 3u);
 }
 
 TEST(TextGeneratorTest, ChineseFallsBackToTheCjkFace) {

@@ -173,6 +173,13 @@ TEST_F(WidgetsTest, ToggleDropdownAndInputFieldByTouch) {
     EXPECT_FALSE(field->isFocused());
     frames(1);
     EXPECT_EQ(fieldText->text, "冰");
+
+    // A multi-line field keeps typed line breaks and stays in the edit.
+    field->lineType = InputField::LineType::MultiLineNewline;
+    field->ActivateInputField();
+    field->AppendText("a\r\nb");
+    EXPECT_EQ(field->text(), "冰a\r\n");  // the limit of four code points holds
+    EXPECT_TRUE(field->isFocused());
 }
 
 TEST_F(WidgetsTest, ScrollViewDragsAndWheelsItsContentWithinBounds) {

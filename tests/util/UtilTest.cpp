@@ -92,6 +92,8 @@ TEST_F(UtilTest, NamesAndLookups) {
     EXPECT_TRUE(Util::IsType(text, "Text"));
     EXPECT_FALSE(Util::IsType(text, "Engine.UI.Text"));
     EXPECT_FALSE(Util::IsType(nullptr, "Text"));
+    EXPECT_TRUE(Util::IsType(text->gameObject(), "GameObject")) << "a class the registry does not list";
+    EXPECT_TRUE(Util::IsType(text->transform(), "Transform"));
 
     const engine::Handle<engine::GameObject> ha(a), hb(b);
     Util::ClearChild(root);
