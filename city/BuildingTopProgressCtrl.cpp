@@ -1,10 +1,12 @@
 #include "city/BuildingTopProgressCtrl.h"
 
+#include "assets/ResourceManager.h"
 #include "city/CityFields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
+#include "ui/SceneSprites.h"
 
 using engine::Log;
 
@@ -83,11 +85,43 @@ void BuildingTopProgressCtrl::Update() {
     for (auto& [id, rec] : ctrlMap) rec.Step(dt);
 }
 
+namespace {
+engine::ObjectTemplatePtr templateFromName(const std::string& name) {
+    const auto colon = name.find(':');
+    if (colon == std::string::npos) {
+        if (!name.empty()) Log::warning("scene data: template '" + name + "' is not of the form bundle:asset");
+        return nullptr;
+    }
+    return GameWork::ResourceManager::Instance()->LoadPrefab(name.substr(0, colon), name.substr(colon + 1));
+}
+}  // namespace
+
+void BuildingTopProgressCtrl::setPrefab1Name(std::string v) {
+    prefeabProcess1 = templateFromName(v);
+    prefabNames_[0] = std::move(v);
+}
+
+void BuildingTopProgressCtrl::setPrefab2Name(std::string v) {
+    prefeabProcess2 = templateFromName(v);
+    prefabNames_[1] = std::move(v);
+}
+
+engine::StringList BuildingTopProgressCtrl::resTypeSpriteNames() const { return widgets::spriteNames(resTypeSprites); }
+
+void BuildingTopProgressCtrl::setResTypeSpriteNames(engine::StringList v) {
+    resTypeSprites.clear();
+    for (auto& name : v) resTypeSprites.push_back(widgets::spriteFromName(name));
+}
+
 void BuildingTopProgressCtrl::bindMembers(engine::ClassBinder<BuildingTopProgressCtrl>& b) {
     b.method("SetData1", &BuildingTopProgressCtrl::SetData1)
         .method("SetData2", &BuildingTopProgressCtrl::SetData2)
         // Scripts give the position as an "x,y[,z]" text.
-        .method("SetPos", &BuildingTopProgressCtrl::setPosText);
+        .method("SetPos", &BuildingTopProgressCtrl::setPosText)
+        .property("prefeabProcess1", &BuildingTopProgressCtrl::prefab1Name, &BuildingTopProgressCtrl::setPrefab1Name)
+        .property("prefeabProcess2", &BuildingTopProgressCtrl::prefab2Name, &BuildingTopProgressCtrl::setPrefab2Name)
+        .property("resTypeSprites", &BuildingTopProgressCtrl::resTypeSpriteNames,
+                  &BuildingTopProgressCtrl::setResTypeSpriteNames);
 }
 
 NH_REGISTER_CLASS(BuildingTopProgressCtrl, "BuildingTopProgressCtrl", engine::Behaviour);
