@@ -53,16 +53,11 @@ step "1. content: art, object templates and sounds, packed into bundles"
 CONTENT="$WORK/content"
 SITE="$WORK/site/norhavn/hotfix/toupdate/android"
 mkdir -p "$CONTENT" "$SITE"
-RULES=()
-if [ -x "$BIN/norhaven-cityart" ]; then
-  "$BIN/norhaven-cityart" "$CONTENT"
-  [ -f "$CONTENT/rules.json" ] && RULES=(--rules "$CONTENT/rules.json")
-else
-  echo "(no norhaven-cityart in this build: the city is left out, the music plays)"
-fi
-"$BIN/norhaven-sounds" "$CONTENT/sounds"
-"$BIN/norhaven-pack" bundle "$CONTENT" "$SITE" "${RULES[@]}"
-rm -f "$SITE/rules.json"
+# norhaven-cityart draws the city's sprite sheets and UI art and writes the
+# object templates (CONTENT/src) with the packing rules (CONTENT/rules.json).
+"$BIN/norhaven-cityart" "$CONTENT"
+"$BIN/norhaven-sounds" "$CONTENT/src/sounds"
+"$BIN/norhaven-pack" bundle "$CONTENT/src" "$SITE" --rules "$CONTENT/rules.json"
 cp "$BIN/HotFix_Project.dll" "$SITE/"
 
 step "2. signed resource lists (Ed25519): version 2 on the update server, version 1 packaged"
@@ -70,15 +65,15 @@ step "2. signed resource lists (Ed25519): version 2 on the update server, versio
 "$BIN/norhaven-pack" list "$SITE" --version 2 --text v2.0.0 --sign "$WORK/demo-key"
 printf 'a:20200711;b:s:x;c:20200711;d:2|v2;e:2\n%.0s' 1 2 3 > "$WORK/site/norhavn/hotfix/unity-app-force-update"
 "$BIN/norhaven-pack" sign "$WORK/site/norhavn/hotfix/unity-app-force-update" "$WORK/demo-key"
-# The packaged app holds the first release: the gameplay assembly and the sounds.
+# The packaged app holds the first release: the gameplay assembly; the update brings the rest.
 PACKAGED="$WORK/app/StreamingAssets"
 mkdir -p "$PACKAGED"
-cp "$SITE/HotFix_Project.dll" "$SITE/sounds.unity3d" "$PACKAGED/"
+cp "$SITE/HotFix_Project.dll" "$PACKAGED/"
 "$BIN/norhaven-pack" list "$PACKAGED" --version 1 --text v1.0.0 --sign "$WORK/demo-key"
 
 step "3. servers on 127.0.0.1: the update server (slow, a few corrupted answers) and the game server (city timeline)"
 # Each bundle's first answer is corrupted, so the verified re-downloads show.
-"$BIN/norhaven-devserver" update "$WORK/site" --port 0 --delay-ms 150 --fault-first 1 --fault corrupt \
+"$BIN/norhaven-devserver" update "$WORK/site" --port 0 --delay-ms 900 --fault-first 1 --fault corrupt \
   --only .unity3d --request-log "$WORK/requests.log" > "$WORK/devserver.out" &
 DEV_PID=$!
 # The player takes fixed steps paced by the wall clock (--steady), so its city
@@ -100,7 +95,7 @@ NORHAVEN_DEMO_GAME_PORT="$GAME_PORT" \
 "$BIN/norhaven" --app-dir "$WORK/app" --data-root "$WORK/data" --config "$WORK/config.json" \
   --network wifi --fps 30 --seed 1 --screen "$SCREEN" "${PACE[@]}" \
   --snapshot-dir "$OUT" \
-  --snapshot-on ".unity3d=update" \
+  --snapshot-on "文件效验失败=update" \
   --snapshot-on "city moment city-day=city-day" \
   --snapshot-on "city moment heat-map=heat-map" \
   --snapshot-on "city moment night-snow=night-snow" \

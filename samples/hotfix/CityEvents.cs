@@ -1,5 +1,5 @@
-// What the game server tells the city: heat levels, weather, day and night,
-// construction and its progress, the heat overlay and named moments. Each
+// What the game server tells the city: heat levels, boilers, weather, day
+// and night, construction and its progress, the heat overlay and named moments. Each
 // message carries its time on the city clock (ms); messages wait until the
 // clock reaches it, so the city is the same frame for frame however early
 // they arrive. All fields are little-endian int32s (ByteBuffer.ReadInt).
@@ -10,7 +10,7 @@ using GameWork;
 namespace HotFix_Project {
 
 public static class CityEvents {
-    public const int Heat = 201, Weather = 202, Day = 203, Progress = 204, Construction = 205, HeatMap = 206, Mark = 207;
+    public const int Heat = 201, Weather = 202, Day = 203, Progress = 204, Construction = 205, HeatMap = 206, Mark = 207, Boiler = 208;
 
     class Pending {
         public int proto, atMs, order;
@@ -19,7 +19,7 @@ public static class CityEvents {
     static readonly List<Pending> pending = new List<Pending>();
     static int received;
 
-    public static bool Accepts(int proto) { return proto >= Heat && proto <= Mark; }
+    public static bool Accepts(int proto) { return proto >= Heat && proto <= Boiler; }
 
     public static void Receive(int proto, byte[] data) {
         var reader = new ByteBuffer(data);
@@ -82,6 +82,14 @@ public static class CityEvents {
             case HeatMap: {
                 bool open = r.ReadInt() != 0;
                 CityView.Do("ShowHeatMap", open);
+                break;
+            }
+            case Boiler: {
+                int building = r.ReadInt();
+                bool working = r.ReadInt() != 0;
+                CityView.Do("SetBoilerWorking", building, working);
+                CityView.Do("RefreshHeat");
+                Util.Log("HotFix_Project: boiler " + building + (working ? " working" : " out"));
                 break;
             }
             case Mark:

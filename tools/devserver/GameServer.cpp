@@ -69,6 +69,7 @@ const char* kUsage =
     "                      {\"at\": S, \"construction\": {\"building\": B, \"on\": true|false}}  id 205\n"
     "                      {\"at\": S, \"heatmap\": true|false}               id 206\n"
     "                      {\"at\": S, \"mark\": \"TEXT\"}                      id 207 (a named moment, e.g. a picture)\n"
+    "                      {\"at\": S, \"boiler\": {\"building\": B, \"working\": true|false}}  id 208\n"
     "                    body: int32 time in ms, then int32 fields in the order above (little-endian;\n"
     "                    heat: count, then building and level pairs; mark: byte count, then UTF-8)\n"
     "  --lead S          seconds an event goes out before its time (default 1; large: all at once)\n"
@@ -156,6 +157,9 @@ std::pair<int, Bytes> timelinePacket(const nlohmann::json& e) {
     } else if (e.contains("heatmap")) {
         id = 206;
         put32(body, static_cast<uint32_t>(integer(e, "heatmap")));
+    } else if (e.contains("boiler")) {
+        id = 208;
+        for (const char* key : {"building", "working"}) put32(body, static_cast<uint32_t>(integer(e["boiler"], key)));
     } else if (e.contains("mark")) {
         id = 207;
         if (!e["mark"].is_string() || e["mark"].get<std::string>().size() > 1000)
