@@ -13,8 +13,10 @@
 #  4. leaves the pictures and the WAV of the run in one folder, named at the end.
 # The player takes fixed steps (--steady) with a fixed seed, so the city
 # pictures are the same every time. Environment (for tests):
-#   NORHAVEN_DEMO_OUT     output folder (default BUILD/demo)
-#   NORHAVEN_DEMO_SCREEN  screen size (default 540x960)
+#   NORHAVEN_DEMO_OUT       output folder (default BUILD/demo)
+#   NORHAVEN_DEMO_SCREEN    screen size (default 540x960)
+#   NORHAVEN_DEMO_TIMELINE  the game server's timeline (default app/demo/timeline.json)
+#   NORHAVEN_DEMO_DELAY_MS  the update server's delay before each answer (default 900)
 set -euo pipefail
 BUILD="${1:-build}"
 [ $# -gt 0 ] && shift
@@ -28,12 +30,13 @@ done
 BIN="$BUILD/bin"
 OUT="${NORHAVEN_DEMO_OUT:-$BUILD/demo}"
 SCREEN="${NORHAVEN_DEMO_SCREEN:-540x960}"
+TIMELINE="${NORHAVEN_DEMO_TIMELINE:-app/demo/timeline.json}"
+DELAY_MS="${NORHAVEN_DEMO_DELAY_MS:-900}"
 WORK="$(mktemp -d)"
 DEV_PID=""
 GAME_PID=""
 cleanup() {
-  [ -n "$DEV_PID" ] && kill "$DEV_PID" 2>/dev/null
-  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
+  for pid in $DEV_PID $GAME_PID; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -73,13 +76,13 @@ cp "$SITE/HotFix_Project.dll" "$PACKAGED/"
 
 step "3. servers on 127.0.0.1: the update server (slow, a few corrupted answers) and the game server (city timeline)"
 # Each bundle's first answer is corrupted, so the verified re-downloads show.
-"$BIN/norhaven-devserver" update "$WORK/site" --port 0 --delay-ms 900 --fault-first 1 --fault corrupt \
+"$BIN/norhaven-devserver" update "$WORK/site" --port 0 --delay-ms "$DELAY_MS" --fault-first 1 --fault corrupt \
   --only .unity3d --request-log "$WORK/requests.log" > "$WORK/devserver.out" &
 DEV_PID=$!
 # The player takes fixed steps paced by the wall clock (--steady), so its city
 # clock never runs ahead of the server's: each event, sent a second early,
 # waits in the gameplay code for its moment, and the pictures come out the same.
-"$BIN/norhaven-devserver" game --port 0 --timeline app/demo/timeline.json --lead 1 > "$WORK/gameserver.out" &
+"$BIN/norhaven-devserver" game --port 0 --timeline "$TIMELINE" --lead 1 > "$WORK/gameserver.out" &
 GAME_PID=$!
 UPDATE_PORT="$(wait_port "$WORK/devserver.out")"
 GAME_PORT="$(wait_port "$WORK/gameserver.out")"
