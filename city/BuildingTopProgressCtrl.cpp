@@ -6,6 +6,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/SceneSprites.h"
 
 using engine::Log;
@@ -31,7 +33,9 @@ TopProgressCtrl* BuildingTopProgressCtrl::recordFor(int bID, const engine::Objec
     }
     engine::GameObject* copy = prefab->Instantiate();
     if (!copy) return &rec;
-    copy->transform()->SetParent(transform(), true);
+    // Keeping the world placement would scale a UI widget by the inverse of
+    // the canvas scale; a UI widget keeps its template's local placement.
+    copy->transform()->SetParent(transform(), copy->GetComponent<engine::RectTransform>() == nullptr);
     rec.ui = copy->GetComponent<TopProcess>();
     if (!rec.ui) {
         Log::error("BuildingTopProgressCtrl: the bar widget has no TopProcess");
@@ -68,6 +72,32 @@ void BuildingTopProgressCtrl::SetPos(int bID, engine::Vector3 pos) {
     auto it = ctrlMap.find(bID);
     if (it == ctrlMap.end() || !it->second.ui) return;
     it->second.ui->transform()->setPosition(pos);
+    // A widget on the screen-space canvas: its layout would undo a world
+    // position at once, so it follows the world point on screen instead.
+    if (it->second.ui->GetComponent<engine::RectTransform>()) {
+        worldPos_[bID] = pos;
+        placeOnScreen(bID, pos);
+    }
+}
+
+void BuildingTopProgressCtrl::placeOnScreen(int bID, engine::Vector3 pos) {
+    const TopProgressCtrl* rec = recordOf(bID);
+    engine::Camera* cam = engine::Camera::main();
+    if (!rec || !rec->ui || !cam) return;
+    auto* rt = rec->ui->GetComponent<engine::RectTransform>();
+    engine::RectTransform* parent = rt ? rt->parentRect() : nullptr;
+    if (!parent) return;
+    const engine::Vector3 screen = cam->WorldToScreenPoint(pos);
+    engine::Vector2 local;
+    if (!engine::RectTransform::ScreenPointToLocalPointInRectangle(parent, {screen.x, screen.y}, nullptr, local)) return;
+    // Relative to the anchor point (the widget's anchors are a point).
+    const engine::Rect r = parent->rect();
+    const engine::Vector2 anchor{r.x + rt->anchorMin().x * r.width, r.y + rt->anchorMin().y * r.height};
+    rt->setAnchoredPosition(local - anchor);
+}
+
+void BuildingTopProgressCtrl::LateUpdate() {
+    for (const auto& [bID, pos] : worldPos_) placeOnScreen(bID, pos);
 }
 
 void BuildingTopProgressCtrl::setPosText(int bID, std::string pos) {

@@ -37,6 +37,7 @@ public:
 
 protected:
     void Update() override;
+    void LateUpdate() override;
 
 private:
     TopProgressCtrl* recordFor(int bID, const engine::ObjectTemplatePtr& prefab, int resType1, int resType2);
@@ -44,4 +45,7 @@ private:
 
     std::map<int, TopProgressCtrl> ctrlMap;
     std::string prefabNames_[2];
+    // World points of widgets on a screen-space canvas, followed on screen.
+    std::map<int, engine::Vector3> worldPos_;
+    void placeOnScreen(int bID, engine::Vector3 pos);
 };

@@ -19,8 +19,6 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
 
 using engine::Log;
@@ -57,7 +55,6 @@ void CityMap::wire() {
     cameraCtrl_ = componentAt<GameWork::MainCameraCtrl>(root, "MainCamera");
     rain_ = componentAt<ScreenRain>(root, "MainCamera");
     nightShade_ = componentAt<engine::SpriteRenderer>(root, "MainCamera/NightShade");
-    canvas_ = componentAt<engine::Canvas>(root, "UI");
     night_ = componentAt<engine::UIImage>(root, "UI/Night");
     progress_ = componentAt<BuildingTopProgressCtrl>(root, "UI/Progress");
     for (const char* part : {"HeatMap", "Lights", "Weather", "MainCamera", "UI/Progress"})
@@ -203,8 +200,7 @@ void CityMap::SetProgress(int bID, int resType, int value, int maxValue, float c
     wire();
     if (!known(bID, "SetProgress") || !progress_) return;
     progress_->SetData1(bID, resType, value, maxValue, costSpeed);
-    bars_.insert(bID);
-    placeBars();
+    progress_->SetPos(bID, building(bID)->topPoint());
 }
 
 void CityMap::SetProgress2(int bID, int resType1, int value1, int max1, float cost1, int resType2, int value2, int max2,
@@ -212,8 +208,7 @@ void CityMap::SetProgress2(int bID, int resType1, int value1, int max1, float co
     wire();
     if (!known(bID, "SetProgress2") || !progress_) return;
     progress_->SetData2(bID, resType1, value1, max1, cost1, resType2, value2, max2, cost2);
-    bars_.insert(bID);
-    placeBars();
+    progress_->SetPos(bID, building(bID)->topPoint());
 }
 
 void CityMap::applyConstruction(CityBuilding& b, bool building) {
@@ -258,21 +253,7 @@ std::string CityMap::GetBuildingCell(int bID) const {
     return b ? std::to_string(b->pos_x) + "," + std::to_string(b->pos_y) : std::string();
 }
 
-void CityMap::placeBars() {
-    if (!progress_ || !camera_) return;
-    const float scale = canvas_ ? std::max(1e-4f, canvas_->scaleFactor()) : 1.0f;
-    for (int bID : bars_) {
-        const TopProgressCtrl* rec = progress_->recordOf(bID);
-        CityBuilding* b = building(bID);
-        if (!rec || !rec->ui || !b) continue;
-        const engine::Vector3 screen = camera_->WorldToScreenPoint(b->topPoint());
-        if (engine::RectTransform* rt = engine::rectTransformOf(rec->ui->gameObject()))
-            rt->setAnchoredPosition({screen.x / scale, screen.y / scale});
-    }
-}
-
 void CityMap::LateUpdate() {
-    placeBars();
     // A switch to night turns every light on; sites keep theirs off.
     for (int bID : sites_)
         if (CityBuilding* b = building(bID)) applyConstruction(*b, true);

@@ -29,7 +29,6 @@ class MainCameraCtrl;
 }  // namespace GameWork
 namespace engine {
 class Camera;
-class Canvas;
 class SpriteRenderer;
 class UIImage;
 }  // namespace engine
@@ -85,13 +84,11 @@ private:
     // calls it first, so a call made right after instantiating works.
     void wire();
     CityBuilding* known(int bID, const char* operation) const;
-    void placeBars();
     void applyConstruction(CityBuilding& b, bool building);
 
     bool wired_ = false;
     int weather_ = Clear;
     std::map<int, engine::Handle<CityBuilding>> buildings_;
-    std::set<int> bars_;
     std::set<int> sites_;
     engine::Handle<GameWork::HeatEnergyPicture> heat_;
     engine::Handle<LightAndSnowEffectCtrl> lights_;
@@ -101,7 +98,6 @@ private:
     engine::Handle<BuildingTopProgressCtrl> progress_;
     engine::Handle<GameWork::MainCameraCtrl> cameraCtrl_;
     engine::Handle<engine::Camera> camera_;
-    engine::Handle<engine::Canvas> canvas_;
     engine::Handle<engine::UIImage> night_;
     engine::Handle<engine::SpriteRenderer> nightShade_;
     engine::MaterialPtr lightMaterial_, shadeMaterial_;
