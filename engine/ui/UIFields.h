@@ -9,6 +9,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/reflect/ClassDB.h"
+#include "engine/ui/UIEvent.h"
 
 namespace engine::ui {
 
@@ -50,6 +51,15 @@ void bindColor(ClassBinder<T>& b, const std::string& name, G getter, S setter) {
             std::invoke(setter, o, *c);
             return true;
         });
+}
+
+// An event field: scene data sets its persistent calls (see UIEvent.h);
+// listeners added in code stay.
+template <class T, class... A>
+void bindEvent(ClassBinder<T>& b, const std::string& name, UIEvent<A...> T::*member) {
+    b.custom(
+        name, [member](T* o) { return persistentCallsToVariant((o->*member).persistent); },
+        [member](T* o, const Variant& v) { return persistentCallsFromVariant(v, (o->*member).persistent); });
 }
 
 }  // namespace engine::ui
