@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
         city->SetDay(false);
         city->SetWeather(CityMap::Rain);
         city->ShowHeatMap(true);
+        city->SetBuildingSnow(1, true, false);
         int bars = 0;
         for (int id = 1; id <= 40; ++id, ++bars) city->SetProgress(id, id % 3, 40, 60, 0.2f);
         auto rendererFrame = [&] {
@@ -196,12 +197,20 @@ int main(int argc, char** argv) {
             cityTimes.push_back(timeMs(rendererFrame));
             floorTimes.push_back(timeMs(floorFrame));
         }
+        // The same city without the rain pass, to show what the rain costs.
+        city->SetWeather(CityMap::HeavySnow);
+        for (int i = 0; i < 2; ++i) rendererFrame();
+        std::vector<double> dryTimes;
+        for (int i = 0; i < kFrames; ++i) dryTimes.push_back(timeMs(rendererFrame));
+        const double dryMs = median(dryTimes);
         const double cityMs = median(cityTimes), floorMs = median(floorTimes), ratio = cityMs / floorMs;
         char what[96];
         std::snprintf(what, sizeof what, "city frame: %zu quads, %d bars, rain, 1080x1920", quads, bars);
         std::printf("%-58s %9.2f ms  (%d draw calls)\n", what, cityMs, calls);
         std::printf("%-58s %9.2f ms\n", "floor: same quads, one pre-built buffer, one draw call", floorMs);
         std::printf("%-58s %9.2fx  (target 2x: %s)\n", "ratio", ratio, ratio <= 2.0 ? "met" : "MISSED");
+        std::printf("%-58s %9.2f ms  (%.2fx the floor)\n", "city frame without the rain pass (heavy snow instead)", dryMs,
+                    dryMs / floorMs);
         exitCode = 0;
     }
     std::error_code ec;

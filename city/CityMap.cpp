@@ -188,6 +188,7 @@ void CityMap::RefreshHeat() {
 void CityMap::ShowHeatMap(bool open) {
     wire();
     if (!heat_) return;
+    heatOpen_ = open;
     if (open) {
         heat_->Refresh();
         heat_->Open();
@@ -254,6 +255,9 @@ std::string CityMap::GetBuildingCell(int bID) const {
 }
 
 void CityMap::LateUpdate() {
+    // The heat map hides its markers before its first frame; an overlay
+    // opened before that (right after instantiating) is shown again.
+    if (heatOpen_ && heat_ && heat_->go_HeatPicRoot && !heat_->go_HeatPicRoot->activeSelf()) heat_->Open();
     // A switch to night turns every light on; sites keep theirs off.
     for (int bID : sites_)
         if (CityBuilding* b = building(bID)) applyConstruction(*b, true);

@@ -88,6 +88,7 @@ private:
 
     bool wired_ = false;
     int weather_ = Clear;
+    bool heatOpen_ = false;
     std::map<int, engine::Handle<CityBuilding>> buildings_;
     std::set<int> sites_;
     engine::Handle<GameWork::HeatEnergyPicture> heat_;

@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
     SpriteArt marker = drawHeatMarker();
     ok = ok && writePng(src / "_main_cityres_weilantexture" / "mark_bai.png", marker.canvas) &&
          writeJson(src / "_main_cityres_weilantexture" / "mark_bai.json", {{"pixelsPerUnit", kPixelsPerUnit}});
-    for (auto& s : drawUiSprites())
-        ok = ok && writePng(src / "uiart" / (s.name + ".png"), s.canvas);
+    // One sheet, so every bar widget draws in one batch.
+    auto ui = drawUiSprites();
+    ok = ok && writeSheet(src / "uiart", "uisheet", ui, 100);
     ok = ok && writeJson(src / "cityprefab" / "City.json", cityTemplate()) &&
          writeJson(src / "cityprefab" / "TopProcess1.json", barTemplate(1)) &&
          writeJson(src / "cityprefab" / "TopProcess2.json", barTemplate(2));
