@@ -567,7 +567,7 @@ std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Tra
                     continue;
                 }
                 if (holdsReference(value)) {
-                    late.push_back({Handle<Component>(c), field, cd.type, key, &value});
+                    late.push_back({Handle<Component>(c), field, cd->type, key, &value});
                     continue;
                 }
                 if (!field->set(c, toVariant(value)))
