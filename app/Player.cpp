@@ -46,15 +46,40 @@ private:
     std::function<double()> interval_;
 };
 
+// --steady: the same fixed steps as --fast, each frame waiting for its
+// moment on the wall clock like a device would; game time never runs ahead
+// of the wall clock, and a run behind it is not rushed to catch up.
+class SteadyClock : public engine::FrameClock {
+public:
+    explicit SteadyClock(std::function<double()> interval) : interval_(std::move(interval)) {}
+    double nextFrame() override {
+        const double step = interval_();
+        const auto now = std::chrono::steady_clock::now();
+        if (first_ || deadline_ < now) deadline_ = now;
+        first_ = false;
+        deadline_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(step));
+        std::this_thread::sleep_until(deadline_);
+        return step;
+    }
+
+private:
+    std::function<double()> interval_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool first_ = true;
+};
+
 // Writes frame-000123.png of what the screen shows; false (logged) on failure.
-bool writeSnapshot(const std::string& dir, long frame) {
+bool writeSnapshot(const std::string& dir, long frame, std::string name = {}) {
     const auto png = engine::Renderer::instance().EncodeScreenPng();
     if (png.empty()) {
         engine::Log::error("Snapshot of frame " + std::to_string(frame) + " skipped: rendering is off");
         return false;
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06ld.png", frame);
+    if (name.empty()) {
+        char numbered[32];
+        std::snprintf(numbered, sizeof numbered, "frame-%06ld.png", frame);
+        name = numbered;
+    }
     const fs::path path = fs::path(dir) / name;
     const fs::path temp = fs::path(dir) / (std::string(name) + ".part");
     if (FILE* f = std::fopen(temp.c_str(), "wb")) {
@@ -139,6 +164,7 @@ int Player::run() {
         return 1.0 / (target > 0 ? target : 60);
     };
     if (options_.fast) eo.clock = std::make_unique<FastClock>(interval);
+    else if (options_.steady) eo.clock = std::make_unique<SteadyClock>(interval);
     else eo.clock = std::make_unique<engine::RealTimeClock>(interval);
     engine::WebRequest::setLocalRequestsInline(options_.fast);
 
@@ -150,8 +176,30 @@ int Player::run() {
         });
     }
 
+    // Names of --snapshot-on pictures whose text was logged; log lines may come from any thread.
+    std::mutex markedMutex;
+    std::vector<std::string> marked;
+    std::vector<bool> markUsed(options_.snapshotOn.size(), false);
+    int markListener = 0;
+    if (!options_.snapshotOn.empty()) {
+        markListener = engine::Log::addListener([&](const engine::LogEntry& e) {
+            std::lock_guard lock(markedMutex);
+            for (size_t i = 0; i < options_.snapshotOn.size(); ++i)
+                if (!markUsed[i] && e.text.find(options_.snapshotOn[i].first) != std::string::npos) {
+                    markUsed[i] = true;
+                    marked.push_back(options_.snapshotOn[i].second + ".png");
+                }
+        });
+    }
+    struct ListenerGuard {
+        int& id;
+        ~ListenerGuard() {
+            if (id) engine::Log::removeListener(id);
+        }
+    } markGuard{markListener};
+
     engine::Random::InitState(options_.seed.value_or(1));
-    const bool snapshots = !options_.snapshotAt.empty() || options_.snapshotEvery > 0;
+    const bool snapshots = !options_.snapshotAt.empty() || options_.snapshotEvery > 0 || !options_.snapshotOn.empty();
     if (snapshots) {
         fs::create_directories(options_.snapshotDir, ec);
         if (ec) {
@@ -219,6 +267,14 @@ int Player::run() {
                 if (snapshots && (options_.snapshotAt.count(frame) ||
                                   (options_.snapshotEvery > 0 && frame % options_.snapshotEvery == 0)))
                     writeSnapshot(options_.snapshotDir, frame);
+                if (markListener) {
+                    std::vector<std::string> names;
+                    {
+                        std::lock_guard lock(markedMutex);
+                        names.swap(marked);
+                    }
+                    for (auto& name : names) writeSnapshot(options_.snapshotDir, frame, name);
+                }
                 if (renderer.windowCloseRequested()) break;
                 if (engine.quitRequested()) {
                     exitCode = engine.exitCode();

@@ -66,6 +66,7 @@ const char* usage() {
            "  --scenes DIR       scene data folder (default: scenes beside the executable)\n"
            "  --fps F            frame step 1/F s (default: the target frame rate)\n"
            "  --fast             fixed steps without sleeping\n"
+           "  --steady           fixed steps, paced in real time (a late frame is not made up for)\n"
            "  --frames N         stop after N frames\n"
            "  --until TEXT       stop after the frame that logged a line containing TEXT\n"
            "  --timeout S        stop after S seconds of wall time (exit code 3)\n"
@@ -75,6 +76,8 @@ const char* usage() {
            "  --seed N           seed of the random source (default 1)\n"
            "  --snapshot-at F    write frame F of the screen as a PNG (repeatable)\n"
            "  --snapshot-every N write every Nth frame as a PNG\n"
+           "  --snapshot-on TEXT=NAME  write the first frame that logs a line containing TEXT as NAME.png\n"
+           "                     (NAME: letters, digits, '-' and '_'; repeatable)\n"
            "  --snapshot-dir DIR folder of the snapshots, frame-000123.png (default .)\n"
            "  --audio MODE       headless|device|off (default headless: mixed at a fixed rate as\n"
            "                     frames advance; device plays through the machine's output)\n"
@@ -109,6 +112,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             o.help = true;
         } else if (arg == "--fast") {
             o.fast = true;
+            if (o.steady) return {std::nullopt, "--steady and --fast exclude each other"};
+        } else if (arg == "--steady") {
+            o.steady = true;
+            if (o.fast) return {std::nullopt, "--steady and --fast exclude each other"};
         } else if (arg == "--app-dir" || arg == "--data-root" || arg == "--config" || arg == "--log" ||
                    arg == "--scenes" || arg == "--until" || arg == "--input") {
             if (!value(v)) return {std::nullopt, arg + " needs a value"};
@@ -131,6 +138,15 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             } else {
                 o.snapshotDir = v;
             }
+        } else if (arg == "--snapshot-on") {
+            const size_t eq = value(v) ? v.rfind('=') : std::string::npos;
+            const std::string name = eq == std::string::npos ? "" : v.substr(eq + 1);
+            const bool plain = !name.empty() && name.size() <= 64 &&
+                               name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") ==
+                                   std::string::npos;
+            if (eq == 0 || !plain)
+                return {std::nullopt, "--snapshot-on needs TEXT=NAME (NAME: letters, digits, '-' and '_')"};
+            o.snapshotOn.emplace_back(v.substr(0, eq), name);
         } else if (arg == "--screen") {
             int w = 0, h = 0;
             char tail = 0;

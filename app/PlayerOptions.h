@@ -23,6 +23,7 @@ struct PlayerOptions {
     std::optional<engine::NetworkReachability> network;
     std::optional<double> fps;
     bool fast = false;
+    bool steady = false;  // fixed steps, paced in real time
     std::optional<long> frames;
     std::optional<std::string> until;
     std::optional<double> timeout;
@@ -38,6 +39,8 @@ struct PlayerOptions {
     std::optional<uint32_t> seed;
     std::set<long> snapshotAt;
     long snapshotEvery = 0;
+    // (TEXT, NAME): the first frame that logs a line containing TEXT is written as NAME.png.
+    std::vector<std::pair<std::string, std::string>> snapshotOn;
     std::string snapshotDir = ".";
 
     // Settings file values.

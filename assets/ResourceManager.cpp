@@ -225,8 +225,23 @@ ResourceManager::List<engine::TextAsset> ResourceManager::LoadTextAssets(const s
     return LoadAssets<engine::TextAsset>(ab, names);
 }
 
+engine::Sprite* ResourceManager::spriteByName(const std::string& abName, const std::string& assetName) {
+    return LoadSprite(abName, assetName).get();
+}
+engine::Texture* ResourceManager::textureByName(const std::string& abName, const std::string& assetName) {
+    return LoadTexture(abName, assetName).get();
+}
+engine::ObjectTemplate* ResourceManager::prefabByName(const std::string& abName, const std::string& assetName) {
+    return LoadPrefab(abName, assetName).get();
+}
+
 void ResourceManager::bindMembers(engine::ClassBinder<ResourceManager>& b) {
     b.staticMethod("get_Instance", +[]() -> ResourceManager* { return ResourceManager::Instance(); });
+    b.method("Initialize", &ResourceManager::initializeByName);
+    b.method("LoadSprite", &ResourceManager::spriteByName);
+    b.method("LoadTexture", &ResourceManager::textureByName);
+    b.method("LoadPrefab", &ResourceManager::prefabByName);
+    b.method("PreloadBoundle", &ResourceManager::preloadByName);
     b.method("GetAllAssetBundles", &ResourceManager::GetAllAssetBundles);
     b.method("UnloadAssetBundle", &ResourceManager::UnloadAssetBundle);
     b.method("UnloadAllBundle", &ResourceManager::UnloadAllBundle);

@@ -1,10 +1,14 @@
 #include "city/BuildingTopProgressCtrl.h"
 
+#include "assets/ResourceManager.h"
 #include "city/CityFields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/SceneSprites.h"
 
 using engine::Log;
 
@@ -29,7 +33,9 @@ TopProgressCtrl* BuildingTopProgressCtrl::recordFor(int bID, const engine::Objec
     }
     engine::GameObject* copy = prefab->Instantiate();
     if (!copy) return &rec;
-    copy->transform()->SetParent(transform(), true);
+    // Keeping the world placement would scale a UI widget by the inverse of
+    // the canvas scale; a UI widget keeps its template's local placement.
+    copy->transform()->SetParent(transform(), copy->GetComponent<engine::RectTransform>() == nullptr);
     rec.ui = copy->GetComponent<TopProcess>();
     if (!rec.ui) {
         Log::error("BuildingTopProgressCtrl: the bar widget has no TopProcess");
@@ -66,6 +72,32 @@ void BuildingTopProgressCtrl::SetPos(int bID, engine::Vector3 pos) {
     auto it = ctrlMap.find(bID);
     if (it == ctrlMap.end() || !it->second.ui) return;
     it->second.ui->transform()->setPosition(pos);
+    // A widget on the screen-space canvas: its layout would undo a world
+    // position at once, so it follows the world point on screen instead.
+    if (it->second.ui->GetComponent<engine::RectTransform>()) {
+        worldPos_[bID] = pos;
+        placeOnScreen(bID, pos);
+    }
+}
+
+void BuildingTopProgressCtrl::placeOnScreen(int bID, engine::Vector3 pos) {
+    const TopProgressCtrl* rec = recordOf(bID);
+    engine::Camera* cam = engine::Camera::main();
+    if (!rec || !rec->ui || !cam) return;
+    auto* rt = rec->ui->GetComponent<engine::RectTransform>();
+    engine::RectTransform* parent = rt ? rt->parentRect() : nullptr;
+    if (!parent) return;
+    const engine::Vector3 screen = cam->WorldToScreenPoint(pos);
+    engine::Vector2 local;
+    if (!engine::RectTransform::ScreenPointToLocalPointInRectangle(parent, {screen.x, screen.y}, nullptr, local)) return;
+    // Relative to the anchor point (the widget's anchors are a point).
+    const engine::Rect r = parent->rect();
+    const engine::Vector2 anchor{r.x + rt->anchorMin().x * r.width, r.y + rt->anchorMin().y * r.height};
+    rt->setAnchoredPosition(local - anchor);
+}
+
+void BuildingTopProgressCtrl::LateUpdate() {
+    for (const auto& [bID, pos] : worldPos_) placeOnScreen(bID, pos);
 }
 
 void BuildingTopProgressCtrl::setPosText(int bID, std::string pos) {
@@ -83,11 +115,43 @@ void BuildingTopProgressCtrl::Update() {
     for (auto& [id, rec] : ctrlMap) rec.Step(dt);
 }
 
+namespace {
+engine::ObjectTemplatePtr templateFromName(const std::string& name) {
+    const auto colon = name.find(':');
+    if (colon == std::string::npos) {
+        if (!name.empty()) Log::warning("scene data: template '" + name + "' is not of the form bundle:asset");
+        return nullptr;
+    }
+    return GameWork::ResourceManager::Instance()->LoadPrefab(name.substr(0, colon), name.substr(colon + 1));
+}
+}  // namespace
+
+void BuildingTopProgressCtrl::setPrefab1Name(std::string v) {
+    prefeabProcess1 = templateFromName(v);
+    prefabNames_[0] = std::move(v);
+}
+
+void BuildingTopProgressCtrl::setPrefab2Name(std::string v) {
+    prefeabProcess2 = templateFromName(v);
+    prefabNames_[1] = std::move(v);
+}
+
+engine::StringList BuildingTopProgressCtrl::resTypeSpriteNames() const { return widgets::spriteNames(resTypeSprites); }
+
+void BuildingTopProgressCtrl::setResTypeSpriteNames(engine::StringList v) {
+    resTypeSprites.clear();
+    for (auto& name : v) resTypeSprites.push_back(widgets::spriteFromName(name));
+}
+
 void BuildingTopProgressCtrl::bindMembers(engine::ClassBinder<BuildingTopProgressCtrl>& b) {
     b.method("SetData1", &BuildingTopProgressCtrl::SetData1)
         .method("SetData2", &BuildingTopProgressCtrl::SetData2)
         // Scripts give the position as an "x,y[,z]" text.
-        .method("SetPos", &BuildingTopProgressCtrl::setPosText);
+        .method("SetPos", &BuildingTopProgressCtrl::setPosText)
+        .property("prefeabProcess1", &BuildingTopProgressCtrl::prefab1Name, &BuildingTopProgressCtrl::setPrefab1Name)
+        .property("prefeabProcess2", &BuildingTopProgressCtrl::prefab2Name, &BuildingTopProgressCtrl::setPrefab2Name)
+        .property("resTypeSprites", &BuildingTopProgressCtrl::resTypeSpriteNames,
+                  &BuildingTopProgressCtrl::setResTypeSpriteNames);
 }
 
 NH_REGISTER_CLASS(BuildingTopProgressCtrl, "BuildingTopProgressCtrl", engine::Behaviour);

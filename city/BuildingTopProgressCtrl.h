@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "city/TopProgressCtrl.h"
@@ -24,14 +25,27 @@ public:
 
     const TopProgressCtrl* recordOf(int bID) const;
 
+    // Scene data names the templates and icons as "bundle:asset".
+    std::string prefab1Name() const { return prefabNames_[0]; }
+    void setPrefab1Name(std::string v);
+    std::string prefab2Name() const { return prefabNames_[1]; }
+    void setPrefab2Name(std::string v);
+    engine::StringList resTypeSpriteNames() const;
+    void setResTypeSpriteNames(engine::StringList v);
+
     static void bindMembers(engine::ClassBinder<BuildingTopProgressCtrl>& b);
 
 protected:
     void Update() override;
+    void LateUpdate() override;
 
 private:
     TopProgressCtrl* recordFor(int bID, const engine::ObjectTemplatePtr& prefab, int resType1, int resType2);
     void setPosText(int bID, std::string pos);
 
     std::map<int, TopProgressCtrl> ctrlMap;
+    std::string prefabNames_[2];
+    // World points of widgets on a screen-space canvas, followed on screen.
+    std::map<int, engine::Vector3> worldPos_;
+    void placeOnScreen(int bID, engine::Vector3 pos);
 };

@@ -1,5 +1,8 @@
 #include "city/ScreenRain.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/input/Input.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Renderer.h"
@@ -69,6 +72,7 @@ void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTextureP
             if (wipeRTCanvas2) wipeRTCanvas2->Destroy();
             wipeRTCanvas = makeTarget(w, h, true);
             wipeRTCanvas2 = makeTarget(w, h, false);
+            canvasBlack_ = true;
         }
         mtrl->SetTexture(wipeRTPropId, wipeRT);
         mtrl->SetTexture(wipeRTCanvasPropId, wipeRTCanvas);
@@ -77,10 +81,23 @@ void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTextureP
         mtrl->SetVector(wipeScreenSizePropId,
                         {float(renderer.screenWidth()), float(renderer.screenHeight()), 0, 0});
         mtrl->SetVector(wipeSizePropId, {wipeSizeX, wipeSizeY, 0, 0});
-        renderer.Blit({}, wipeRT.get(), mtrl.get(), 2);
-        renderer.Blit({}, wipeRTCanvas.get(), mtrl.get(), 3);
-        renderer.Blit({}, wipeRTCanvas2.get(), mtrl.get(), 4);
-        renderer.Blit(wipeRTCanvas2, wipeRTCanvas.get());
+        // The stroke is empty when the finger is off the screen by more than
+        // its radius (pass 2); the mist takes every value down by at least
+        // one 8-bit step a frame (pass 4), so the canvas is black again after
+        // that many quiet frames.
+        const float radius = std::max(wipeSizeX, 0.0f) * 0.1f *
+                             float(std::min(renderer.screenWidth(), renderer.screenHeight()));
+        const float reach = std::hypot(std::max(0.0f, -wipeScreenPos.x), std::max(0.0f, -wipeScreenPos.y));
+        const bool stroke = !(radius < reach);
+        const float mist = std::max(1.0f / (std::max(wipeSizeY, 0.01f) * 30.0f), 1.0f / 255.0f);
+        if (stroke) canvasBlack_ = false, quietFrames_ = 0;
+        if (!canvasBlack_) {
+            renderer.Blit({}, wipeRT.get(), mtrl.get(), 2);
+            renderer.Blit({}, wipeRTCanvas.get(), mtrl.get(), 3);
+            renderer.Blit({}, wipeRTCanvas2.get(), mtrl.get(), 4);
+            renderer.Blit(wipeRTCanvas2, wipeRTCanvas.get());
+            if (!stroke && ++quietFrames_ > int(std::ceil(1.0f / mist)) + 1) canvasBlack_ = true;
+        }
         mtrl->EnableKeyword("WIPE");
     } else {
         destroyWipeTextures();

@@ -45,4 +45,9 @@ private:
     engine::RenderTexturePtr wipeRTCanvas;
     engine::RenderTexturePtr wipeRTCanvas2;
     engine::Vector2 wipeScreenPos{-9000, -9000};
+    // The wiped-area canvas is known to be black (made so, or misted over
+    // completely since the last stroke): while no stroke comes, the wipe
+    // passes would write the same black again and are skipped.
+    bool canvasBlack_ = false;
+    int quietFrames_ = 0;
 };

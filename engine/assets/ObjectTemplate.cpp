@@ -1,6 +1,8 @@
 #include "engine/assets/ObjectTemplate.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
+#include "engine/reflect/ClassDB.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -94,5 +96,11 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view json, std
     if (!validObject(data, 0, error)) return nullptr;
     return std::make_shared<ObjectTemplate>(std::move(data));
 }
+
+void ObjectTemplate::bindMembers(ClassBinder<ObjectTemplate>& b) {
+    b.method("Instantiate", &ObjectTemplate::InstantiateAtRoot).method("Instantiate", &ObjectTemplate::Instantiate);
+}
+
+NH_REGISTER_CLASS(ObjectTemplate, "Engine.ObjectTemplate", Object);
 
 }  // namespace engine

@@ -16,6 +16,8 @@ namespace engine {
 
 class GameObject;
 class Transform;
+template <class T>
+class ClassBinder;
 
 class ObjectTemplate : public Asset {
 public:
@@ -33,6 +35,10 @@ public:
     // Parses template JSON (an object, or {"objects": [one object]}); none
     // with the reason on bad input.
     static std::shared_ptr<ObjectTemplate> Parse(std::string_view json, std::string& error);
+
+    // Instantiate at the scene root, for the reflection path.
+    GameObject* InstantiateAtRoot() const { return Instantiate(nullptr); }
+    static void bindMembers(ClassBinder<ObjectTemplate>& b);
 
 private:
     nlohmann::json root_;

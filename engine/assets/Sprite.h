@@ -14,7 +14,7 @@
 
 namespace engine {
 
-class Sprite : public Asset {
+class Sprite : public Asset, public std::enable_shared_from_this<Sprite> {
 public:
     static constexpr const char* kAssetType = "Sprite";
     const char* assetType() const override { return kAssetType; }

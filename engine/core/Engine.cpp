@@ -540,6 +540,7 @@ std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Tra
         t->setLocalPosition(o.position);
         t->setLocalEulerAngles(o.rotation);
         t->setLocalScale(o.scale);
+        std::vector<std::pair<Component*, const SceneComponentData*>> made;
         for (const SceneComponentData& cd : o.components) {
             const ClassInfo* info = ClassDB::find(cd.type);
             Component* c = info ? go->AddComponent(info) : nullptr;
@@ -548,10 +549,17 @@ std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Tra
                 continue;
             }
             if (auto* b = dynamic_cast<Behaviour*>(c)) b->enabled_ = cd.enabled;
-            for (const auto& [key, value] : cd.fields) {
+            made.emplace_back(c, &cd);
+        }
+        // Field values are set once the children exist, so a field that
+        // names a child by its path finds it.
+        for (const SceneObjectData& child : o.children) build(child, t, false);
+        for (auto [c, cd] : made) {
+            const ClassInfo* info = ClassDB::find(cd->type);
+            for (const auto& [key, value] : cd->fields) {
                 const FieldInfo* field = info->findField(key);
                 if (!field || !field->set) {
-                    Log::warning("scene data: " + cd.type + " has no settable field '" + key + "'");
+                    Log::warning("scene data: " + cd->type + " has no settable field '" + key + "'");
                     continue;
                 }
                 if (value.is_object() && value.contains("ref")) {
@@ -559,14 +567,13 @@ std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Tra
                     continue;
                 }
                 if (holdsReference(value)) {
-                    late.push_back({Handle<Component>(c), field, cd.type, key, &value});
+                    late.push_back({Handle<Component>(c), field, cd->type, key, &value});
                     continue;
                 }
                 if (!field->set(c, toVariant(value)))
-                    Log::warning("scene data: value of " + cd.type + "." + key + " does not fit the field");
+                    Log::warning("scene data: value of " + cd->type + "." + key + " does not fit the field");
             }
         }
-        for (const SceneObjectData& child : o.children) build(child, t, false);
         return go;
     };
 

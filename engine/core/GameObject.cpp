@@ -51,6 +51,17 @@ Component* GameObject::AddComponent(const ClassInfo* info) {
     return raw;
 }
 
+Component* GameObject::AddComponentByName(const std::string& className) {
+    const ClassInfo* info = ClassDB::find(className);
+    Component* added = AddComponent(info);
+    if (!added) Log::error("AddComponent: no component class '" + className + "' to add to " + name());
+    return added;
+}
+
+void GameObject::bindMembers(ClassBinder<GameObject>& b) { b.method("AddComponent", &GameObject::AddComponentByName); }
+
+NH_REGISTER_CLASS(GameObject, "Engine.GameObject", Object);
+
 std::vector<Component*> GameObject::components() const {
     std::vector<Component*> out;
     out.reserve(components_.size());

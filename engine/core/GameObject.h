@@ -13,6 +13,8 @@ namespace engine {
 class Component;
 class Transform;
 struct ClassInfo;
+template <class T>
+class ClassBinder;
 
 class GameObject : public Object {
 public:
@@ -38,6 +40,11 @@ public:
     }
     // Adds a component of a registered class; nullptr if it cannot be created.
     Component* AddComponent(const ClassInfo* info);
+    // The same by registered class name ("Engine.SpriteRenderer"), for gameplay
+    // code on the reflection path; an unknown name is logged and gives none.
+    Component* AddComponentByName(const std::string& className);
+
+    static void bindMembers(ClassBinder<GameObject>& b);
 
     template <class T>
     T* GetComponent() const {

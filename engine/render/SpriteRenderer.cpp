@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Transform.h"
+#include "engine/platform/Log.h"
 #include "engine/reflect/ClassDB.h"
 #include "engine/render/ColorHex.h"
 
@@ -55,8 +56,22 @@ void SpriteRenderer::appendGeometry(std::vector<Vertex>& verts, std::vector<uint
 std::string SpriteRenderer::colorHex() const { return colorToHex(color); }
 void SpriteRenderer::setColorHex(std::string hex) { colorFromHex(hex, color); }
 
+void SpriteRenderer::setSpriteObject(Sprite* value) {
+    if (!value) {
+        sprite.reset();
+        return;
+    }
+    SpritePtr owned = value->weak_from_this().lock();
+    if (!owned) {
+        Log::error("SpriteRenderer: the sprite '" + value->name() + "' is not held by any bundle or owner");
+        return;
+    }
+    sprite = std::move(owned);
+}
+
 void SpriteRenderer::bindMembers(ClassBinder<SpriteRenderer>& b) {
-    b.field("flipX", &SpriteRenderer::flipX)
+    b.property("sprite", &SpriteRenderer::spriteObject, &SpriteRenderer::setSpriteObject)
+        .field("flipX", &SpriteRenderer::flipX)
         .field("flipY", &SpriteRenderer::flipY)
         .property("color", &SpriteRenderer::colorHex, &SpriteRenderer::setColorHex);
 }

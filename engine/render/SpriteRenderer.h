@@ -30,6 +30,10 @@ public:
     std::string colorHex() const;
     void setColorHex(std::string hex);
 
+    // The sprite by pointer, for the reflection path; a sprite no one owns is refused.
+    Sprite* spriteObject() const { return sprite.get(); }
+    void setSpriteObject(Sprite* value);
+
     static void bindMembers(ClassBinder<SpriteRenderer>& b);
 
 private:

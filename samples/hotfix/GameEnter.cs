@@ -14,6 +14,8 @@ public static class GameEnter {
         var city = GameObject.Create("City");
         city.AddComponent<Boiler>();
         GameManager.Instance.DoCoroutine(Snowfall());
+        // With the city's bundles in the data folder, the frozen city comes up.
+        CityView.Open();
         // The demo names a local game server; without one the sample stays offline.
         string port = System.Environment.GetEnvironmentVariable("NORHAVEN_DEMO_GAME_PORT");
         if (!string.IsNullOrEmpty(port)) {
@@ -26,6 +28,7 @@ public static class GameEnter {
     public static void Update() {
         frames++;
         if (frames % 10 == 0) Util.Log("HotFix_Project: Update " + frames + " at " + Time.time.ToString("0.0") + " s");
+        CityView.Update();
     }
 
     public static void LateUpdate() {}
@@ -50,6 +53,10 @@ public static class _NetWork {
             body.WriteString("heat request from the frozen city");
             NetworkManager.Instance.SendMessage(7, body.ToBytes());
             body.Close();
+            return;
+        }
+        if (args.data != null && args.errocode == 0 && CityEvents.Accepts(args.proto)) {
+            CityEvents.Receive(args.proto, args.data);
             return;
         }
         if (args.data != null && args.errocode == 0) {

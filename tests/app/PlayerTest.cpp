@@ -1,4 +1,5 @@
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -100,6 +101,11 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
                            Row{"--screen 0x100", "--screen needs WIDTHxHEIGHT"},
                            Row{"--screen 10x10x", "--screen needs WIDTHxHEIGHT"},
                            Row{"--snapshot-at 0", "--snapshot-at needs a frame number"},
+                           Row{"--snapshot-on city-day", "--snapshot-on needs TEXT=NAME"},
+                           Row{"--snapshot-on =day", "--snapshot-on needs TEXT=NAME"},
+                           Row{"--snapshot-on \"moment=../../x\"", "--snapshot-on needs TEXT=NAME"},
+                           Row{"--snapshot-on moment=", "--snapshot-on needs TEXT=NAME"},
+                           Row{"--fast --steady", "--steady and --fast exclude each other"},
                            Row{"--seed -3", "--seed needs a whole number"},
                            Row{"--scene ../etc", "--scene takes a scene name, not a path"},
                            Row{"--config /nonexistent/settings.json", "cannot read settings file"},
@@ -150,6 +156,28 @@ TEST_F(PlayerTest, AFirstSceneOfTheWrongShapeExitsWithTwo) {
                   std::string::npos)
             << run.output;
     }
+}
+
+TEST_F(PlayerTest, SnapshotOnALogTextWritesThatFrameOnceUnderItsName) {
+    const auto snaps = dir_ / "snaps";
+    const PlayerRun run = runPlayer(common() + config(R"({"DebugMode": true})") +
+                                    "--fast --fps 10 --frames 12 --screen 90x160 --snapshot-dir " + snaps.string() +
+                                    " --snapshot-on \"Initialize OK=hand-over\" --snapshot-on \"never logged=never\"");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(snaps / "hand-over.png"));
+    EXPECT_FALSE(std::filesystem::exists(snaps / "never.png"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(snaps), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(PlayerTest, SteadyRunsTakeFixedStepsPacedByTheWallClock) {
+    const auto wav = dir_ / "steady.wav";
+    const auto started = std::chrono::steady_clock::now();
+    const PlayerRun run = runPlayer(common() + "--steady --fps 20 --frames 10 --audio-out " + wav.string());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_GE(seconds, 0.45);  // ten frames of 50 ms, never faster
+    // Fixed steps: the mix holds exactly ten frames' worth of sound.
+    EXPECT_EQ(testsupport::readFile(wav).size(), 44u + 10 * 2400 * 4);
 }
 
 TEST_F(PlayerTest, SnapshotsShowTheFirstSceneAtTheScreenSize) {

@@ -3,7 +3,10 @@
 #include "city/GameFuncs.h"
 #include "city/HeatEnergyPicture.h"
 #include "city/ScreenRain.h"
+#include "engine/input/InputFeed.h"
 #include "tests/render/RenderTestSupport.h"
+
+#include <algorithm>
 
 using namespace engine;
 using namespace rendertest;
@@ -59,6 +62,31 @@ TEST_F(CityGoldenTest, RainPassOverTheBlock) {
     frames(1);
     EXPECT_FALSE(rain->hasWipeTextures());
     EXPECT_FALSE(rain->material()->IsKeywordEnabled("WIPE"));
+}
+
+TEST_F(CityGoldenTest, WipePassesRunOnlyUntilTheGlassHasMistedOver) {
+    Camera* cam = makeCamera(3.2f, {0, 0, -10}, {0.55f, 0.62f, 0.72f, 1});
+    buildBlock();
+    auto* rain = cam->gameObject()->AddComponent<ScreenRain>();
+    rain->wipeSizeY = 0.05f;  // mists over in two frames
+    std::string error;
+    auto feed = InputFeed::parse("3 mouse down 0 48 64\n5 mouse up 0 48 64\n", "feed", error);
+    ASSERT_TRUE(feed) << error;
+    engine().setInputFeed(std::move(feed));
+    std::vector<int> calls;
+    for (int i = 0; i < 10; ++i) {
+        frames(1);
+        calls.push_back(renderer().stats().drawCalls);
+    }
+    // Frame 1 has clear glass; frames 3 and 4 wipe; the stroke then mists
+    // over, and only then do the four wipe draws stop.
+    const int quiet = calls[0];
+    EXPECT_EQ(calls[2], quiet + 4);
+    EXPECT_EQ(calls[5], quiet + 4);
+    EXPECT_EQ(calls[9], quiet);
+    const Image canvas = renderer().ReadImage(rain->wipeCanvas().get());
+    EXPECT_TRUE(std::all_of(canvas.pixels.begin(), canvas.pixels.end(), [](Color32 c) { return c.r == 0; }))
+        << "the glass had misted over completely when the passes stopped";
 }
 
 TEST_F(CityGoldenTest, RainWithoutItsShaderTurnsItselfOff) {

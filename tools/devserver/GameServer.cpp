@@ -1,7 +1,8 @@
 // The game mode of norhaven-devserver: a game server on 127.0.0.1 that speaks
 // the shell's packet format. Per connection it plays an optional script of
-// packets, then pushes, echoes or misbehaves as its options say. Plain
-// blocking sockets, one thread per connection.
+// packets, then a timeline of city events (heat, weather, day and night,
+// construction progress), then pushes, echoes or misbehaves as its options
+// say. Plain blocking sockets, one thread per connection.
 #include "tools/devserver/GameServer.h"
 
 #include <signal.h>
@@ -9,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +46,8 @@ struct Options {
     size_t pushBody = 16;
     std::string recordFile;
     nlohmann::json script = nlohmann::json::array();
+    std::vector<std::pair<int, Bytes>> timeline;  // (ms after the connection, packet), in time order
+    int leadMs = 1000;
 };
 
 const char* kUsage =
@@ -55,6 +60,19 @@ const char* kUsage =
     "                    PACKET: {\"id\": N, \"code\": C, \"text\": \"...\" | \"hex\": \"...\",\n"
     "                             \"seq\", \"tos\", \"hlen\", \"tlen\" to override the header}\n"
     "                            or {\"raw\": \"hex bytes\"}\n"
+    "  --timeline FILE   JSON array of city events, each sent LEAD before its time \"at\" (seconds on the\n"
+    "                    gameplay's city clock, which the packet carries); one event a packet:\n"
+    "                      {\"at\": S, \"heat\": {\"BID\": LEVEL, ...}}         id 201\n"
+    "                      {\"at\": S, \"weather\": W}                        id 202 (0 clear, 1 snow, 2 heavy snow, 3 rain, 4 rain and ice)\n"
+    "                      {\"at\": S, \"day\": true|false}                   id 203\n"
+    "                      {\"at\": S, \"progress\": {\"building\": B, \"res\": R, \"value\": V, \"max\": M}}  id 204\n"
+    "                      {\"at\": S, \"construction\": {\"building\": B, \"on\": true|false}}  id 205\n"
+    "                      {\"at\": S, \"heatmap\": true|false}               id 206\n"
+    "                      {\"at\": S, \"mark\": \"TEXT\"}                      id 207 (a named moment, e.g. a picture)\n"
+    "                      {\"at\": S, \"boiler\": {\"building\": B, \"working\": true|false}}  id 208\n"
+    "                    body: int32 time in ms, then int32 fields in the order above (little-endian;\n"
+    "                    heat: count, then building and level pairs; mark: byte count, then UTF-8)\n"
+    "  --lead S          seconds an event goes out before its time (default 1; large: all at once)\n"
     "  --no-echo         do not echo messages (default: echo each message, code 0, same id and data)\n"
     "  --push N          push N packets (id 1, code 0, data = 4-byte index then filler) at full speed\n"
     "  --flood           push such packets without end, as fast as the client reads\n"
@@ -101,6 +119,60 @@ Bytes incomingPacket(uint16_t id, int32_t code, const Bytes& data, int32_t seq) 
     return p;
 }
 
+// One timeline event as its packet. Every field is an int32, so the
+// gameplay code reads them with ByteBuffer.ReadInt.
+std::pair<int, Bytes> timelinePacket(const nlohmann::json& e) {
+    if (!e.is_object() || !e.contains("at") || !e["at"].is_number() || e["at"].get<double>() < 0)
+        throw std::runtime_error("every timeline event needs \"at\", seconds of 0 or more: " + e.dump());
+    const int at = static_cast<int>(std::lround(e["at"].get<double>() * 1000));
+    Bytes body;
+    put32(body, static_cast<uint32_t>(at));
+    auto integer = [&](const nlohmann::json& j, const char* key) {
+        if (!j.contains(key) || !(j[key].is_number_integer() || j[key].is_boolean()))
+            throw std::runtime_error(std::string("timeline event needs an integer \"") + key + "\": " + e.dump());
+        return j[key].is_boolean() ? int(j[key].get<bool>()) : j[key].get<int>();
+    };
+    uint16_t id = 0;
+    if (e.contains("heat")) {
+        id = 201;
+        if (!e["heat"].is_object()) throw std::runtime_error("\"heat\" maps building ids to levels: " + e.dump());
+        put32(body, static_cast<uint32_t>(e["heat"].size()));
+        for (auto& [building, level] : e["heat"].items()) {
+            if (!level.is_number_integer()) throw std::runtime_error("heat levels are integers: " + e.dump());
+            put32(body, static_cast<uint32_t>(std::stoi(building)));
+            put32(body, static_cast<uint32_t>(level.get<int>()));
+        }
+    } else if (e.contains("weather")) {
+        id = 202;
+        put32(body, static_cast<uint32_t>(integer(e, "weather")));
+    } else if (e.contains("day")) {
+        id = 203;
+        put32(body, static_cast<uint32_t>(integer(e, "day")));
+    } else if (e.contains("progress")) {
+        id = 204;
+        for (const char* key : {"building", "res", "value", "max"}) put32(body, static_cast<uint32_t>(integer(e["progress"], key)));
+    } else if (e.contains("construction")) {
+        id = 205;
+        for (const char* key : {"building", "on"}) put32(body, static_cast<uint32_t>(integer(e["construction"], key)));
+    } else if (e.contains("heatmap")) {
+        id = 206;
+        put32(body, static_cast<uint32_t>(integer(e, "heatmap")));
+    } else if (e.contains("boiler")) {
+        id = 208;
+        for (const char* key : {"building", "working"}) put32(body, static_cast<uint32_t>(integer(e["boiler"], key)));
+    } else if (e.contains("mark")) {
+        id = 207;
+        if (!e["mark"].is_string() || e["mark"].get<std::string>().size() > 1000)
+            throw std::runtime_error("\"mark\" is a short text: " + e.dump());
+        const std::string text = e["mark"].get<std::string>();
+        put32(body, static_cast<uint32_t>(text.size()));
+        body.insert(body.end(), text.begin(), text.end());
+    } else {
+        throw std::runtime_error("unknown timeline event: " + e.dump());
+    }
+    return {at, incomingPacket(id, 0, body, 0)};
+}
+
 Bytes scriptedPacket(const nlohmann::json& j) {
     if (j.contains("raw")) return fromHex(j["raw"].get<std::string>());
     Bytes data;
@@ -131,6 +203,7 @@ public:
     void run() {
         reader_ = std::thread([this] { readLoop(); });
         bool open = playScript();
+        if (open) open = playTimeline();
         if (open && o_.garbage > 0) {
             Bytes junk(o_.garbage);
             for (auto& b : junk) b = static_cast<uint8_t>(rng_());
@@ -166,6 +239,15 @@ private:
                 }
                 return false;
             }
+        }
+        return true;
+    }
+
+    bool playTimeline() {
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& [at, packet] : o_.timeline) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(std::max(0, at - o_.leadMs)));
+            if (!send(packet)) return false;
         }
         return true;
     }
@@ -311,6 +393,19 @@ bool parse(int argc, char** argv, Options& o) {
             if (!in) throw std::runtime_error("cannot read the script file");
             o.script = nlohmann::json::parse(in);
             if (!o.script.is_array()) throw std::runtime_error("the script must be a JSON array of steps");
+        } else if (a == "--timeline") {
+            std::ifstream in(next());
+            if (!in) throw std::runtime_error("cannot read the timeline file");
+            const auto events = nlohmann::json::parse(in, nullptr, false);
+            if (!events.is_array()) throw std::runtime_error("the timeline must be a JSON array of events");
+            o.timeline.clear();
+            for (const auto& e : events) o.timeline.push_back(timelinePacket(e));
+            std::stable_sort(o.timeline.begin(), o.timeline.end(),
+                             [](const auto& x, const auto& y) { return x.first < y.first; });
+        } else if (a == "--lead") {
+            const double lead = std::stod(next());
+            if (lead < 0) throw std::runtime_error("--lead needs seconds of 0 or more");
+            o.leadMs = static_cast<int>(std::min(lead * 1000, 1e9));
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
