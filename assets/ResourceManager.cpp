@@ -212,7 +212,7 @@ ResourceManager::List<engine::TextAsset> ResourceManager::LoadTextAssets(const s
 }
 
 void ResourceManager::bindMembers(engine::ClassBinder<ResourceManager>& b) {
-    b.staticMethod("get_Instance", +[]() -> ResourceManager* { return ResourceManager::Instance(); });
+    b.staticMethod("get_Instance", +[]() -> ResourceManager* { return ResourceManager::Instance(); }).bind();
     b.method("GetAllAssetBundles", &ResourceManager::GetAllAssetBundles);
     b.method("UnloadAssetBundle", &ResourceManager::UnloadAssetBundle);
     b.method("UnloadAllBundle", &ResourceManager::UnloadAllBundle);

@@ -24,7 +24,7 @@ SoundManager::ClipLoader& clipLoader() {
 void SoundManager::SetClipLoader(ClipLoader loader) { clipLoader() = loader ? std::move(loader) : fromBundles; }
 
 void SoundManager::bindMembers(engine::ClassBinder<SoundManager>& b) {
-    b.staticMethod("get_Instance", +[]() -> SoundManager* { return SoundManager::Instance(); });
+    b.staticMethod("get_Instance", +[]() -> SoundManager* { return SoundManager::Instance(); }).bind();
     b.field("bgVol", &SoundManager::bgVol)
         .field("effectVol", &SoundManager::effectVol)
         .property("BgVol", &SoundManager::BgVol, &SoundManager::setBgVol)

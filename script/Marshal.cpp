@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/reflect/ClassDB.h"
 #include "script/ScriptDomain.h"
 #include "script/detail/MonoState.h"
 
@@ -22,6 +23,37 @@ Bytes bytes(MArray a) {
     if (!arr) return {};
     auto* data = reinterpret_cast<uint8_t*>(mono_array_addr_with_size(arr, 1, 0));
     return Bytes(data, data + mono_array_length(arr));
+}
+
+engine::StringList strings(MArray a) {
+    auto* arr = reinterpret_cast<MonoArray*>(a);
+    engine::StringList out;
+    if (!arr) return out;
+    const auto n = mono_array_length(arr);
+    out.reserve(n);
+    for (uintptr_t i = 0; i < n; ++i) out.push_back(runtime::text(mono_array_get(arr, MonoString*, i)));
+    return out;
+}
+
+MArray strings(const engine::StringList& list) {
+    MonoArray* a = mono_array_new(mono_domain_get(), mono_get_string_class(), list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        mono_array_setref(a, i, mono_string_new_len(mono_domain_get(), list[i].data(), list[i].size()));
+    return reinterpret_cast<MArray>(a);
+}
+
+const void* boundWire(const char* managedClass, char kind, const char* member, const char* sig) {
+    const engine::ClassInfo* info = engine::ClassDB::find(managedClass);
+    if (!info) return nullptr;
+    const engine::WireCall* w = nullptr;
+    if (kind == 'm') {
+        auto [begin, end] = info->methods.equal_range(member);
+        for (auto it = begin; it != end && !w; ++it)
+            if (it->second.wire.signature == sig) w = &it->second.wire;
+    } else if (auto it = info->fields.find(member); it != info->fields.end()) {
+        w = kind == 'g' ? &it->second.wireGet : &it->second.wireSet;
+    }
+    return w && w->signature == sig ? w->fn.get() : nullptr;
 }
 
 MArray bytes(const Bytes& b) {
@@ -81,12 +113,8 @@ MObject variant(const engine::Variant& v) {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, std::monostate>) return nullptr;
             else if constexpr (std::is_same_v<T, engine::Object*>) return wrap(x);
-            else if constexpr (std::is_same_v<T, engine::StringList>) {
-                MonoArray* a = mono_array_new(mono_domain_get(), mono_get_string_class(), x.size());
-                for (size_t i = 0; i < x.size(); ++i)
-                    mono_array_setref(a, i, mono_string_new_len(mono_domain_get(), x[i].data(), x[i].size()));
-                return reinterpret_cast<MObject>(a);
-            } else return value(Value(x));
+            else if constexpr (std::is_same_v<T, engine::StringList>) return reinterpret_cast<MObject>(strings(x));
+            else return value(Value(x));
         },
         v);
 }

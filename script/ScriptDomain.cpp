@@ -489,11 +489,13 @@ ScriptObject ScriptDomain::WrapNative(engine::Object* object) {
     if (!k) k = st->findClass("Engine.Object");
     if (!k) return {};
     MonoObject* w = mono_object_new(st->domain, k);
-    if (MonoMethod* ctor = mono_class_get_method_from_name(k, ".ctor", 0)) invokeRaw(st, ctor, w, {});
+    // The id goes in before the constructor runs: a constructor of a class
+    // that script code may construct makes a shell object only for id 0.
     if (MonoClassField* f = mono_class_get_field_from_name(st->findClass("Engine.Object"), "m_id")) {
         int64_t v = id;
         mono_field_set_value(w, f, &v);
     }
+    if (MonoMethod* ctor = mono_class_get_method_from_name(k, ".ctor", 0)) invokeRaw(st, ctor, w, {});
     st->wrappers[id] = DomainState::Wrapper{engine::Handle<engine::Object>(object), mono_gchandle_new_weakref(w, false)};
     return ScriptObject::fromRaw(st, w);
 }

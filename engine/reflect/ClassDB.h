@@ -2,6 +2,12 @@
 // and methods by name once, in a static bindMembers(ClassBinder<T>&) next to
 // its definition, and registers with NH_REGISTER_CLASS in its source file.
 // Scene data, delayed calls by name and the script domain all read it.
+//
+// The same declaration is the one source of the managed API: every member
+// carries its managed signature (ManagedType), and a member marked bind()
+// also carries a typed "wire" call that the generated internal-call glue of
+// the script domain calls directly (script/tools/bindgen.py reads the
+// registry through the dump tool, script/tools/BindingsDump.cpp).
 #pragma once
 
 #include <functional>
@@ -13,17 +19,29 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/reflect/ManagedType.h"
 #include "engine/reflect/Variant.h"
 
 namespace engine {
 
 class Component;
 
+// How the managed side reaches a member.
+enum class Exposure : uint8_t {
+    Reflected,   // a generated managed member that calls by name through the registry
+    Bound,       // a generated managed member over a direct internal call (bind())
+    HandWritten  // the managed member is written by hand (<folder>/managed/*.cs)
+};
+
 struct FieldInfo {
     std::string name;
     std::string typeName;
     std::function<Variant(Object*)> get;
     std::function<bool(Object*, const Variant&)> set;  // false: value does not fit
+    bool isStatic = false;
+    ManagedType type;
+    Exposure exposure = Exposure::Reflected;
+    WireCall wireGet, wireSet;  // empty when the type has no wire form
 };
 
 struct MethodInfo {
@@ -32,6 +50,10 @@ struct MethodInfo {
     bool isStatic = false;
     // Returns std::nullopt when the arguments do not fit the parameters.
     std::function<std::optional<Variant>(Object*, std::span<const Variant>)> call;
+    ManagedType result;
+    std::vector<ManagedType> params;
+    Exposure exposure = Exposure::Reflected;
+    WireCall wire;
 };
 
 struct ClassInfo {
@@ -39,6 +61,14 @@ struct ClassInfo {
     std::type_index type = typeid(void);
     std::type_index baseType = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract classes
+    // Construction from script code (constructible()): a new object the caller owns.
+    std::function<std::unique_ptr<Object>()> construct;
+    Exposure constructExposure = Exposure::Reflected;
+    // No instances: the managed class is static (Util, AppConst, Time, ...).
+    bool isStatic = false;
+    // Members in declaration order (the maps above sort by name).
+    std::vector<const FieldInfo*> fieldOrder;
+    std::vector<const MethodInfo*> methodOrder;
     std::map<std::string, FieldInfo> fields;
     std::multimap<std::string, MethodInfo> methods;
 
@@ -70,7 +100,7 @@ public:
 
     template <class F>
     ClassBinder& field(const std::string& name, F T::*member) {
-        info_.fields[name] = FieldInfo{
+        FieldInfo& f = addField(FieldInfo{
             name, typeid(F).name(),
             [member](Object* o) { return toVariant(static_cast<T*>(o)->*member); },
             [member](Object* o, const Variant& v) {
@@ -78,26 +108,50 @@ public:
                 if (!value) return false;
                 static_cast<T*>(o)->*member = std::move(*value);
                 return true;
-            }};
+            }});
+        f.type = managedType<F>();
+        if constexpr (HasWire<F>) {
+            f.wireGet = makeWire<F>([member](Object* o) { return toWire<F>(static_cast<T*>(o)->*member); });
+            f.wireSet = makeWire<void, F>([member](Object* o, WireOf<F> v) { static_cast<T*>(o)->*member = fromWire<F>(v); });
+        }
         return *this;
     }
 
     template <class F>
     ClassBinder& staticField(const std::string& name, F* variable) {
-        info_.fields[name] = FieldInfo{
+        FieldInfo& f = addField(FieldInfo{
             name, typeid(F).name(), [variable](Object*) { return toVariant(*variable); },
             [variable](Object*, const Variant& v) {
                 auto value = fromVariant<F>(v);
                 if (!value) return false;
                 *variable = std::move(*value);
                 return true;
-            }};
+            }});
+        f.isStatic = true;
+        f.type = managedType<F>();
+        if constexpr (HasWire<F>) {
+            f.wireGet = makeWire<F>([variable](Object*) { return toWire<F>(*variable); });
+            f.wireSet = makeWire<void, F>([variable](Object*, WireOf<F> v) { *variable = fromWire<F>(v); });
+        }
+        return *this;
+    }
+
+    // A static value that never changes (a build constant): read only.
+    template <class F>
+    ClassBinder& constant(const std::string& name, const F& value) {
+        using V = std::conditional_t<std::is_convertible_v<F, std::string> && !std::is_arithmetic_v<F>, std::string, F>;
+        V v = value;
+        FieldInfo& f = addField(FieldInfo{name, typeid(V).name(), [v](Object*) { return toVariant(v); }, {}});
+        f.isStatic = true;
+        f.type = managedType<V>();
+        if constexpr (HasWire<V>) f.wireGet = makeWire<V>([v](Object*) { return toWire<V>(v); });
         return *this;
     }
 
     template <class G, class S>
     ClassBinder& property(const std::string& name, G getter, S setter) {
         FieldInfo f{name, "property", [getter](Object* o) { return toVariant(std::invoke(getter, static_cast<T*>(o))); }, {}};
+        using Value = std::decay_t<std::invoke_result_t<G, T*>>;
         if constexpr (!std::is_same_v<S, std::nullptr_t>) {
             f.set = [setter](Object* o, const Variant& v) {
                 using Arg = typename SetterArg<S>::type;
@@ -107,16 +161,48 @@ public:
                 return true;
             };
         }
-        info_.fields[name] = std::move(f);
+        FieldInfo& added = addField(std::move(f));
+        added.type = managedType<Value>();
+        if constexpr (HasWire<Value>) {
+            added.wireGet = makeWire<Value>(
+                [getter](Object* o) { return toWire<Value>(std::invoke(getter, static_cast<T*>(o))); });
+            if constexpr (!std::is_same_v<S, std::nullptr_t>) {
+                using Arg = typename SetterArg<S>::type;
+                if constexpr (HasWire<Arg>)
+                    added.wireSet = makeWire<void, Arg>(
+                        [setter](Object* o, WireOf<Arg> v) { std::invoke(setter, static_cast<T*>(o), fromWire<Arg>(v)); });
+            }
+        }
         return *this;
     }
 
     // A field whose value needs its own conversion (vectors, colours, ...).
+    // Script code sees it as an object read and written by name.
     ClassBinder& custom(const std::string& name, std::function<Variant(T*)> get,
                         std::function<bool(T*, const Variant&)> set) {
-        info_.fields[name] = FieldInfo{
+        addField(FieldInfo{
             name, "custom", [get](Object* o) { return get(static_cast<T*>(o)); },
-            [set](Object* o, const Variant& v) { return set(static_cast<T*>(o), v); }};
+            [set](Object* o, const Variant& v) { return set(static_cast<T*>(o), v); }}).type = managedType<Variant>();
+        return *this;
+    }
+
+    // Script code may construct the class with new (a default constructor).
+    ClassBinder& constructible() {
+        if constexpr (std::is_default_constructible_v<T> && std::is_base_of_v<Object, T>)
+            info_.construct = [] { return std::unique_ptr<Object>(new T()); };
+        lastConstruct_ = true;
+        lastField_ = nullptr;
+        lastMethod_ = nullptr;
+        return *this;
+    }
+
+    // The member declared last gets a generated call binding.
+    ClassBinder& bind() { return expose(Exposure::Bound); }
+    // The member declared last has a hand-written managed counterpart.
+    ClassBinder& handWritten() { return expose(Exposure::HandWritten); }
+    // The managed class has no instances.
+    ClassBinder& staticClass() {
+        info_.isStatic = true;
         return *this;
     }
 
@@ -143,6 +229,22 @@ private:
         using type = std::decay_t<A>;
     };
 
+    ClassBinder& expose(Exposure e) {
+        if (lastField_) lastField_->exposure = e;
+        else if (lastMethod_) lastMethod_->exposure = e;
+        else if (lastConstruct_) info_.constructExposure = e;
+        return *this;
+    }
+
+    FieldInfo& addField(FieldInfo f) {
+        auto [it, fresh] = info_.fields.insert_or_assign(f.name, std::move(f));
+        if (fresh) info_.fieldOrder.push_back(&it->second);
+        lastField_ = &it->second;
+        lastMethod_ = nullptr;
+        lastConstruct_ = false;
+        return it->second;
+    }
+
     template <class Call, class R, class... A>
     ClassBinder& add(const std::string& name, bool isStatic, Call call, R (*)(A...)) {
         MethodInfo m;
@@ -153,7 +255,19 @@ private:
             if (args.size() != sizeof...(A)) return std::nullopt;
             return invokeWith<R, std::decay_t<A>...>(call, o, args, std::index_sequence_for<A...>{});
         };
-        info_.methods.emplace(name, std::move(m));
+        m.result = managedType<std::decay_t<R>>();
+        m.params = {managedType<std::decay_t<A>>()...};
+        if constexpr ((HasWire<std::decay_t<R>> || std::is_void_v<R>) && (HasWire<std::decay_t<A>> && ...))
+            m.wire = makeWire<std::decay_t<R>, std::decay_t<A>...>(
+                [call](Object* o, WireOf<std::decay_t<A>>... a) -> WireOf<std::decay_t<R>> {
+                    if constexpr (std::is_void_v<R>) call(o, fromWire<std::decay_t<A>>(a)...);
+                    else return toWire<std::decay_t<R>>(call(o, fromWire<std::decay_t<A>>(a)...));
+                });
+        auto it = info_.methods.emplace(name, std::move(m));
+        info_.methodOrder.push_back(&it->second);
+        lastMethod_ = &it->second;
+        lastField_ = nullptr;
+        lastConstruct_ = false;
         return *this;
     }
 
@@ -171,20 +285,23 @@ private:
     }
 
     ClassInfo& info_;
+    FieldInfo* lastField_ = nullptr;
+    MethodInfo* lastMethod_ = nullptr;
+    bool lastConstruct_ = false;
 };
 
 namespace detail {
 template <class T>
 concept HasBindMembers = requires(ClassBinder<T>& b) { T::bindMembers(b); };
 
-template <class T, class Base>
+template <class T, class Base, class Declarer = T>
 bool registerClass(const char* name) {
     ClassInfo& info = ClassDB::add(name, typeid(T), typeid(Base));
     if constexpr (std::is_base_of_v<Component, T> && std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
         info.create = [] { return std::unique_ptr<Component>(new T()); };
-    if constexpr (HasBindMembers<T>) {
+    if constexpr (requires(ClassBinder<T>& b) { Declarer::bindMembers(b); }) {
         ClassBinder<T> binder(info);
-        T::bindMembers(binder);
+        Declarer::bindMembers(binder);
     }
     return true;
 }
@@ -197,3 +314,8 @@ bool registerClass(const char* name) {
 // Registers Type (deriving from Base) under its namespace-qualified name.
 #define NH_REGISTER_CLASS(Type, Name, Base) \
     [[maybe_unused]] static const bool NH_CONCAT(nhRegistered_, __LINE__) = ::engine::detail::registerClass<Type, Base>(Name)
+// The same for a class whose declaration cannot sit in the class itself
+// (engine types below the registry): Declarer::bindMembers(ClassBinder<Type>&).
+#define NH_REGISTER_CLASS_WITH(Type, Name, Base, Declarer)                  \
+    [[maybe_unused]] static const bool NH_CONCAT(nhRegistered_, __LINE__) = \
+        ::engine::detail::registerClass<Type, Base, Declarer>(Name)

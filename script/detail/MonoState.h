@@ -49,6 +49,9 @@ struct DomainState {
         uint32_t weak = 0;  // weak GC handle of the managed wrapper
     };
     std::unordered_map<int64_t, Wrapper> wrappers;
+    // Shell objects that script code constructed with new (not components,
+    // which live on a scene object of their own); they go with the domain.
+    std::vector<std::unique_ptr<engine::Object>> constructed;
 
     ~DomainState();
     // Makes this the runtime's current domain (calls run in it). The last
