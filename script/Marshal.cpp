@@ -75,6 +75,32 @@ MObject wrap(engine::Object* object) {
     return reinterpret_cast<MObject>(domain->WrapNative(object).raw());
 }
 
+MObject wrapShared(const engine::SharedObject& object) {
+    auto st = currentState();
+    MObject w = wrap(object.get());
+    if (w && st) st->wrappers[object->instanceId()].shared = object;
+    return w;
+}
+
+engine::SharedObject shared(int64_t id) {
+    auto st = currentState();
+    if (!st || id == 0) return nullptr;
+    auto it = st->wrappers.find(id);
+    if (it == st->wrappers.end() || !it->second.object.get()) return nullptr;
+    return it->second.shared;
+}
+
+MArray objects(const std::optional<engine::ObjectList>& list, const char* elementClass) {
+    auto st = currentState();
+    if (!list || !st) return nullptr;
+    MonoClass* k = st->findClass(elementClass);
+    if (!k) k = st->findClass("Engine.Object");
+    MonoArray* a = mono_array_new(mono_domain_get(), k, list->size());
+    for (size_t i = 0; i < list->size(); ++i)
+        mono_array_setref(a, i, reinterpret_cast<MonoObject*>(wrapShared((*list)[i])));
+    return reinterpret_cast<MArray>(a);
+}
+
 ScriptObject object(MObject o) { return ScriptObject::fromRaw(currentState(), o); }
 MObject object(const ScriptObject& o) { return reinterpret_cast<MObject>(o.raw()); }
 
@@ -99,7 +125,10 @@ engine::Variant variant(MObject o) {
             else if constexpr (std::is_same_v<T, NativeRef>) return x.object;
             else {
                 // A managed wrapper stands for its shell object; other objects do not cross.
-                if (engine::Object* n = ScriptDomain::UnwrapNative(x)) return n;
+                if (engine::Object* n = ScriptDomain::UnwrapNative(x)) {
+                    if (auto s = shared(n->instanceId())) return s;
+                    return n;
+                }
                 if (x.typeName() == "System.String") return x.ToString();
                 return {};
             }
@@ -114,6 +143,8 @@ MObject variant(const engine::Variant& v) {
             if constexpr (std::is_same_v<T, std::monostate>) return nullptr;
             else if constexpr (std::is_same_v<T, engine::Object*>) return wrap(x);
             else if constexpr (std::is_same_v<T, engine::StringList>) return reinterpret_cast<MObject>(strings(x));
+            else if constexpr (std::is_same_v<T, engine::SharedObject>) return wrapShared(x);
+            else if constexpr (std::is_same_v<T, engine::ObjectList>) return reinterpret_cast<MObject>(objects(x, "Engine.Object"));
             else return value(Value(x));
         },
         v);

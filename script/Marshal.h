@@ -35,6 +35,11 @@ T* native(int64_t id) {
 }
 // The managed wrapper of a shell object (null for nullptr or destroyed).
 MObject wrap(engine::Object* object);
+// The same for a shared object (an asset): the wrapper keeps it alive.
+MObject wrapShared(const engine::SharedObject& object);
+engine::SharedObject shared(int64_t id);
+// A managed array of wrappers with the given element class (null for none).
+MArray objects(const std::optional<engine::ObjectList>& list, const char* elementClass);
 ScriptObject object(MObject o);
 MObject object(const ScriptObject& o);
 MObject value(const Value& v);

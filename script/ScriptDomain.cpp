@@ -318,6 +318,16 @@ const ScriptDomain::Redirection* ScriptDomain::FindMethodRedirection(const std::
 void ScriptDomain::RegisterCallBindings(const std::string& typeName) {
     journal_.push_back("bindings " + typeName);
     bindings_.push_back(typeName);
+    // A shell or engine type needs its generated glue; a type of the runtime
+    // or of the managed API (vectors, lists) runs in the domain as it is.
+    const bool shellType = engine::ClassDB::find(typeName) != nullptr;
+    if (ScriptRuntime::hasBoundType(typeName)) return;
+    if (shellType) {
+        engine::Log::error("script domain: " + typeName + " has no generated call bindings");
+        return;
+    }
+    const std::string open = typeName.substr(0, typeName.find('['));  // List`1[System.Object] -> List`1
+    if (!FindType(open)) engine::Log::error("script domain: no type " + typeName + " to bind");
 }
 
 Value ScriptDomain::Invoke(const std::string& type, const std::string& method, std::span<const Value> args) {

@@ -1,5 +1,7 @@
 #include "engine/assets/ObjectTemplate.h"
 
+#include "engine/reflect/ClassDB.h"
+
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
 
@@ -94,5 +96,7 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view json, std
     if (!validObject(data, 0, error)) return nullptr;
     return std::make_shared<ObjectTemplate>(std::move(data));
 }
+
+NH_REGISTER_CLASS(ObjectTemplate, "Engine.ObjectTemplate", Asset);
 
 }  // namespace engine

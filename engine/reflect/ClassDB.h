@@ -110,7 +110,7 @@ public:
                 return true;
             }});
         f.type = managedType<F>();
-        if constexpr (HasWire<F>) {
+        if constexpr (HasWireParam<F>) {
             f.wireGet = makeWire<F>([member](Object* o) { return toWire<F>(static_cast<T*>(o)->*member); });
             f.wireSet = makeWire<void, F>([member](Object* o, WireOf<F> v) { static_cast<T*>(o)->*member = fromWire<F>(v); });
         }
@@ -129,7 +129,7 @@ public:
             }});
         f.isStatic = true;
         f.type = managedType<F>();
-        if constexpr (HasWire<F>) {
+        if constexpr (HasWireParam<F>) {
             f.wireGet = makeWire<F>([variable](Object*) { return toWire<F>(*variable); });
             f.wireSet = makeWire<void, F>([variable](Object*, WireOf<F> v) { *variable = fromWire<F>(v); });
         }
@@ -168,7 +168,7 @@ public:
                 [getter](Object* o) { return toWire<Value>(std::invoke(getter, static_cast<T*>(o))); });
             if constexpr (!std::is_same_v<S, std::nullptr_t>) {
                 using Arg = typename SetterArg<S>::type;
-                if constexpr (HasWire<Arg>)
+                if constexpr (HasWireParam<Arg>)
                     added.wireSet = makeWire<void, Arg>(
                         [setter](Object* o, WireOf<Arg> v) { std::invoke(setter, static_cast<T*>(o), fromWire<Arg>(v)); });
             }
@@ -183,6 +183,18 @@ public:
         addField(FieldInfo{
             name, "custom", [get](Object* o) { return get(static_cast<T*>(o)); },
             [set](Object* o, const Variant& v) { return set(static_cast<T*>(o), v); }}).type = managedType<Variant>();
+        return *this;
+    }
+
+    // Gives the field declared last (a custom one) a managed type and typed
+    // wire calls, so that it can be bound.
+    template <class V, class G, class S>
+    ClassBinder& typedAs(G getter, S setter) {
+        if (!lastField_) return *this;
+        lastField_->type = managedType<V>();
+        lastField_->wireGet = makeWire<V>([getter](Object* o) { return toWire<V>(std::invoke(getter, static_cast<T*>(o))); });
+        lastField_->wireSet = makeWire<void, V>(
+            [setter](Object* o, WireOf<V> v) { std::invoke(setter, static_cast<T*>(o), fromWire<V>(v)); });
         return *this;
     }
 
@@ -214,6 +226,13 @@ public:
     template <class R, class... A>
     ClassBinder& method(const std::string& name, R (T::*fn)(A...) const) {
         return add(name, false, [fn](Object* o, A... a) -> R { return (static_cast<const T*>(o)->*fn)(a...); },
+                   static_cast<R (*)(A...)>(nullptr));
+    }
+    // An instance method written as a function of the object (adapters of
+    // overloads, defaults or callbacks).
+    template <class R, class... A>
+    ClassBinder& method(const std::string& name, R (*fn)(T*, A...)) {
+        return add(name, false, [fn](Object* o, A... a) -> R { return fn(static_cast<T*>(o), a...); },
                    static_cast<R (*)(A...)>(nullptr));
     }
     template <class R, class... A>
@@ -257,7 +276,7 @@ private:
         };
         m.result = managedType<std::decay_t<R>>();
         m.params = {managedType<std::decay_t<A>>()...};
-        if constexpr ((HasWire<std::decay_t<R>> || std::is_void_v<R>) && (HasWire<std::decay_t<A>> && ...))
+        if constexpr ((HasWire<std::decay_t<R>> || std::is_void_v<R>) && (HasWireParam<std::decay_t<A>> && ...))
             m.wire = makeWire<std::decay_t<R>, std::decay_t<A>...>(
                 [call](Object* o, WireOf<std::decay_t<A>>... a) -> WireOf<std::decay_t<R>> {
                     if constexpr (std::is_void_v<R>) call(o, fromWire<std::decay_t<A>>(a)...);

@@ -4,13 +4,15 @@
 // fixed (one letter each), so the generated glue needs no shell header:
 //   v void  b bool  i int32_t  l int64_t  f float  d double  s std::string
 //   y Bytes  S StringList  2 Vector2  3 Vector3  4 Vector4  q Quaternion
-//   c Color  o Object*  x Variant
+//   c Color  o Object*  x Variant  a SharedObject (an asset)
+//   A optional<ObjectList> (a list of assets, none when it cannot be made)
 // Depends on Variant.h only; knows nothing of the script domain.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -79,6 +81,18 @@ struct Of<T> {
     using type = Object*;
     static constexpr char letter = 'o';
 };
+template <class T>
+    requires IsShared<T>::value
+struct Of<T> {
+    using type = SharedObject;
+    static constexpr char letter = 'a';
+};
+template <class T>
+    requires IsSharedList<T>::value
+struct Of<T> {
+    using type = std::optional<ObjectList>;
+    static constexpr char letter = 'A';
+};
 template <>
 struct Of<void> {
     using type = void;
@@ -91,17 +105,29 @@ concept HasWire = requires { typename wire::Of<T>::type; };
 
 template <class T>
 using WireOf = typename wire::Of<T>::type;
+// Lists of shared objects are results only.
+template <class T>
+concept HasWireParam = HasWire<T> && !IsSharedList<T>::value;
 
 template <class T>
 WireOf<T> toWire(const T& v) {
     if constexpr (wire::ObjectHandle<T>) return static_cast<Object*>(v.get());
+    else if constexpr (IsShared<T>::value) return SharedObject(v);
+    else if constexpr (IsSharedList<T>::value) {
+        if (!v) return std::nullopt;
+        return ObjectList(v->begin(), v->end());
+    }
     else if constexpr (wire::ObjectPointer<T>) return const_cast<Object*>(static_cast<const Object*>(v));
     else return static_cast<WireOf<T>>(v);
 }
 
 template <class T>
 T fromWire(WireOf<T> v) {
-    if constexpr (wire::ObjectHandle<T> || wire::ObjectPointer<T>) {
+    if constexpr (IsShared<T>::value) {
+        return std::dynamic_pointer_cast<typename IsShared<T>::type>(v);
+    } else if constexpr (IsSharedList<T>::value) {
+        return T{};  // never called: HasWireParam keeps them out of parameters
+    } else if constexpr (wire::ObjectHandle<T> || wire::ObjectPointer<T>) {
         using Target = typename std::conditional_t<wire::ObjectHandle<T>, IsHandle<T>,
                                                    std::type_identity<std::remove_pointer_t<T>>>::type;
         if (!v) return T{};
@@ -121,6 +147,8 @@ ManagedType managedType() {
     else if constexpr (wire::Integer<D>) return {sizeof(D) <= 4 ? "int" : "long"};
     else if constexpr (wire::ObjectPointer<D>) return {"", typeid(std::remove_cv_t<std::remove_pointer_t<D>>)};
     else if constexpr (wire::ObjectHandle<D>) return {"", typeid(typename IsHandle<D>::type)};
+    else if constexpr (IsShared<D>::value) return {"", typeid(typename IsShared<D>::type)};
+    else if constexpr (IsSharedList<D>::value) return {"[]", typeid(typename IsSharedList<D>::type)};
     else if constexpr (std::is_convertible_v<D, std::string>) return {"string"};
     else return {"string"};  // other scene-text values cross as their text
 }

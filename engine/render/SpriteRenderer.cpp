@@ -56,9 +56,9 @@ std::string SpriteRenderer::colorHex() const { return colorToHex(color); }
 void SpriteRenderer::setColorHex(std::string hex) { colorFromHex(hex, color); }
 
 void SpriteRenderer::bindMembers(ClassBinder<SpriteRenderer>& b) {
-    b.field("flipX", &SpriteRenderer::flipX)
-        .field("flipY", &SpriteRenderer::flipY)
-        .property("color", &SpriteRenderer::colorHex, &SpriteRenderer::setColorHex);
+    b.field("flipX", &SpriteRenderer::flipX).bind()
+        .field("flipY", &SpriteRenderer::flipY).bind()
+        .property("color", &SpriteRenderer::colorHex, &SpriteRenderer::setColorHex).bind();
 }
 
 NH_REGISTER_CLASS(SpriteRenderer, "Engine.SpriteRenderer", Behaviour);

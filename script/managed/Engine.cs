@@ -72,6 +72,8 @@ public static class Bridge {
         if (v == null) return default(T);
         if (v is T) return (T)v;
         string text = v as string;
+        string[] list = v as string[];
+        if (list != null) text = "[" + string.Join(", ", list) + "]";
         if (text != null && typeof(T).IsValueType && typeof(T).Namespace == "Engine") return (T)FromText(text, typeof(T));
         if (v is IConvertible && typeof(IConvertible).IsAssignableFrom(typeof(T)))
             return (T)Convert.ChangeType(v, typeof(T), System.Globalization.CultureInfo.InvariantCulture);

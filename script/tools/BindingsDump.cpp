@@ -15,9 +15,9 @@ namespace {
 using nlohmann::json;
 
 std::string typeName(const engine::ManagedType& t) {
-    if (!t.name.empty()) return t.name;
+    if (!t.name.empty() && t.name != "[]") return t.name;
     const engine::ClassInfo* info = engine::ClassDB::of(t.objectType);
-    return info ? info->name : "Engine.Object";
+    return (info ? info->name : "Engine.Object") + (t.name == "[]" ? "[]" : "");
 }
 
 const char* exposure(engine::Exposure e) {

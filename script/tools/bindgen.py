@@ -27,11 +27,11 @@ VALUE_CS = {"Engine.Vector2": "2", "Engine.Vector3": "3", "Engine.Vector4": "4",
             "Engine.Color": "c"}
 WIRE_CPP = {"v": "void", "b": "bool", "i": "int32_t", "l": "int64_t", "f": "float", "d": "double",
             "s": "std::string", "y": "script::Bytes", "S": "engine::StringList", "o": "engine::Object*",
-            "x": "engine::Variant"}
+            "x": "engine::Variant", "a": "engine::SharedObject", "A": "std::optional<engine::ObjectList>"}
 WIRE_CPP.update(VALUE_CPP)
 ABI_CPP = {"b": "uint8_t", "i": "int32_t", "l": "int64_t", "f": "float", "d": "double",
            "s": "script::marshal::MString", "y": "script::marshal::MArray", "S": "script::marshal::MArray",
-           "o": "int64_t", "x": "script::marshal::MObject"}
+           "o": "int64_t", "a": "int64_t", "x": "script::marshal::MObject"}
 CS_KEYWORDS = set("""abstract as base bool break byte case catch char checked class const continue decimal default
 delegate do double else enum event explicit extern false finally fixed float for foreach goto if implicit in int
 interface internal is lock long namespace new null object operator out override params private protected public
@@ -187,7 +187,7 @@ class Gen:
         if not sig:
             raise Error("%s.%s: bound, but a parameter or the result has no wire form" % (c["name"], m["name"]))
         iname = "__%s_%d" % (m["name"], ordinal)
-        self.glue.append((c, "m", m["name"], sig, iname, m["static"]))
+        self.glue.append((c, "m", m["name"], sig, iname, m["static"], m["result"]))
         return self.cs_icall(m["static"], "public %s%s %s(%s)" % (st, ret, name, params), iname, sig,
                              list(zip(m["params"], names)), m["result"])
 
@@ -199,7 +199,7 @@ class Gen:
             if w in VALUE_CPP:
                 ip.append("ref %s %s" % (cs_type(t), n))
                 args.append("ref " + n)
-            elif w == "o":
+            elif w in ("o", "a"):
                 ip.append("long %s" % n)
                 args.append("global::Engine.Bridge.Id(%s)" % n)
             elif w == "x":
@@ -216,7 +216,7 @@ class Gen:
         elif r == "v":
             body = "%s(%s);" % (iname, ", ".join(args))
             iret = "void"
-        elif r in ("o", "x"):
+        elif r in ("o", "x", "a", "A"):
             body = "return (%s)%s(%s);" % (cs_type(result), iname, ", ".join(args))
             iret = "object"
         else:
@@ -250,7 +250,7 @@ class Gen:
                 raise Error("%s.%s: bound, but its type has no wire form" % (c["name"], name))
             iname = "__get_" + name
             self.glue.append((c, "g" if kind == "field" else "m", name if kind == "field" else "get_" + name, wget,
-                              iname, static))
+                              iname, static, t))
             l = self.cs_icall(static, "get", iname, wget, [], t)
             acc.append(l[0])
             lines.append(l[1])
@@ -259,7 +259,7 @@ class Gen:
                 raise Error("%s.%s: bound, but its type has no wire form" % (c["name"], name))
             iname = "__set_" + name
             self.glue.append((c, "s" if kind == "field" else "m", name if kind == "field" else "set_" + name, wset,
-                              iname, static))
+                              iname, static, "void"))
             l = self.cs_icall(static, "set", iname, wset, [(t, "value")], "void")
             acc.append(l[0])
             lines.append(l[1])
@@ -272,9 +272,9 @@ class Gen:
                "#include \"engine/reflect/ClassDB.h\"", "#include \"script/Marshal.h\"",
                "#include \"script/ScriptRuntime.h\"", "", "namespace {", "", "using namespace script::marshal;", ""]
         regs, types = [], []
-        for n, (c, kind, member, sig, iname, static) in enumerate(self.glue, 1):
+        for n, (c, kind, member, sig, iname, static, result) in enumerate(self.glue, 1):
             fname = "bind_%d_%s" % (n, iname.lstrip("_"))
-            out += self.cpp_fn(c["name"], kind, member, sig, static, fname)
+            out += self.cpp_fn(c["name"], kind, member, sig, static, fname, result)
             regs.append(("%s::%s" % (c["name"], iname), fname))
             if c["name"] not in types:
                 types.append(c["name"])
@@ -286,7 +286,7 @@ class Gen:
         out += ["    return true;", "}();", "", "}  // namespace", ""]
         return "\n".join(out)
 
-    def cpp_fn(self, cls, kind, member, sig, static, fname):
+    def cpp_fn(self, cls, kind, member, sig, static, fname, result=None):
         r, args = sig[0], sig[1:]
         params = [] if static else ["int64_t self_id"]
         conv = []
@@ -296,14 +296,16 @@ class Gen:
                 conv.append("*a%d" % i)
             else:
                 params.append("%s a%d" % (ABI_CPP[w], i))
+                if w == "A":
+                    raise Error("%s.%s: a list of shared objects is a result only" % (cls, member))
                 conv.append({"b": "a%d != 0", "s": "str(a%d)", "y": "bytes(a%d)", "S": "strings(a%d)",
-                             "o": "native(a%d)", "x": "variant(a%d)"}.get(w, "a%d") % i)
+                             "o": "native(a%d)", "a": "shared(a%d)", "x": "variant(a%d)"}.get(w, "a%d") % i)
         if r in VALUE_CPP:
             params.append("%s* result_out" % VALUE_CPP[r])
             ret = "void"
         elif r == "v":
             ret = "void"
-        elif r in ("o", "x"):
+        elif r in ("o", "x", "a", "A"):
             ret = "MObject"
         else:
             ret = ABI_CPP[r]
@@ -314,8 +316,10 @@ class Gen:
         elif r in VALUE_CPP:
             done = "*result_out = %s;" % call
         else:
+            elem = (result or "Engine.Object[]")[:-2] if r == "A" else ""
             done = "return %s;" % {"b": "%s ? 1 : 0", "s": "str(%s)", "y": "bytes(%s)", "S": "strings(%s)",
-                                   "o": "wrap(%s)", "x": "variant(%s)"}.get(r, "%s") % call
+                                   "o": "wrap(%s)", "a": "wrapShared(%s)", "x": "variant(%s)",
+                                   "A": "reinterpret_cast<MObject>(objects(%s, \"" + elem + "\"))"}.get(r, "%s") % call
         fail = "return;" if ret == "void" else "return {};"
         label = "%s.%s" % (cls, member)
         lines = ["static %s %s(%s) {" % (ret, fname, ", ".join(params)),
