@@ -2,9 +2,14 @@
 
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneData.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/math/Random.h"
+#include "engine/platform/Log.h"
 
 using namespace engine;
 
@@ -35,6 +40,39 @@ void AnimLoopPlay::Update() {
 void AnimLoopPlay::bindMembers(ClassBinder<AnimLoopPlay>& b) {
     b.field("loopTime", &AnimLoopPlay::loopTime);
     b.field("bPlay", &AnimLoopPlay::bPlay);
+    // References to objects with an animator ([{"ref": "Canvas/Bird"}, ...]);
+    // the animators under the own object are added before the first frame.
+    b.custom(
+        "animList",
+        [](AnimLoopPlay* o) {
+            nlohmann::json out = nlohmann::json::array();
+            for (auto& a : o->animList)
+                if (a) out.push_back({{"ref", a->transform()->path()}});
+            return Variant(out.dump());
+        },
+        [](AnimLoopPlay* o, const Variant& v) {
+            std::vector<Handle<Animator>> list;
+            if (auto* empty = std::get_if<StringList>(&v); empty && empty->empty()) {
+                o->animList.clear();
+                return true;
+            }
+            auto* text = std::get_if<std::string>(&v);
+            const nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+            if (!doc.is_array()) return false;
+            for (auto& e : doc) {
+                if (!e.is_object() || !e.contains("ref") || !e["ref"].is_string()) return false;
+                const std::string path = e["ref"].get<std::string>();
+                GameObject* go = resolveScenePath(path);
+                Animator* a = go ? go->GetComponent<Animator>() : nullptr;
+                if (!a) {
+                    Log::warning("AnimLoopPlay: no animator on '" + path + "'");
+                    continue;
+                }
+                list.emplace_back(a);
+            }
+            o->animList = std::move(list);
+            return true;
+        });
     b.method("Play", &AnimLoopPlay::Play);
 }
 

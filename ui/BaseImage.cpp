@@ -20,16 +20,6 @@ float BaseImage::pixelsPerUnit() const {
     return spritePpu / (c ? c->referencePixelsPerUnit : 100.0f);
 }
 
-float BaseImage::preferredWidth() const {
-    const SpritePtr s = overrideSprite();
-    return s ? s->rect.width / pixelsPerUnit() : 0;
-}
-
-float BaseImage::preferredHeight() const {
-    const SpritePtr s = overrideSprite();
-    return s ? s->rect.height / pixelsPerUnit() : 0;
-}
-
 bool BaseImage::IsRaycastLocationValid(Vector2, const Camera*) { return true; }
 
 TexturePtr BaseImage::ownTexture() const {
@@ -52,6 +42,11 @@ void BaseImage::bindMembers(ClassBinder<BaseImage>& b) {
                 [](BaseImage* o) { return o->m_Sprite; });
     spriteField("overrideSprite", [](BaseImage* o, SpritePtr s) { o->setOverrideSprite(std::move(s)); },
                 [](BaseImage* o) { return o->overrideSprite(); });
+    // The fields under their own names, as ImageAnimation's are.
+    spriteField("m_Sprite", [](BaseImage* o, SpritePtr s) { o->setSprite(std::move(s)); },
+                [](BaseImage* o) { return o->m_Sprite; });
+    spriteField("m_OverrideSprite", [](BaseImage* o, SpritePtr s) { o->setOverrideSprite(std::move(s)); },
+                [](BaseImage* o) { return o->m_OverrideSprite; });
     b.property("pixelsPerUnit", &BaseImage::pixelsPerUnit, nullptr);
 }
 

@@ -5,11 +5,11 @@
 
 #include "engine/assets/Sprite.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RaycastFilter.h"
+#include "ui/SpriteLayoutElement.h"
 
 class BaseImage : public engine::MaskableGraphic,
-                  public engine::ILayoutElement,
+                  public SpriteLayoutElement,
                   public engine::ICanvasRaycastFilter {
 public:
     engine::SpritePtr m_Sprite;
@@ -22,21 +22,12 @@ public:
     void setOverrideSprite(engine::SpritePtr s);
     float pixelsPerUnit() const;
 
-    void OnBeforeSerialize() {}
-    void OnAfterDeserialize() {}
-    void CalculateLayoutInputHorizontal() override {}
-    void CalculateLayoutInputVertical() override {}
-    float minWidth() const override { return 0; }
-    float preferredWidth() const override;
-    float flexibleWidth() const override { return -1; }
-    float minHeight() const override { return 0; }
-    float preferredHeight() const override;
-    float flexibleHeight() const override { return -1; }
-    int layoutPriority() const override { return 0; }
     bool IsRaycastLocationValid(engine::Vector2 screenPoint, const engine::Camera* eventCamera) override;
 
     static void bindMembers(engine::ClassBinder<BaseImage>& b);
 
 protected:
     engine::TexturePtr ownTexture() const override;
+    engine::SpritePtr layoutSprite() const override { return overrideSprite(); }
+    float layoutPixelsPerUnit() const override { return pixelsPerUnit(); }
 };

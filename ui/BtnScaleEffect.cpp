@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/UIFields.h"
 
 using namespace engine;
 
@@ -40,6 +41,7 @@ void BtnScaleEffect::bindMembers(ClassBinder<BtnScaleEffect>& b) {
     b.field("scaleSize", &BtnScaleEffect::scaleSize);
     b.field("isPointDown", &BtnScaleEffect::isPointDown);
     b.field("isPointEnter", &BtnScaleEffect::isPointEnter);
+    engine::ui::bindEvent(b, "m_OnLongpress", &BtnScaleEffect::m_OnLongpress);
     b.field("interval", &BtnScaleEffect::interval);
 }
 

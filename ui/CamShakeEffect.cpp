@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "ui/LocalPosition.h"
 
 using namespace engine;
 
@@ -18,7 +19,7 @@ void CamShakeEffect::Update() {
     }
     if (!isPlay) return;
     t += Time::deltaTime();
-    transform()->setPosition({pos.x + curveX.Evaluate(t), pos.y + curveY.Evaluate(t), pos.z});
+    widgets::setPosition(transform(), {pos.x + curveX.Evaluate(t), pos.y + curveY.Evaluate(t), pos.z});
     if (t > endTime) {
         t = 0;
         isPlay = false;

@@ -1,5 +1,8 @@
 #include "ui/FlowActive.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/SceneData.h"
 #include "engine/platform/Log.h"
 
 using namespace engine;
@@ -17,7 +20,8 @@ void FlowActive::Update() {
 
 void FlowActive::bindMembers(ClassBinder<FlowActive>& b) {
     b.field("render", &FlowActive::render);
-    // Paths of the objects, resolved when set.
+    // A list of references ([{"ref": "Canvas/A"}, ...]), which resolve among
+    // the objects of the scene file being loaded, or of paths of active objects.
     b.custom(
         "tragets",
         [](FlowActive* o) {
@@ -27,11 +31,23 @@ void FlowActive::bindMembers(ClassBinder<FlowActive>& b) {
             return Variant(out);
         },
         [](FlowActive* o, const Variant& v) {
-            auto* list = std::get_if<StringList>(&v);
-            if (!list) return false;
+            StringList paths;
+            if (auto* list = std::get_if<StringList>(&v)) {
+                paths = *list;
+            } else if (auto* text = std::get_if<std::string>(&v)) {
+                const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+                if (!doc.is_array()) return false;
+                for (auto& e : doc) {
+                    if (e.is_string()) paths.push_back(e.get<std::string>());
+                    else if (e.is_object() && e.contains("ref") && e["ref"].is_string()) paths.push_back(e["ref"].get<std::string>());
+                    else return false;
+                }
+            } else {
+                return false;
+            }
             std::vector<Handle<GameObject>> objects;
-            for (auto& path : *list) {
-                GameObject* go = GameObject::Find(path);
+            for (auto& path : paths) {
+                GameObject* go = resolveScenePath(path);
                 if (!go) Log::warning("FlowActive: no object '" + path + "'");
                 objects.emplace_back(go);
             }

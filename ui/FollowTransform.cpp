@@ -1,9 +1,11 @@
 #include "ui/FollowTransform.h"
 
+#include "ui/LocalPosition.h"
+
 using namespace engine;
 
 void FollowTransform::LateUpdate() {
-    if (target) transform()->setPosition(target->position());
+    if (target) widgets::setPosition(transform(), target->position());
 }
 
 void FollowTransform::bindMembers(ClassBinder<FollowTransform>& b) { b.field("target", &FollowTransform::target); }

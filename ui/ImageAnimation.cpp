@@ -50,9 +50,6 @@ bool ImageAnimation::SetColor(Color& current, Color newValue) {
     return true;
 }
 
-float ImageAnimation::preferredWidth() const { return m_Sprite ? m_Sprite->rect.width / pixelsPerUnit() : 0; }
-float ImageAnimation::preferredHeight() const { return m_Sprite ? m_Sprite->rect.height / pixelsPerUnit() : 0; }
-
 TexturePtr ImageAnimation::ownTexture() const { return m_Sprite ? m_Sprite->texture : nullptr; }
 
 void ImageAnimation::OnEnable() {

@@ -11,11 +11,11 @@
 #include "engine/assets/Sprite.h"
 #include "engine/math/Vector3.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RaycastFilter.h"
+#include "ui/SpriteLayoutElement.h"
 
 class ImageAnimation : public engine::MaskableGraphic,
-                       public engine::ILayoutElement,
+                       public SpriteLayoutElement,
                        public engine::ICanvasRaycastFilter {
 public:
     using SpriteArray = std::shared_ptr<std::vector<engine::SpritePtr>>;
@@ -65,17 +65,6 @@ public:
         return true;
     }
 
-    void OnBeforeSerialize() {}
-    void OnAfterDeserialize() {}
-    void CalculateLayoutInputHorizontal() override {}
-    void CalculateLayoutInputVertical() override {}
-    float minWidth() const override { return 0; }
-    float preferredWidth() const override;
-    float flexibleWidth() const override { return -1; }
-    float minHeight() const override { return 0; }
-    float preferredHeight() const override;
-    float flexibleHeight() const override { return -1; }
-    int layoutPriority() const override { return 0; }
     bool IsRaycastLocationValid(engine::Vector2 screenPoint, const engine::Camera* eventCamera) override;
 
     void Update() override;
@@ -86,6 +75,8 @@ protected:
     void OnEnable() override;
     void OnPopulateMesh(engine::VertexHelper& vh) override;
     engine::TexturePtr ownTexture() const override;
+    engine::SpritePtr layoutSprite() const override { return m_Sprite; }
+    float layoutPixelsPerUnit() const override { return pixelsPerUnit(); }
 
 private:
     static float RepeatIndex(float val, float max);

@@ -16,4 +16,9 @@ void setLocalPosition(engine::Transform* t, engine::Vector3 p) {
     rt->setAnchoredPosition({p.x - (pr.x + ref.x * pr.width), p.y - (pr.y + ref.y * pr.height)});
 }
 
+void setPosition(engine::Transform* t, engine::Vector3 world) {
+    engine::Transform* parent = t->parent();
+    setLocalPosition(t, parent ? parent->InverseTransformPoint(world) : world);
+}
+
 }  // namespace widgets

@@ -3,11 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "ui/LocalPosition.h"
 
 using namespace engine;
 
 void ResFlyAni::Show(int _id, Vector3 _curPos, Vector3 endPos) {
-    if (_id == 7) transform()->setPosition(_curPos);
+    if (_id == 7) widgets::setPosition(transform(), _curPos);
     const Vector3 d = endPos - _curPos;
     const float len = d.magnitude();
     // Normalised in 3D, then flattened: the speed drops when the points differ in depth.
@@ -20,7 +21,7 @@ void ResFlyAni::Show(int _id, Vector3 _curPos, Vector3 endPos) {
 void ResFlyAni::Update() {
     if (!_isShow) return;
     Transform* t = transform();
-    t->setPosition(t->position() + t->rotation() * (_dis * (Time::deltaTime() * 20)));
+    widgets::setPosition(t, t->position() + t->rotation() * (_dis * (Time::deltaTime() * 20)));
     if ((t->position() - _endPos).magnitude() <= 1.0f) {
         _isShow = false;
         Destroy(gameObject());

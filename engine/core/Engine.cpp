@@ -458,6 +458,37 @@ std::vector<GameObject*> Engine::instantiateSceneData(const nlohmann::json& data
     return instantiateSceneData(*scene, parent);
 }
 
+namespace {
+
+// The resolver of the scene being built, for fields set after its objects exist.
+thread_local const std::function<GameObject*(const std::string&)>* g_scenePaths = nullptr;
+
+struct ScenePathScope {
+    explicit ScenePathScope(const std::function<GameObject*(const std::string&)>& f) : previous(g_scenePaths) {
+        g_scenePaths = &f;
+    }
+    ~ScenePathScope() { g_scenePaths = previous; }
+    const std::function<GameObject*(const std::string&)>* previous;
+};
+
+// A {"ref": ...} object inside an array or object, at most a few levels down
+// (a list of calls, a call, its target): deeper nesting in hostile scene data
+// costs no stack and is set with the plain values.
+bool holdsReference(const nlohmann::json& v, int depth = 0) {
+    if (v.is_object() && v.contains("ref") && v["ref"].is_string()) return true;
+    if ((!v.is_array() && !v.is_object()) || depth >= 4) return false;
+    for (auto& e : v)
+        if (holdsReference(e, depth + 1)) return true;
+    return false;
+}
+
+}  // namespace
+
+GameObject* resolveScenePath(const std::string& path) {
+    if (g_scenePaths) return (*g_scenePaths)(path);
+    return GameObject::Find(path);
+}
+
 std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Transform* parent) {
     struct Reference {
         Handle<Component> component;
@@ -465,6 +496,15 @@ std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Tra
         std::string path;
     };
     std::vector<Reference> references;
+    // Fields whose value holds references inside it (lists of objects, event
+    // calls): set once every object exists, while resolveScenePath sees them.
+    struct Late {
+        Handle<Component> component;
+        const FieldInfo* field;
+        std::string type, key;
+        const nlohmann::json* value;
+    };
+    std::vector<Late> late;
     std::vector<std::pair<GameObject*, bool>> roots;
 
     auto toVariant = [](const nlohmann::json& v) -> Variant {
@@ -518,6 +558,10 @@ std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Tra
                     references.push_back({Handle<Component>(c), field, value["ref"].get<std::string>()});
                     continue;
                 }
+                if (holdsReference(value)) {
+                    late.push_back({Handle<Component>(c), field, cd.type, key, &value});
+                    continue;
+                }
                 if (!field->set(c, toVariant(value)))
                     Log::warning("scene data: value of " + cd.type + "." + key + " does not fit the field");
             }
@@ -529,7 +573,7 @@ std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Tra
     std::vector<GameObject*> created;
     for (const SceneObjectData& o : data.objects) created.push_back(build(o, parent, true));
 
-    auto resolve = [&](const std::string& path) -> GameObject* {
+    std::function<GameObject*(const std::string&)> resolve = [&](const std::string& path) -> GameObject* {
         const auto slash = path.find('/');
         const std::string first = path.substr(0, slash);
         for (auto& [root, active] : roots) {
@@ -548,6 +592,14 @@ std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Tra
         }
         if (!r.field->set(r.component.get(), Variant(static_cast<Object*>(target))))
             Log::warning("scene data: '" + r.path + "' does not fit field " + r.field->name);
+    }
+    {
+        const ScenePathScope scope(resolve);
+        for (auto& l : late) {
+            if (!l.component) continue;
+            if (!l.field->set(l.component.get(), toVariant(*l.value)))
+                Log::warning("scene data: value of " + l.type + "." + l.key + " does not fit the field");
+        }
     }
     for (auto& [root, active] : roots) root->SetActive(active);
     return created;

@@ -33,6 +33,13 @@ struct SceneObjectData {
     std::vector<SceneObjectData> children;
 };
 
+class GameObject;
+
+// The object a scene-data path names: while a scene's nested references are
+// set, its own objects (active or not, the scene's roots first); otherwise
+// the active object GameObject::Find gives. None when nothing fits.
+GameObject* resolveScenePath(const std::string& path);
+
 struct SceneData {
     std::vector<SceneObjectData> objects;
 

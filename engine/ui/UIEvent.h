@@ -36,6 +36,12 @@ private:
     std::vector<std::function<void(A...)>> listeners_;
 };
 
+// Scene data of an event: a list of calls, each
+// {"target": {"ref": "Canvas/Panel"}, "method": "Play"}. False, leaving `out`
+// as it was, when the value is not such a list or a target names no object.
+bool persistentCallsFromVariant(const Variant& v, std::vector<PersistentCall>& out);
+Variant persistentCallsToVariant(const std::vector<PersistentCall>& calls);
+
 // Calls method on the first component of call.target that has it with these
 // arguments (or with none when it takes none); false, with a warning, when
 // nothing was called.

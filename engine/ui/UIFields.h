@@ -9,6 +9,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/reflect/ClassDB.h"
+#include "engine/ui/UIEvent.h"
 
 namespace engine::ui {
 
@@ -52,6 +53,15 @@ ClassBinder<T>& bindColor(ClassBinder<T>& b, const std::string& name, G getter, 
             return true;
         })
         .template typedAs<Color>(getter, setter);
+}
+
+// An event field: scene data sets its persistent calls (see UIEvent.h);
+// listeners added in code stay.
+template <class T, class... A>
+void bindEvent(ClassBinder<T>& b, const std::string& name, UIEvent<A...> T::*member) {
+    b.custom(
+        name, [member](T* o) { return persistentCallsToVariant((o->*member).persistent); },
+        [member](T* o, const Variant& v) { return persistentCallsFromVariant(v, (o->*member).persistent); });
 }
 
 }  // namespace engine::ui

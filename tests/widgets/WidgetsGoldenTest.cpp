@@ -1,7 +1,9 @@
-// Golden picture of a widget panel at a small screen (360 x 640): an
-// ImageAnimation mid-sequence, ImageText digits, a Gradient over an image
-// and a ring CircleImage.
+// Golden pictures at small screens: a widget panel (360 x 640) with an
+// ImageAnimation mid-sequence, ImageText digits, a Gradient over a plain
+// image and a ring CircleImage; and ramps over a textured sprite image.
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "engine/render/Renderer.h"
 #include "engine/ui/UIImage.h"
@@ -89,6 +91,36 @@ TEST_F(WidgetsGoldenTest, AnimationDigitsGradientAndRing) {
     frames(5);  // steps at 0.1 s and 0.4 s: frame 2 of the sequence
     ASSERT_EQ(anim->sprite()->name(), "f2");
     EXPECT_TRUE(rendertest::matchesGolden(Renderer::instance().ReadImage(nullptr), "widgets-panel", {}, "widgets"));
+}
+
+// A two-tone checker sprite under a vertical blue-to-orange ramp, multiplied
+// (left) and added (right): the texture shows through both.
+TEST_F(WidgetsGoldenTest, GradientOverASpriteImage) {
+    GameObject* root = canvas_->gameObject();
+    GameObject* bg = child(root, "Background", {0, 0}, {}, {0, 0}, {1, 1});
+    bg->AddComponent<UIImage>()->setColor({0.09f, 0.13f, 0.17f, 1});
+    auto t = std::make_shared<Texture>(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            t->raw()[size_t(y) * 8 + x] = (x / 2 + y / 2) % 2 ? Color32{255, 255, 255, 255} : Color32{110, 110, 110, 255};
+    t->filterMode = FilterMode::Point;
+    t->Apply();
+    const SpritePtr checker = Sprite::Create(t, {0, 0, 8, 8});
+    engine::Gradient ramp;
+    ramp.SetKeys({{{0.2f, 0.4f, 1, 1}, 0}, {{1, 0.55f, 0.2f, 1}, 1}}, {{1, 0}, {1, 1}});
+    for (auto [name, x, blend] : {std::tuple{"Multiply", -80.0f, ::Gradient::Blend::Multiply},
+                                  std::tuple{"Add", 80.0f, ::Gradient::Blend::Add}}) {
+        GameObject* go = child(root, name, {120, 400}, {x, 0});
+        auto* image = go->AddComponent<UIImage>();
+        image->setSprite(checker);
+        image->setColor(blend == ::Gradient::Blend::Add ? Color{0.3f, 0.3f, 0.3f, 1} : Color::white());
+        auto* g = go->AddComponent<::Gradient>();
+        g->setGradientType(::Gradient::DirType::Vertical);
+        g->setBlendMode(blend);
+        g->setEffectGradient(ramp);
+    }
+    frames(1);
+    EXPECT_TRUE(rendertest::matchesGolden(Renderer::instance().ReadImage(nullptr), "widgets-gradient-sprite", {}, "widgets"));
 }
 
 }  // namespace
