@@ -506,7 +506,7 @@ ScriptObject ScriptDomain::WrapNative(engine::Object* object) {
         mono_field_set_value(w, f, &v);
     }
     if (MonoMethod* ctor = mono_class_get_method_from_name(k, ".ctor", 0)) invokeRaw(st, ctor, w, {});
-    st->wrappers[id] = DomainState::Wrapper{engine::Handle<engine::Object>(object), mono_gchandle_new_weakref(w, false)};
+    st->wrappers[id] = DomainState::Wrapper{engine::Handle<engine::Object>(object), mono_gchandle_new_weakref(w, false), {}};
     return ScriptObject::fromRaw(st, w);
 }
 
@@ -519,7 +519,7 @@ void ScriptDomain::BindNative(engine::Object* object, const ScriptObject& wrappe
     const int64_t id = object->instanceId();
     mono_field_set_value(w, mono_class_get_field_from_name(base, "m_id"), const_cast<int64_t*>(&id));
     if (auto it = st->wrappers.find(id); it != st->wrappers.end() && it->second.weak) mono_gchandle_free(it->second.weak);
-    st->wrappers[id] = DomainState::Wrapper{engine::Handle<engine::Object>(object), mono_gchandle_new_weakref(w, false)};
+    st->wrappers[id] = DomainState::Wrapper{engine::Handle<engine::Object>(object), mono_gchandle_new_weakref(w, false), {}};
 }
 
 engine::Object* ScriptDomain::UnwrapNative(const ScriptObject& wrapper) {

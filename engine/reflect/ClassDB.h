@@ -44,6 +44,17 @@ struct FieldInfo {
     WireCall wireGet, wireSet;  // empty when the type has no wire form
 };
 
+// A field with its by-name accessors (the rest is filled in by the binder).
+inline FieldInfo makeField(std::string name, std::string typeName, std::function<Variant(Object*)> get,
+                           std::function<bool(Object*, const Variant&)> set) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.typeName = std::move(typeName);
+    f.get = std::move(get);
+    f.set = std::move(set);
+    return f;
+}
+
 struct MethodInfo {
     std::string name;
     int argCount = 0;
@@ -100,7 +111,7 @@ public:
 
     template <class F>
     ClassBinder& field(const std::string& name, F T::*member) {
-        FieldInfo& f = addField(FieldInfo{
+        FieldInfo& f = addField(makeField(
             name, typeid(F).name(),
             [member](Object* o) { return toVariant(static_cast<T*>(o)->*member); },
             [member](Object* o, const Variant& v) {
@@ -108,7 +119,7 @@ public:
                 if (!value) return false;
                 static_cast<T*>(o)->*member = std::move(*value);
                 return true;
-            }});
+            }));
         f.type = managedType<F>();
         if constexpr (HasWireParam<F>) {
             f.wireGet = makeWire<F>([member](Object* o) { return toWire<F>(static_cast<T*>(o)->*member); });
@@ -119,14 +130,14 @@ public:
 
     template <class F>
     ClassBinder& staticField(const std::string& name, F* variable) {
-        FieldInfo& f = addField(FieldInfo{
+        FieldInfo& f = addField(makeField(
             name, typeid(F).name(), [variable](Object*) { return toVariant(*variable); },
             [variable](Object*, const Variant& v) {
                 auto value = fromVariant<F>(v);
                 if (!value) return false;
                 *variable = std::move(*value);
                 return true;
-            }});
+            }));
         f.isStatic = true;
         f.type = managedType<F>();
         if constexpr (HasWireParam<F>) {
@@ -141,7 +152,7 @@ public:
     ClassBinder& constant(const std::string& name, const F& value) {
         using V = std::conditional_t<std::is_convertible_v<F, std::string> && !std::is_arithmetic_v<F>, std::string, F>;
         V v = value;
-        FieldInfo& f = addField(FieldInfo{name, typeid(V).name(), [v](Object*) { return toVariant(v); }, {}});
+        FieldInfo& f = addField(makeField(name, typeid(V).name(), [v](Object*) { return toVariant(v); }, {}));
         f.isStatic = true;
         f.type = managedType<V>();
         if constexpr (HasWire<V>) f.wireGet = makeWire<V>([v](Object*) { return toWire<V>(v); });
@@ -150,7 +161,7 @@ public:
 
     template <class G, class S>
     ClassBinder& property(const std::string& name, G getter, S setter) {
-        FieldInfo f{name, "property", [getter](Object* o) { return toVariant(std::invoke(getter, static_cast<T*>(o))); }, {}};
+        FieldInfo f = makeField(name, "property", [getter](Object* o) { return toVariant(std::invoke(getter, static_cast<T*>(o))); }, {});
         using Value = std::decay_t<std::invoke_result_t<G, T*>>;
         if constexpr (!std::is_same_v<S, std::nullptr_t>) {
             f.set = [setter](Object* o, const Variant& v) {
@@ -180,9 +191,9 @@ public:
     // Script code sees it as an object read and written by name.
     ClassBinder& custom(const std::string& name, std::function<Variant(T*)> get,
                         std::function<bool(T*, const Variant&)> set) {
-        addField(FieldInfo{
+        addField(makeField(
             name, "custom", [get](Object* o) { return get(static_cast<T*>(o)); },
-            [set](Object* o, const Variant& v) { return set(static_cast<T*>(o), v); }}).type = managedType<Variant>();
+            [set](Object* o, const Variant& v) { return set(static_cast<T*>(o), v); })).type = managedType<Variant>();
         return *this;
     }
 
