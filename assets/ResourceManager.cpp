@@ -225,26 +225,32 @@ ResourceManager::List<engine::TextAsset> ResourceManager::LoadTextAssets(const s
     return LoadAssets<engine::TextAsset>(ab, names);
 }
 
-engine::Sprite* ResourceManager::spriteByName(const std::string& abName, const std::string& assetName) {
-    return LoadSprite(abName, assetName).get();
-}
-engine::Texture* ResourceManager::textureByName(const std::string& abName, const std::string& assetName) {
-    return LoadTexture(abName, assetName).get();
-}
-engine::ObjectTemplate* ResourceManager::prefabByName(const std::string& abName, const std::string& assetName) {
-    return LoadPrefab(abName, assetName).get();
-}
-
 void ResourceManager::bindMembers(engine::ClassBinder<ResourceManager>& b) {
-    b.staticMethod("get_Instance", +[]() -> ResourceManager* { return ResourceManager::Instance(); });
-    b.method("Initialize", &ResourceManager::initializeByName);
-    b.method("LoadSprite", &ResourceManager::spriteByName);
-    b.method("LoadTexture", &ResourceManager::textureByName);
-    b.method("LoadPrefab", &ResourceManager::prefabByName);
-    b.method("PreloadBoundle", &ResourceManager::preloadByName);
-    b.method("GetAllAssetBundles", &ResourceManager::GetAllAssetBundles);
-    b.method("UnloadAssetBundle", &ResourceManager::UnloadAssetBundle);
-    b.method("UnloadAllBundle", &ResourceManager::UnloadAllBundle);
+    b.staticMethod("get_Instance", +[]() -> ResourceManager* { return ResourceManager::Instance(); }).bind();
+    // The members gameplay code calls most: generated bindings.
+    b.constructible().bind();
+    b.method("Initialize", +[](ResourceManager* m, const std::string& manifestName) { m->Initialize(manifestName); })
+        .bind();  // with a completion callback: assets/managed/ResourceManager.cs
+    b.method("GetAllAssetBundles", &ResourceManager::GetAllAssetBundles).bind();
+    b.method("LoadTexture", &ResourceManager::LoadTexture).bind();
+    b.method("LoadSprite", &ResourceManager::LoadSprite).bind();
+    b.method("LoadAudio", &ResourceManager::LoadAudio).bind();
+    b.method("LoadPrefab", &ResourceManager::LoadPrefab).bind();
+    b.method("LoadMaterial", &ResourceManager::LoadMaterial).bind();
+    b.method("LoadTextAsset", &ResourceManager::LoadTextAsset).bind();
+    b.method("LoadShader", &ResourceManager::LoadShader).bind();
+    b.method("LoadAtlas", &ResourceManager::LoadAtlas).bind();
+    b.method("LoadTextures", &ResourceManager::LoadTextures).bind();
+    b.method("LoadSprites", &ResourceManager::LoadSprites).bind();
+    b.method("LoadAudios", &ResourceManager::LoadAudios).bind();
+    b.method("LoadPrefabs", &ResourceManager::LoadPrefabs).bind();
+    b.method("LoadMaterials", &ResourceManager::LoadMaterials).bind();
+    b.method("LoadTextAssets", &ResourceManager::LoadTextAssets).bind();
+    // The bundle itself stays with the manager; script code learns whether it loaded.
+    b.method("PreloadBoundle", +[](ResourceManager* m, const std::string& ab) { return m->PreloadBoundle(ab) != nullptr; })
+        .bind();
+    b.method("UnloadAssetBundle", &ResourceManager::UnloadAssetBundle).bind();
+    b.method("UnloadAllBundle", &ResourceManager::UnloadAllBundle).bind();
 }
 
 NH_REGISTER_CLASS(ResourceManager, "GameWork.ResourceManager", engine::Behaviour);

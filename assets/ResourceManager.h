@@ -89,14 +89,6 @@ public:
     static void bindMembers(engine::ClassBinder<ResourceManager>& b);
 
 private:
-    // The by-name forms of the loaders for gameplay code on the reflection
-    // path: raw pointers into the open bundles' caches (the bundle owns them).
-    void initializeByName(const std::string& manifestName) { Initialize(manifestName); }
-    engine::Sprite* spriteByName(const std::string& abName, const std::string& assetName);
-    engine::Texture* textureByName(const std::string& abName, const std::string& assetName);
-    engine::ObjectTemplate* prefabByName(const std::string& abName, const std::string& assetName);
-    bool preloadByName(const std::string& abName) { return PreloadBoundle(abName) != nullptr; }
-
     std::optional<std::vector<engine::AssetPtr>> loadAssets(const std::string& abName,
                                                             const std::vector<std::string>& names,
                                                             std::string_view type);

@@ -24,20 +24,22 @@ SoundManager::ClipLoader& clipLoader() {
 void SoundManager::SetClipLoader(ClipLoader loader) { clipLoader() = loader ? std::move(loader) : fromBundles; }
 
 void SoundManager::bindMembers(engine::ClassBinder<SoundManager>& b) {
-    b.staticMethod("get_Instance", +[]() -> SoundManager* { return SoundManager::Instance(); });
-    b.field("bgVol", &SoundManager::bgVol)
-        .field("effectVol", &SoundManager::effectVol)
-        .property("BgVol", &SoundManager::BgVol, &SoundManager::setBgVol)
-        .property("EffectVol", &SoundManager::EffectVol, &SoundManager::setEffectVol)
-        .method("Start", &SoundManager::Start)
-        .method("GradualChangeBgmVolume", &SoundManager::GradualChangeBgmVolume)
-        .method("LoadAudioClip", &SoundManager::LoadAudioClip)
-        .method("PlayBgsound", &SoundManager::PlayBgsound)
-        .method("PauseBgSound", &SoundManager::PauseBgSound)
-        .method("UnPauseBgSound", &SoundManager::UnPauseBgSound)
-        .method("Play", &SoundManager::Play)
-        .method("PlayAtPosition", &SoundManager::PlayAtPosition)
-        .method("Stop", &SoundManager::Stop);
+    b.staticMethod("get_Instance", +[]() -> SoundManager* { return SoundManager::Instance(); }).bind();
+    // The members gameplay code calls most: generated bindings.
+    b.constructible().bind();
+    b.field("bgVol", &SoundManager::bgVol).bind()
+        .field("effectVol", &SoundManager::effectVol).bind()
+        .property("BgVol", &SoundManager::BgVol, &SoundManager::setBgVol).bind()
+        .property("EffectVol", &SoundManager::EffectVol, &SoundManager::setEffectVol).bind()
+        .method("Start", &SoundManager::Start).bind()
+        .method("GradualChangeBgmVolume", &SoundManager::GradualChangeBgmVolume).bind()
+        .method("LoadAudioClip", &SoundManager::LoadAudioClip).bind()
+        .method("PlayBgsound", &SoundManager::PlayBgsound).bind()
+        .method("PauseBgSound", &SoundManager::PauseBgSound).bind()
+        .method("UnPauseBgSound", &SoundManager::UnPauseBgSound).bind()
+        .method("Play", &SoundManager::Play).bind()
+        .method("PlayAtPosition", &SoundManager::PlayAtPosition).bind()
+        .method("Stop", &SoundManager::Stop).bind();
 }
 
 NH_REGISTER_CLASS(SoundManager, "GameWork.SoundManager", engine::Behaviour);

@@ -1,7 +1,8 @@
 #include "hotfix/CLRBindingTestClass.h"
 
 void CLRBindingTestClass::bindMembers(engine::ClassBinder<CLRBindingTestClass>& b) {
-    b.staticMethod("DoSomeTest", &CLRBindingTestClass::DoSomeTest);
+    b.constructible().bind();
+    b.staticMethod("DoSomeTest", &CLRBindingTestClass::DoSomeTest).bind();
 }
 
 NH_REGISTER_CLASS(CLRBindingTestClass, "CLRBindingTestClass", engine::Object);

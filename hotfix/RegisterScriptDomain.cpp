@@ -28,10 +28,10 @@ const std::vector<std::string>& BoundTypes() {
     static const std::vector<std::string> names = {
         "System.Int32", "System.Single", "System.Int64", "System.Object", "System.String", "System.Array",
         "Engine.Vector2", "Engine.Vector3", "Engine.Quaternion", "Engine.GameObject", "Engine.Object",
-        "Engine.Transform", "Engine.RectTransform", "CLRBindingTestClass", "Engine.Time", "Engine.Debug",
+        "Engine.Transform", "Engine.UI.RectTransform", "CLRBindingTestClass", "Engine.Time", "Engine.Debug",
         "Engine.SpriteRenderer", "Engine.UI.Image", "Engine.UI.InputField", "Engine.UI.Button", "Engine.UI.Text",
         "Engine.Input", "Engine.Screen", "Engine.Camera", "Engine.UI.Toggle", "Engine.UI.Slider",
-        "Engine.UI.GroupOpacity", "Engine.UI.ScrollView", "Engine.Animator", "Engine.Animation", "Engine.Material",
+        "Engine.UI.CanvasGroup", "Engine.UI.ScrollRect", "Engine.Animator", "Engine.Animation", "Engine.Material",
         "ImageText", "GameWork.ResourceManager", "GameWork.SoundManager",
         "System.Collections.Generic.List`1[System.Object]"};
     return names;

@@ -52,7 +52,35 @@ void doCoroutine(int64_t self, script::marshal::MObject routine) {
     manager->DoCoroutine(std::move(task));
 }
 
+// Behaviour.StartCoroutine(IEnumerator) of a script component (or of any
+// shell behaviour): the routine runs as a frame task of that behaviour.
+int64_t startCoroutine(int64_t self, script::marshal::MObject routine) {
+    auto* behaviour = script::marshal::native<engine::Behaviour>(self);
+    if (!behaviour) {
+        script::marshal::raiseNull("Behaviour.StartCoroutine");
+        return 0;
+    }
+    script::ScriptObject r = script::marshal::object(routine);
+    if (!r) {
+        script::marshal::raise("System.ArgumentNullException", "routine");
+        return 0;
+    }
+    auto task = ScriptCoroutine::adapt(r);
+    if (!task) {
+        script::marshal::raise("System.InvalidOperationException", "no cross-domain adapter registered for " + r.typeName());
+        return 0;
+    }
+    return static_cast<int64_t>(behaviour->StartCoroutine(std::move(task)));
+}
+
+void stopCoroutine(int64_t self, int64_t task) {
+    if (auto* behaviour = script::marshal::native<engine::Behaviour>(self))
+        behaviour->StopCoroutine(static_cast<engine::TaskId>(task));
+}
+
 [[maybe_unused]] const bool registered = [] {
+    script::ScriptRuntime::addInternalCall("Engine.Behaviour::__StartCoroutine", reinterpret_cast<const void*>(&startCoroutine));
+    script::ScriptRuntime::addInternalCall("Engine.Behaviour::__StopCoroutine", reinterpret_cast<const void*>(&stopCoroutine));
     script::ScriptRuntime::addInternalCall("GameWork.GameManager::__DoCoroutine1",
                                            reinterpret_cast<const void*>(&doCoroutine));
     return true;

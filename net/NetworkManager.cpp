@@ -174,13 +174,21 @@ void NetworkManager::OnDestroy() {
 }
 
 void NetworkManager::bindMembers(engine::ClassBinder<NetworkManager>& b) {
-    b.staticMethod("get_Instance", +[]() -> NetworkManager* { return NetworkManager::Instance(); });
-    b.field("pingTime", &NetworkManager::pingTime);
-    b.method("IsConnect", &NetworkManager::IsConnect);
-    b.method("SendConnect", &NetworkManager::SendConnect);
+    b.staticMethod("get_Instance", +[]() -> NetworkManager* { return NetworkManager::Instance(); }).bind();
+    b.field("pingTime", &NetworkManager::pingTime).bind();
+    b.staticMethod("get_SocketClient", +[]() -> GameWork::SocketClient* {
+        NetworkManager* m = NetworkManager::Instance();
+        return m ? m->SocketClient() : nullptr;
+    }).bind();
+    // From script code an event carries no packet header.
+    b.staticMethod("AddEvent", +[](int event, int code, const engine::Bytes& data) {
+        AddEvent(event, code, data, std::nullopt);
+    }).bind();
+    b.method("IsConnect", &NetworkManager::IsConnect).bind();
+    b.method("SendConnect", &NetworkManager::SendConnect).bind();
     b.method("ConnectToServer", &NetworkManager::ConnectToServer);
-    b.method("Close", &NetworkManager::Close);
-    b.method("ResetMemory", &NetworkManager::ResetMemory);
+    b.method("Close", &NetworkManager::Close).bind();
+    b.method("ResetMemory", &NetworkManager::ResetMemory).bind();
 }
 
 NH_REGISTER_CLASS(NetworkManager, "GameWork.NetworkManager", engine::Behaviour);

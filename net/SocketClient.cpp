@@ -2,6 +2,7 @@
 
 #include "engine/net/TcpClient.h"
 #include "engine/platform/Log.h"
+#include "engine/reflect/ClassDB.h"
 #include "net/NetworkManager.h"
 #include "net/PacketFramer.h"
 #include "net/Protocal.h"
@@ -281,5 +282,25 @@ bool SocketClient::Connected() const {
     std::lock_guard lock(clientLock_);
     return client && client->Connected();
 }
+
+namespace {
+// The game-server connection as gameplay code sees it (SendMessage with a
+// ByteBuffer is net/managed/SocketClient.cs over SendBytes).
+struct SocketClientMembers {
+    static void bindMembers(engine::ClassBinder<SocketClient>& b) {
+        b.staticMethod("get_loggedIn", +[] { return SocketClient::loggedIn.load(); }).bind();
+        b.staticMethod("set_loggedIn", +[](bool v) { SocketClient::loggedIn = v; }).bind();
+        b.method("SendConnect", &SocketClient::SendConnect).bind();
+        b.method("Close", &SocketClient::Close).bind();
+        b.method("Connected", &SocketClient::Connected).bind();
+        b.method("SendBytes", +[](SocketClient* c, const engine::Bytes& body) {
+            ByteBuffer buffer(body);
+            c->SendMessage(buffer);
+        }).bind();
+    }
+};
+}  // namespace
+
+NH_REGISTER_CLASS_WITH(SocketClient, "GameWork.SocketClient", engine::Object, SocketClientMembers);
 
 }  // namespace GameWork

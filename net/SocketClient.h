@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "net/ByteBuffer.h"
 #include "net/DisType.h"
 #include "net/EventBatch.h"
@@ -30,7 +31,7 @@ struct IoSequence;
 
 namespace GameWork {
 
-class SocketClient : public std::enable_shared_from_this<SocketClient> {
+class SocketClient : public engine::Object, public std::enable_shared_from_this<SocketClient> {
 public:
     SocketClient();
     ~SocketClient();

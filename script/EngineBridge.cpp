@@ -14,6 +14,7 @@
 #include "engine/reflect/ClassDB.h"
 #include "script/CrossDomainAdapter.h"
 #include "script/Marshal.h"
+#include "script/ScriptDomain.h"
 #include "script/ScriptRuntime.h"
 #include "script/detail/MonoState.h"
 
@@ -249,7 +250,34 @@ MObject getComponent(int64_t goId, MonoString* typeName, MonoReflectionType* typ
     return nullptr;
 }
 
+// `new X()` in script code for a class declared constructible(): a
+// component gets a scene object of its own named after the class; any other
+// shell object belongs to the domain.
+void construct(MonoObject* self, MonoString* typeName) {
+    try {
+        const std::string name = str(reinterpret_cast<MString>(typeName));
+        const engine::ClassInfo* info = engine::ClassDB::find(name);
+        auto st = runtime::current();
+        auto domain = ScriptDomain::of(st);
+        if (!info || !domain || (!info->construct && !info->create)) {
+            raise("System.MissingMethodException", name + " cannot be constructed by script code");
+            return;
+        }
+        engine::Object* made = nullptr;
+        if (info->create) {
+            made = engine::GameObject::Create(name)->AddComponent(info);
+        } else {
+            st->constructed.push_back(info->construct());
+            made = st->constructed.back().get();
+        }
+        domain->BindNative(made, ScriptObject::fromRaw(st, reinterpret_cast<MObject>(self)));
+    } catch (const std::exception& e) {
+        raise("System.Exception", e.what());
+    }
+}
+
 [[maybe_unused]] const bool registered = [] {
+    ScriptRuntime::addInternalCall("Engine.Bridge::Construct", reinterpret_cast<const void*>(&construct));
     ScriptRuntime::addInternalCall("Engine.Bridge::IsAlive", reinterpret_cast<const void*>(&isAlive));
     ScriptRuntime::addInternalCall("Engine.Bridge::ResolveSite", reinterpret_cast<const void*>(&resolveSite));
     ScriptRuntime::addInternalCall("Engine.Bridge::CallAt", reinterpret_cast<const void*>(&call));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/reflect/ClassDB.h"
 #include "script/ScriptDomain.h"
 #include "script/detail/MonoState.h"
 
@@ -24,6 +25,37 @@ Bytes bytes(MArray a) {
     return Bytes(data, data + mono_array_length(arr));
 }
 
+engine::StringList strings(MArray a) {
+    auto* arr = reinterpret_cast<MonoArray*>(a);
+    engine::StringList out;
+    if (!arr) return out;
+    const auto n = mono_array_length(arr);
+    out.reserve(n);
+    for (uintptr_t i = 0; i < n; ++i) out.push_back(runtime::text(mono_array_get(arr, MonoString*, i)));
+    return out;
+}
+
+MArray strings(const engine::StringList& list) {
+    MonoArray* a = mono_array_new(mono_domain_get(), mono_get_string_class(), list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        mono_array_setref(a, i, mono_string_new_len(mono_domain_get(), list[i].data(), list[i].size()));
+    return reinterpret_cast<MArray>(a);
+}
+
+const void* boundWire(const char* managedClass, char kind, const char* member, const char* sig) {
+    const engine::ClassInfo* info = engine::ClassDB::find(managedClass);
+    if (!info) return nullptr;
+    const engine::WireCall* w = nullptr;
+    if (kind == 'm') {
+        auto [begin, end] = info->methods.equal_range(member);
+        for (auto it = begin; it != end && !w; ++it)
+            if (it->second.wire.signature == sig) w = &it->second.wire;
+    } else if (auto it = info->fields.find(member); it != info->fields.end()) {
+        w = kind == 'g' ? &it->second.wireGet : &it->second.wireSet;
+    }
+    return w && w->signature == sig ? w->fn.get() : nullptr;
+}
+
 MArray bytes(const Bytes& b) {
     MonoArray* a = mono_array_new(mono_domain_get(), mono_get_byte_class(), b.size());
     if (!b.empty()) std::memcpy(mono_array_addr_with_size(a, 1, 0), b.data(), b.size());
@@ -41,6 +73,32 @@ MObject wrap(engine::Object* object) {
     auto domain = ScriptDomain::of(currentState());
     if (!domain || !object) return nullptr;
     return reinterpret_cast<MObject>(domain->WrapNative(object).raw());
+}
+
+MObject wrapShared(const engine::SharedObject& object) {
+    auto st = currentState();
+    MObject w = wrap(object.get());
+    if (w && st) st->wrappers[object->instanceId()].shared = object;
+    return w;
+}
+
+engine::SharedObject shared(int64_t id) {
+    auto st = currentState();
+    if (!st || id == 0) return nullptr;
+    auto it = st->wrappers.find(id);
+    if (it == st->wrappers.end() || !it->second.object.get()) return nullptr;
+    return it->second.shared;
+}
+
+MArray objects(const std::optional<engine::ObjectList>& list, const char* elementClass) {
+    auto st = currentState();
+    if (!list || !st) return nullptr;
+    MonoClass* k = st->findClass(elementClass);
+    if (!k) k = st->findClass("Engine.Object");
+    MonoArray* a = mono_array_new(mono_domain_get(), k, list->size());
+    for (size_t i = 0; i < list->size(); ++i)
+        mono_array_setref(a, i, reinterpret_cast<MonoObject*>(wrapShared((*list)[i])));
+    return reinterpret_cast<MArray>(a);
 }
 
 ScriptObject object(MObject o) { return ScriptObject::fromRaw(currentState(), o); }
@@ -67,7 +125,10 @@ engine::Variant variant(MObject o) {
             else if constexpr (std::is_same_v<T, NativeRef>) return x.object;
             else {
                 // A managed wrapper stands for its shell object; other objects do not cross.
-                if (engine::Object* n = ScriptDomain::UnwrapNative(x)) return n;
+                if (engine::Object* n = ScriptDomain::UnwrapNative(x)) {
+                    if (auto s = shared(n->instanceId())) return s;
+                    return n;
+                }
                 if (x.typeName() == "System.String") return x.ToString();
                 return {};
             }
@@ -81,12 +142,10 @@ MObject variant(const engine::Variant& v) {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, std::monostate>) return nullptr;
             else if constexpr (std::is_same_v<T, engine::Object*>) return wrap(x);
-            else if constexpr (std::is_same_v<T, engine::StringList>) {
-                MonoArray* a = mono_array_new(mono_domain_get(), mono_get_string_class(), x.size());
-                for (size_t i = 0; i < x.size(); ++i)
-                    mono_array_setref(a, i, mono_string_new_len(mono_domain_get(), x[i].data(), x[i].size()));
-                return reinterpret_cast<MObject>(a);
-            } else return value(Value(x));
+            else if constexpr (std::is_same_v<T, engine::StringList>) return reinterpret_cast<MObject>(strings(x));
+            else if constexpr (std::is_same_v<T, engine::SharedObject>) return wrapShared(x);
+            else if constexpr (std::is_same_v<T, engine::ObjectList>) return reinterpret_cast<MObject>(objects(x, "Engine.Object"));
+            else return value(Value(x));
         },
         v);
 }

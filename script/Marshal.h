@@ -21,6 +21,8 @@ using MObject = _MonoObject*;
 using MArray = _MonoArray*;
 
 std::string str(MString s);
+engine::StringList strings(MArray a);
+MArray strings(const engine::StringList& list);
 MString str(const std::string& s);
 Bytes bytes(MArray a);
 MArray bytes(const Bytes& b);
@@ -33,6 +35,11 @@ T* native(int64_t id) {
 }
 // The managed wrapper of a shell object (null for nullptr or destroyed).
 MObject wrap(engine::Object* object);
+// The same for a shared object (an asset): the wrapper keeps it alive.
+MObject wrapShared(const engine::SharedObject& object);
+engine::SharedObject shared(int64_t id);
+// A managed array of wrappers with the given element class (null for none).
+MArray objects(const std::optional<engine::ObjectList>& list, const char* elementClass);
 ScriptObject object(MObject o);
 MObject object(const ScriptObject& o);
 MObject value(const Value& v);
@@ -45,4 +52,16 @@ MObject variant(const engine::Variant& v);
 void raise(const char* managedType, const std::string& message);
 void raiseNull(const char* member);
 
+// The registry's typed wire call of a bound member of a managed class:
+// kind 'm' a method, 'g'/'s' a field or property getter/setter; sig its wire
+// signature. nullptr when the declaration does not have it.
+const void* boundWire(const char* managedClass, char kind, const char* member, const char* sig);
+
 }  // namespace script::marshal
+
+namespace script {
+template <class Fn>
+const Fn* boundMember(const char* managedClass, char kind, const char* member, const char* sig) {
+    return static_cast<const Fn*>(marshal::boundWire(managedClass, kind, member, sig));
+}
+}  // namespace script

@@ -318,6 +318,16 @@ const ScriptDomain::Redirection* ScriptDomain::FindMethodRedirection(const std::
 void ScriptDomain::RegisterCallBindings(const std::string& typeName) {
     journal_.push_back("bindings " + typeName);
     bindings_.push_back(typeName);
+    // A shell or engine type needs its generated glue; a type of the runtime
+    // or of the managed API (vectors, lists) runs in the domain as it is.
+    const bool shellType = engine::ClassDB::find(typeName) != nullptr;
+    if (ScriptRuntime::hasBoundType(typeName)) return;
+    if (shellType) {
+        engine::Log::error("script domain: " + typeName + " has no generated call bindings");
+        return;
+    }
+    const std::string open = typeName.substr(0, typeName.find('['));  // List`1[System.Object] -> List`1
+    if (!FindType(open)) engine::Log::error("script domain: no type " + typeName + " to bind");
 }
 
 Value ScriptDomain::Invoke(const std::string& type, const std::string& method, std::span<const Value> args) {
@@ -489,12 +499,14 @@ ScriptObject ScriptDomain::WrapNative(engine::Object* object) {
     if (!k) k = st->findClass("Engine.Object");
     if (!k) return {};
     MonoObject* w = mono_object_new(st->domain, k);
-    if (MonoMethod* ctor = mono_class_get_method_from_name(k, ".ctor", 0)) invokeRaw(st, ctor, w, {});
+    // The id goes in before the constructor runs: a constructor of a class
+    // that script code may construct makes a shell object only for id 0.
     if (MonoClassField* f = mono_class_get_field_from_name(st->findClass("Engine.Object"), "m_id")) {
         int64_t v = id;
         mono_field_set_value(w, f, &v);
     }
-    st->wrappers[id] = DomainState::Wrapper{engine::Handle<engine::Object>(object), mono_gchandle_new_weakref(w, false)};
+    if (MonoMethod* ctor = mono_class_get_method_from_name(k, ".ctor", 0)) invokeRaw(st, ctor, w, {});
+    st->wrappers[id] = DomainState::Wrapper{engine::Handle<engine::Object>(object), mono_gchandle_new_weakref(w, false), {}};
     return ScriptObject::fromRaw(st, w);
 }
 
@@ -507,7 +519,7 @@ void ScriptDomain::BindNative(engine::Object* object, const ScriptObject& wrappe
     const int64_t id = object->instanceId();
     mono_field_set_value(w, mono_class_get_field_from_name(base, "m_id"), const_cast<int64_t*>(&id));
     if (auto it = st->wrappers.find(id); it != st->wrappers.end() && it->second.weak) mono_gchandle_free(it->second.weak);
-    st->wrappers[id] = DomainState::Wrapper{engine::Handle<engine::Object>(object), mono_gchandle_new_weakref(w, false)};
+    st->wrappers[id] = DomainState::Wrapper{engine::Handle<engine::Object>(object), mono_gchandle_new_weakref(w, false), {}};
 }
 
 engine::Object* ScriptDomain::UnwrapNative(const ScriptObject& wrapper) {

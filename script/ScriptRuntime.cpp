@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "engine/platform/Log.h"
@@ -35,6 +36,16 @@ void ScriptRuntime::addInternalCall(const char* name, const void* function) {
     else
         g.pendingCalls.emplace_back(name, function);
 }
+
+namespace {
+std::set<std::string>& boundTypes() {
+    static std::set<std::string> types;
+    return types;
+}
+}  // namespace
+
+void ScriptRuntime::addBoundType(const char* managedType) { boundTypes().insert(managedType); }
+bool ScriptRuntime::hasBoundType(const std::string& managedType) { return boundTypes().count(managedType) != 0; }
 
 bool ScriptRuntime::started() { return globals().root != nullptr; }
 

@@ -18,6 +18,9 @@ public:
     // Registers a native function for a managed "Namespace.Type::Method"
     // declared extern with the internal-call attribute.
     static void addInternalCall(const char* name, const void* function);
+    // Managed types that have generated call bindings (the glue adds them).
+    static void addBoundType(const char* managedType);
+    static bool hasBoundType(const std::string& managedType);
     static bool started();
     // Must come before the runtime starts; false afterwards.
     static bool requestDebugger(int port);

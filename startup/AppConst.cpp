@@ -46,23 +46,30 @@ namespace {
 // Static members for the script domain's reflection path.
 struct AppConstBinding {
     static void bindMembers(engine::ClassBinder<AppConstBinding>& b) {
-        b.staticField("OpenDebugTools", &AppConst::OpenDebugTools);
-        b.staticField("DebugMode", &AppConst::DebugMode);
-        b.staticField("UpdateMode", &AppConst::UpdateMode);
-        b.staticField("SubpackageMode", &AppConst::SubpackageMode);
-        b.staticField("UserId", &AppConst::UserId);
-        b.staticField("SocketPort", &AppConst::SocketPort);
-        b.staticField("SocketAddress", &AppConst::SocketAddress);
-        b.staticField("version", &AppConst::version);
-        b.staticField("AppState", &AppConst::AppState);
-        b.staticField("WebResState", &AppConst::WebResState);
-        b.staticField("ServerAppVersion", &AppConst::ServerAppVersion);
-        b.staticField("UpdateAppAddress", &AppConst::UpdateAppAddress);
-        b.staticField("SeverResVersion", &AppConst::SeverResVersion);
-        b.staticMethod("get_FrameworkRoot", &AppConst::FrameworkRoot);
-        b.staticMethod("get_WebUrl", &AppConst::WebUrl);
-        b.staticMethod("get_ServerVersionAddress", &AppConst::ServerVersionAddress);
-        b.staticMethod("get_Platform", &AppConst::Platform);
+        b.staticField("OpenDebugTools", &AppConst::OpenDebugTools).bind();
+        b.staticField("DebugMode", &AppConst::DebugMode).bind();
+        b.staticField("UpdateMode", &AppConst::UpdateMode).bind();
+        b.staticField("SubpackageMode", &AppConst::SubpackageMode).bind();
+        b.staticField("UserId", &AppConst::UserId).bind();
+        b.staticField("SocketPort", &AppConst::SocketPort).bind();
+        b.staticField("SocketAddress", &AppConst::SocketAddress).bind();
+        b.staticField("version", &AppConst::version).bind();
+        b.staticField("AppState", &AppConst::AppState).bind();
+        b.staticField("WebResState", &AppConst::WebResState).bind();
+        b.staticField("ServerAppVersion", &AppConst::ServerAppVersion).bind();
+        b.staticField("UpdateAppAddress", &AppConst::UpdateAppAddress).bind();
+        b.staticField("SeverResVersion", &AppConst::SeverResVersion).bind();
+        b.constant("TimerInterval", AppConst::TimerInterval).bind();
+        b.constant("GameFrameRate", AppConst::GameFrameRate).bind();
+        b.constant("AppName", AppConst::AppName).bind();
+        b.constant("AppPrefix", AppConst::AppPrefix).bind();
+        b.constant("ExtName", AppConst::ExtName).bind();
+        b.constant("AssetDir", AppConst::AssetDir).bind();
+        b.constant("AppVersion", AppConst::AppVersion).bind();
+        b.staticMethod("get_FrameworkRoot", &AppConst::FrameworkRoot).bind();
+        b.staticMethod("get_WebUrl", &AppConst::WebUrl).bind();
+        b.staticMethod("get_ServerVersionAddress", &AppConst::ServerVersionAddress).bind();
+        b.staticMethod("get_Platform", &AppConst::Platform).bind();
     }
 };
 }  // namespace

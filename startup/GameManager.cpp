@@ -77,14 +77,14 @@ void GameManager::bindMembers(engine::ClassBinder<GameManager>& b) {
     b.staticField("initialize", &GameManager::initialize);
     b.field("checkVersionCount", &GameManager::checkVersionCount);
     b.method("OnResourceInited", &GameManager::OnResourceInited);
-    b.method("LoadScene", &GameManager::LoadScene);
-    b.method("LoadSceneAsync", &GameManager::LoadSceneAsync);
-    b.method("ApplicationQuit", &GameManager::ApplicationQuit);
+    b.method("LoadScene", &GameManager::LoadScene).bind();
+    b.method("LoadSceneAsync", &GameManager::LoadSceneAsync).bind();
+    b.method("ApplicationQuit", &GameManager::ApplicationQuit).bind();
     b.method("CheckExtractResource", &GameManager::CheckExtractResource);
     b.method("StartCheckAppVersion", &GameManager::StartCheckAppVersion);
     b.method("StartUpdateRes", &GameManager::StartUpdateRes);
     b.method("OnHotFixLoaded", &GameManager::OnHotFixLoaded);
-    b.staticMethod("get_Instance", +[]() -> GameManager* { return GameManager::Instance(); });
+    b.staticMethod("get_Instance", +[]() -> GameManager* { return GameManager::Instance(); }).bind();
 }
 
 NH_REGISTER_CLASS(GameManager, "GameWork.GameManager", engine::Behaviour);

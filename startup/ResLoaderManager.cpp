@@ -543,7 +543,7 @@ void ResLoaderManager::bindMembers(engine::ClassBinder<ResLoaderManager>& b) {
     b.method("DownLoadEnd", &ResLoaderManager::DownLoadEnd);
     b.method("AddGameFile", &ResLoaderManager::AddGameFile);
     b.method("GetLocalResVersion", &ResLoaderManager::GetLocalResVersion);
-    b.staticMethod("get_Instance", +[]() -> ResLoaderManager* { return ResLoaderManager::Instance(); });
+    b.staticMethod("get_Instance", +[]() -> ResLoaderManager* { return ResLoaderManager::Instance(); }).bind();
 }
 
 NH_REGISTER_CLASS(ResLoaderManager, "GameWork.ResLoaderManager", engine::Behaviour);

@@ -33,7 +33,7 @@ void ThreadManager::OnDestroy() {
 void ThreadManager::bindMembers(engine::ClassBinder<ThreadManager>& b) {
     b.field("downloadSize", &ThreadManager::downloadSize);
     b.method("CloseOhterTheard", &ThreadManager::CloseOhterTheard);
-    b.staticMethod("get_Instance", +[]() -> ThreadManager* { return ThreadManager::Instance(); });
+    b.staticMethod("get_Instance", +[]() -> ThreadManager* { return ThreadManager::Instance(); }).bind();
 }
 
 NH_REGISTER_CLASS(ThreadManager, "GameWork.ThreadManager", engine::Behaviour);

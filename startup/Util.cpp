@@ -187,22 +187,22 @@ void Util::SetScreenOrientation(bool isHeight) {
 namespace {
 struct UtilBinding {
     static void bindMembers(engine::ClassBinder<UtilBinding>& b) {
-        b.staticMethod("get_DataPath", &Util::DataPath);
-        b.staticMethod("AppContentPath", &Util::AppContentPath);
-        b.staticMethod("GetRelativePath", &Util::GetRelativePath);
-        b.staticMethod("md5", &Util::md5);
-        b.staticMethod("md5file", &Util::md5file);
-        b.staticMethod("CheckNetWork", &Util::CheckNetWork);
-        b.staticMethod("get_NetAvailable", &Util::NetAvailable);
-        b.staticMethod("get_IsWifi", &Util::IsWifi);
-        b.staticMethod("CheckRuntimeFile", &Util::CheckRuntimeFile);
-        b.staticMethod("CheckEnvironment", &Util::CheckEnvironment);
-        b.staticMethod("GetFileText", &Util::GetFileText);
-        b.staticMethod("GetTime", &Util::GetTime);
-        b.staticMethod("Log", &Util::Log);
-        b.staticMethod("LogWarning", &Util::LogWarning);
-        b.staticMethod("LogError", &Util::LogError);
-        b.staticMethod("SetScreenOrientation", &Util::SetScreenOrientation);
+        b.staticMethod("get_DataPath", &Util::DataPath).bind();
+        b.staticMethod("AppContentPath", &Util::AppContentPath).bind();
+        b.staticMethod("GetRelativePath", &Util::GetRelativePath).bind();
+        b.staticMethod("md5", &Util::md5).bind();
+        b.staticMethod("md5file", &Util::md5file).bind();
+        b.staticMethod("CheckNetWork", &Util::CheckNetWork).bind();
+        b.staticMethod("get_NetAvailable", &Util::NetAvailable).bind();
+        b.staticMethod("get_IsWifi", &Util::IsWifi).bind();
+        b.staticMethod("CheckRuntimeFile", &Util::CheckRuntimeFile).bind();
+        b.staticMethod("CheckEnvironment", &Util::CheckEnvironment).bind();
+        b.staticMethod("GetFileText", &Util::GetFileText).bind();
+        b.staticMethod("GetTime", &Util::GetTime).bind();
+        b.staticMethod("Log", &Util::Log).bind();
+        b.staticMethod("LogWarning", &Util::LogWarning).bind();
+        b.staticMethod("LogError", &Util::LogError).bind();
+        b.staticMethod("SetScreenOrientation", &Util::SetScreenOrientation).bind();
 
         // The general utilities (util/). Conversions take a value of any kind;
         // Random picks the integer form when both bounds are integers.

@@ -124,10 +124,11 @@ SpritePtr ImageText::GetSprite(char16_t key) const {
 }
 
 void ImageText::bindMembers(ClassBinder<ImageText>& b) {
-    b.field("charWidth", &ImageText::charWidth);
-    b.field("_text", &ImageText::_text);
+    b.constructible().bind();
+    b.field("charWidth", &ImageText::charWidth).bind();
+    b.field("_text", &ImageText::_text).bind();
     b.field("bRefresh", &ImageText::bRefresh);
-    b.property("text", &ImageText::text, &ImageText::setText);
+    b.property("text", &ImageText::text, &ImageText::setText).bind();
     // Pairs of a one-character key and a sprite name: ["0", "digits:d0", "1", "digits:d1", ...].
     b.custom(
         "MapList",

@@ -10,12 +10,12 @@ NH_REGISTER_CLASS(Animation, "Engine.Animation", Behaviour);
 
 void Animation::bindMembers(ClassBinder<Animation>& b) {
     b.property("clip", &Animation::clip, &Animation::setClip)
-        .field("playAutomatically", &Animation::playAutomatically)
-        .field("wrapMode", &Animation::wrapMode)
-        .property("isPlaying", &Animation::isPlaying, nullptr)
-        .method("Play", &Animation::Play)
-        .method("Stop", &Animation::Stop)
-        .method("Sample", &Animation::Sample);
+        .field("playAutomatically", &Animation::playAutomatically).bind()
+        .field("wrapMode", &Animation::wrapMode).bind()
+        .property("isPlaying", &Animation::isPlaying, nullptr).bind()
+        .method("Play", &Animation::Play).bind()
+        .method("Stop", &Animation::Stop).bind()
+        .method("Sample", &Animation::Sample).bind();
 }
 
 Animation::Animation() {

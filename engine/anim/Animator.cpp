@@ -11,17 +11,17 @@ NH_REGISTER_CLASS(Animator, "Engine.Animator", Behaviour);
 
 void Animator::bindMembers(ClassBinder<Animator>& b) {
     b.property("controller", &Animator::controller, &Animator::setController)
-        .field("speed", &Animator::speed)
-        .method("SetFloat", &Animator::SetFloat)
-        .method("SetInteger", &Animator::SetInteger)
-        .method("SetBool", &Animator::SetBool)
-        .method("SetTrigger", &Animator::SetTrigger)
-        .method("ResetTrigger", &Animator::ResetTrigger)
-        .method("GetFloat", &Animator::GetFloat)
-        .method("GetInteger", &Animator::GetInteger)
-        .method("GetBool", &Animator::GetBool)
-        .method("Play", &Animator::Play)
-        .staticMethod("StringToHash", &Animator::StringToHash);
+        .field("speed", &Animator::speed).bind()
+        .method("SetFloat", &Animator::SetFloat).bind()
+        .method("SetInteger", &Animator::SetInteger).bind()
+        .method("SetBool", &Animator::SetBool).bind()
+        .method("SetTrigger", &Animator::SetTrigger).bind()
+        .method("ResetTrigger", &Animator::ResetTrigger).bind()
+        .method("GetFloat", &Animator::GetFloat).bind()
+        .method("GetInteger", &Animator::GetInteger).bind()
+        .method("GetBool", &Animator::GetBool).bind()
+        .method("Play", &Animator::Play).bind()
+        .staticMethod("StringToHash", &Animator::StringToHash).bind();
 }
 
 Animator::Animator() {

@@ -1,5 +1,7 @@
 #include "engine/assets/AudioClip.h"
 
+#include "engine/reflect/ClassDB.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -114,5 +116,15 @@ bool AudioClip::SetData(std::span<const float> samples, int offsetSamples) {
     ++version_;
     return true;
 }
+
+namespace {
+struct AudioClipMembers {
+    static void bindMembers(ClassBinder<AudioClip>& b) {
+        b.property("length", &AudioClip::length, nullptr).bind();
+    }
+};
+}  // namespace
+
+NH_REGISTER_CLASS_WITH(AudioClip, "Engine.AudioClip", Asset, AudioClipMembers);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/assets/MaterialDescription.h"
 
+#include "engine/reflect/ClassDB.h"
+
 #include <algorithm>
 #include <cfloat>
 
@@ -99,5 +101,7 @@ std::string MaterialDescription::ToJson() const {
     for (auto& [k, v] : textureRefs) j["textures"][k] = {{"bundle", v.bundle}, {"name", v.name}};
     return j.dump();
 }
+
+NH_REGISTER_CLASS(MaterialDescription, "Engine.MaterialDescription", Asset);
 
 }  // namespace engine

@@ -101,6 +101,6 @@ void ObjectTemplate::bindMembers(ClassBinder<ObjectTemplate>& b) {
     b.method("Instantiate", &ObjectTemplate::InstantiateAtRoot).method("Instantiate", &ObjectTemplate::Instantiate);
 }
 
-NH_REGISTER_CLASS(ObjectTemplate, "Engine.ObjectTemplate", Object);
+NH_REGISTER_CLASS(ObjectTemplate, "Engine.ObjectTemplate", Asset);
 
 }  // namespace engine

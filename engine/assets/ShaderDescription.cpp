@@ -1,5 +1,7 @@
 #include "engine/assets/ShaderDescription.h"
 
+#include "engine/reflect/ClassDB.h"
+
 namespace engine {
 
 std::shared_ptr<ShaderDescription> ShaderDescription::Parse(std::string_view json, std::string& error) {
@@ -24,5 +26,7 @@ std::shared_ptr<ShaderDescription> ShaderDescription::Parse(std::string_view jso
     }
     return s;
 }
+
+NH_REGISTER_CLASS(ShaderDescription, "Engine.ShaderDescription", Asset);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/assets/Sprite.h"
 
+#include "engine/reflect/ClassDB.h"
+
 namespace engine {
 
 Vector4 Sprite::outerUV() const {
@@ -21,5 +23,7 @@ std::shared_ptr<Sprite> Sprite::Create(TexturePtr texture, Rect rect, Vector2 pi
     s->border = border;
     return s;
 }
+
+NH_REGISTER_CLASS(Sprite, "Engine.Sprite", Asset);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/assets/SpriteAtlas.h"
 
+#include "engine/reflect/ClassDB.h"
+
 namespace engine {
 
 SpritePtr SpriteAtlas::GetSprite(const std::string& name) const {
@@ -7,5 +9,7 @@ SpritePtr SpriteAtlas::GetSprite(const std::string& name) const {
         if (s && s->name() == name) return s;
     return nullptr;
 }
+
+NH_REGISTER_CLASS(SpriteAtlas, "Engine.SpriteAtlas", Asset);
 
 }  // namespace engine

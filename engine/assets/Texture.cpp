@@ -1,5 +1,7 @@
 #include "engine/assets/Texture.h"
 
+#include "engine/reflect/ClassDB.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -99,5 +101,16 @@ const std::shared_ptr<Texture>& Texture::whiteTexture() {
     }();
     return white;
 }
+
+namespace {
+struct TextureMembers {
+    static void bindMembers(ClassBinder<Texture>& b) {
+        b.property("width", &Texture::width, nullptr).bind();
+        b.property("height", &Texture::height, nullptr).bind();
+    }
+};
+}  // namespace
+
+NH_REGISTER_CLASS_WITH(Texture, "Engine.Texture", Asset, TextureMembers);
 
 }  // namespace engine

@@ -51,12 +51,31 @@ void Behaviour::CancelInvoke() { Engine::current().cancelInvoke(this, ""); }
 
 void Behaviour::CancelInvoke(const std::string& methodName) { Engine::current().cancelInvoke(this, methodName); }
 
-void Behaviour::bindMembers(ClassBinder<Behaviour>& b) {
-    b.property("enabled", &Behaviour::enabled, &Behaviour::setEnabled);
-    b.method("StopAllCoroutines", &Behaviour::StopAllCoroutines);
-    b.method("CancelInvoke", static_cast<void (Behaviour::*)()>(&Behaviour::CancelInvoke));
+void Component::bindMembers(ClassBinder<Component>& b) {
+    b.property("gameObject", &Component::gameObject, nullptr).bind();
+    b.property("transform", &Component::transform, nullptr).bind();
+    b.property("tag", &Component::tag, nullptr).bind();
 }
 
+void Behaviour::bindMembers(ClassBinder<Behaviour>& b) {
+    b.property("enabled", &Behaviour::enabled, &Behaviour::setEnabled).bind();
+    b.property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled, nullptr).bind();
+    b.method("StopAllCoroutines", &Behaviour::StopAllCoroutines).bind();
+    b.method("CancelInvoke", static_cast<void (Behaviour::*)()>(&Behaviour::CancelInvoke));
+    // StartCoroutine and StopCoroutine of script components: hotfix/managed/Behaviour.cs.
+}
+
+namespace {
+// The base of every shell object gameplay code sees.
+struct ObjectMembers {
+    static void bindMembers(ClassBinder<Object>& b) {
+        b.property("name", &Object::name, &Object::setName).bind();
+        b.method("GetInstanceID", &Object::instanceId).bind();
+    }
+};
+}  // namespace
+
+NH_REGISTER_CLASS_WITH(Object, "Engine.Object", void, ObjectMembers);
 NH_REGISTER_CLASS(Component, "Engine.Component", Object);
 NH_REGISTER_CLASS(Behaviour, "Engine.Behaviour", Component);
 

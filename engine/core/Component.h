@@ -19,6 +19,7 @@ class Transform;
 
 class Component : public Object {
 public:
+    static void bindMembers(ClassBinder<Component>& b);
     Component() = default;
     ~Component() override = default;
 

@@ -114,4 +114,21 @@ void Destroy(Object* object, float delaySeconds) { Engine::current().destroy(obj
 void DestroyImmediate(Object* object) { Engine::current().destroyImmediate(object); }
 void DontDestroyOnLoad(Object* object) { Engine::current().dontDestroyOnLoad(object); }
 
+namespace {
+struct GameObjectMembers {
+    static void bindMembers(ClassBinder<GameObject>& b) {
+        b.staticMethod("Create", +[](const std::string& name) { return GameObject::Create(name); }).bind();
+        b.staticMethod("Find", &GameObject::Find).bind();
+        b.staticMethod("FindWithTag", &GameObject::FindWithTag).bind();
+        b.property("transform", &GameObject::transform, nullptr).bind();
+        b.property("activeSelf", &GameObject::activeSelf, nullptr).bind();
+        b.property("activeInHierarchy", &GameObject::activeInHierarchy, nullptr).bind();
+        b.property("tag", &GameObject::tag, &GameObject::setTag).bind();
+        b.method("SetActive", &GameObject::SetActive).bind();
+    }
+};
+}  // namespace
+
+NH_REGISTER_CLASS_WITH(GameObject, "Engine.GameObject", Object, GameObjectMembers);
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
+#include "engine/reflect/ClassDB.h"
 
 namespace engine {
 
@@ -22,5 +23,23 @@ void Time::setTimeScale(float scale) {
 }
 int64_t Time::frameCount() { return Engine::current().time().frameCount; }
 float Time::realtimeSinceStartup() { return static_cast<float>(Engine::current().realtimeSinceStartup()); }
+
+namespace {
+// Engine.Time of gameplay code: frame time, all static.
+struct TimeMembers {
+    static void bindMembers(ClassBinder<TimeMembers>& b) {
+        b.staticMethod("get_deltaTime", &Time::deltaTime).bind();
+        b.staticMethod("get_unscaledDeltaTime", &Time::unscaledDeltaTime).bind();
+        b.staticMethod("get_time", &Time::time).bind();
+        b.staticMethod("get_unscaledTime", &Time::unscaledTime).bind();
+        b.staticMethod("get_timeScale", &Time::timeScale).bind();
+        b.staticMethod("set_timeScale", &Time::setTimeScale).bind();
+        b.staticMethod("get_frameCount", &Time::frameCount).bind();
+        b.staticMethod("get_realtimeSinceStartup", &Time::realtimeSinceStartup).bind();
+    }
+};
+}  // namespace
+
+NH_REGISTER_CLASS(TimeMembers, "Engine.Time", void);
 
 }  // namespace engine

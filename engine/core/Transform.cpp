@@ -103,13 +103,23 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 }
 
 void Transform::bindMembers(ClassBinder<Transform>& b) {
-    b.method("GetSiblingIndex", &Transform::GetSiblingIndex);
-    b.method("SetAsLastSibling", &Transform::SetAsLastSibling);
-    b.property("childCount", &Transform::childCount, nullptr);
-    b.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition);
-    b.property("localScale", &Transform::localScale, &Transform::setLocalScale);
-    b.property("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles);
-    b.property("position", &Transform::position, &Transform::setPosition);
+    b.method("GetSiblingIndex", &Transform::GetSiblingIndex).bind();
+    b.method("SetAsLastSibling", &Transform::SetAsLastSibling).bind();
+    b.method("SetParent", &Transform::SetParent).bind();
+    b.method("GetChild", &Transform::GetChild).bind();
+    b.method("Find", &Transform::Find).bind();
+    b.method("TransformPoint", &Transform::TransformPoint).bind();
+    b.method("InverseTransformPoint", &Transform::InverseTransformPoint).bind();
+    b.property("parent", &Transform::parent, nullptr).bind();
+    b.property("childCount", &Transform::childCount, nullptr).bind();
+    b.property("path", &Transform::path, nullptr).bind();
+    b.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition).bind();
+    b.property("localScale", &Transform::localScale, &Transform::setLocalScale).bind();
+    b.property("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles).bind();
+    b.property("position", &Transform::position, &Transform::setPosition).bind();
+    b.property("rotation", &Transform::rotation, &Transform::setRotation).bind();
+    b.property("localRotation", &Transform::localRotation, &Transform::setLocalRotation).bind();
+    b.property("lossyScale", &Transform::lossyScale, nullptr).bind();
 }
 
 NH_REGISTER_CLASS(Transform, "Engine.Transform", Component);

@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include "engine/reflect/ClassDB.h"
+
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -29,5 +31,25 @@ bool Input::isMobile() { return state().mobile; }
 void Input::setMobile(bool mobile) { state().mobile = mobile; }
 bool Input::multiTouchEnabled() { return Engine::current().multiTouchEnabled(); }
 void Input::setMultiTouchEnabled(bool enabled) { Engine::current().setMultiTouchEnabled(enabled); }
+
+namespace {
+// Engine.Input of gameplay code: pointer, touch count and axes.
+struct InputMembers {
+    static void bindMembers(ClassBinder<InputMembers>& b) {
+        b.staticMethod("get_mousePosition", &Input::mousePosition).bind();
+        b.staticMethod("get_mouseScrollDelta", &Input::mouseScrollDelta).bind();
+        b.staticMethod("GetAxis", &Input::GetAxis).bind();
+        b.staticMethod("GetMouseButton", &Input::GetMouseButton).bind();
+        b.staticMethod("GetMouseButtonDown", &Input::GetMouseButtonDown).bind();
+        b.staticMethod("GetMouseButtonUp", &Input::GetMouseButtonUp).bind();
+        b.staticMethod("get_touchCount", &Input::touchCount).bind();
+        b.staticMethod("get_touchSupported", &Input::touchSupported).bind();
+        b.staticMethod("get_multiTouchEnabled", &Input::multiTouchEnabled).bind();
+        b.staticMethod("set_multiTouchEnabled", &Input::setMultiTouchEnabled).bind();
+    }
+};
+}  // namespace
+
+NH_REGISTER_CLASS(InputMembers, "Engine.Input", void);
 
 }  // namespace engine

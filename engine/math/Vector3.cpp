@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "engine/reflect/ClassDB.h"
+
 namespace engine {
 
 namespace {
@@ -28,5 +30,18 @@ Vector3 Quaternion::eulerAngles() const {
     auto wrap = [](float a) { return a < 0 ? a + 360.0f : a; };
     return {wrap(ex), wrap(ey), wrap(ez)};
 }
+
+namespace {
+// The rotation helpers of Engine.Quaternion, so both sides agree on the
+// Euler order; the arithmetic is managed (script/managed/Math.cs).
+struct QuaternionMembers {
+    static void bindMembers(ClassBinder<QuaternionMembers>& b) {
+        b.staticMethod("Euler", +[](float x, float y, float z) { return Quaternion::euler(x, y, z); }).bind();
+        b.staticMethod("ToEuler", +[](Quaternion q) { return q.eulerAngles(); }).bind();
+    }
+};
+}  // namespace
+
+NH_REGISTER_CLASS(QuaternionMembers, "Engine.Quaternion", void);
 
 }  // namespace engine

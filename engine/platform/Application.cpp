@@ -1,5 +1,7 @@
 #include "engine/platform/Application.h"
 
+#include "engine/reflect/ClassDB.h"
+
 #include <algorithm>
 
 #include "engine/platform/Log.h"
@@ -65,5 +67,23 @@ void Screen::setOrientation(ScreenOrientation orientation) {
 int Screen::sleepTimeout() { return Engine::current().screen().sleepTimeout; }
 void Screen::setSleepTimeout(int timeout) { Engine::current().screen().sleepTimeout = timeout; }
 
+
+namespace {
+// Engine.Screen of gameplay code.
+struct ScreenMembers {
+    static void bindMembers(ClassBinder<ScreenMembers>& b) {
+        b.staticMethod("get_width", &Screen::width).bind();
+        b.staticMethod("get_height", &Screen::height).bind();
+        b.staticMethod("get_fullScreen", &Screen::fullScreen).bind();
+        b.staticMethod("SetResolution", &Screen::SetResolution).bind();
+        b.staticMethod("get_orientation", &Screen::orientation).bind();
+        b.staticMethod("set_orientation", &Screen::setOrientation).bind();
+        b.staticMethod("get_sleepTimeout", &Screen::sleepTimeout).bind();
+        b.staticMethod("set_sleepTimeout", &Screen::setSleepTimeout).bind();
+    }
+};
+}  // namespace
+
+NH_REGISTER_CLASS(ScreenMembers, "Engine.Screen", void);
 
 }  // namespace engine

@@ -102,6 +102,8 @@ std::string describe(const Variant& v) {
             else if constexpr (std::is_same_v<X, Object*>) out << (x ? x->name() : "none");
             else if constexpr (std::is_same_v<X, StringList>) out << "[" << x.size() << " strings]";
             else if constexpr (std::is_same_v<X, Bytes>) out << "[" << x.size() << " bytes]";
+            else if constexpr (std::is_same_v<X, SharedObject>) out << (x ? x->name() : "none");
+            else if constexpr (std::is_same_v<X, ObjectList>) out << "[" << x.size() << " objects]";
             else out << x;
         },
         v);

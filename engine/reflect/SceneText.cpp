@@ -91,6 +91,13 @@ std::optional<Vector4> SceneText<Vector4>::parse(const std::string& text) {
 }
 std::string SceneText<Vector4>::format(const Vector4& v) { return join({v.x, v.y, v.z, v.w}); }
 
+std::optional<Quaternion> SceneText<Quaternion>::parse(const std::string& text) {
+    auto v = SceneText<Vector4>::parse(text);
+    if (!v) return std::nullopt;
+    return Quaternion{v->x, v->y, v->z, v->w};
+}
+std::string SceneText<Quaternion>::format(const Quaternion& q) { return join({q.x, q.y, q.z, q.w}); }
+
 std::optional<Color> SceneText<Color>::parse(const std::string& text) {
     const std::string_view t = trim(text);
     if (!t.empty() && t.front() == '#') return hexColor(t);

@@ -44,6 +44,12 @@ struct SceneText<Vector4> {
     static std::optional<Vector4> parse(const std::string& text);
     static std::string format(const Vector4& v);
 };
+// Rotations: [x, y, z, w].
+template <>
+struct SceneText<Quaternion> {
+    static std::optional<Quaternion> parse(const std::string& text);
+    static std::string format(const Quaternion& q);
+};
 // Colours: [r, g, b] (opaque) or [r, g, b, a], components 0..1, or "#RRGGBB" / "#RRGGBBAA".
 template <>
 struct SceneText<Color> {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -18,7 +19,11 @@ namespace engine {
 
 using StringList = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
-using Variant = std::variant<std::monostate, bool, int64_t, double, std::string, Object*, StringList, Bytes>;
+// Shared objects (assets) keep their owner's reference while they cross.
+using SharedObject = std::shared_ptr<Object>;
+using ObjectList = std::vector<SharedObject>;
+using Variant = std::variant<std::monostate, bool, int64_t, double, std::string, Object*, StringList, Bytes,
+                             SharedObject, ObjectList>;
 
 // A flat list of scene texts as the JSON array it came from: numbers as they
 // are, anything else quoted.
@@ -44,6 +49,22 @@ inline std::string sceneArrayText(const StringList& items) {
 }
 
 template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+    requires std::is_base_of_v<Object, T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {
+    using type = T;
+};
+// A list of shared objects, none when the list could not be made.
+template <class T>
+struct IsSharedList : std::false_type {};
+template <class T>
+    requires std::is_base_of_v<Object, T>
+struct IsSharedList<std::optional<std::vector<std::shared_ptr<T>>>> : std::true_type {
+    using type = T;
+};
+
+template <class T>
 struct IsHandle : std::false_type {};
 template <class T>
 struct IsHandle<Handle<T>> : std::true_type {
@@ -62,6 +83,11 @@ Variant toVariant(const T& value) {
     else if constexpr (std::is_convertible_v<D, std::string>) return std::string(value);
     else if constexpr (std::is_same_v<D, StringList> || std::is_same_v<D, Bytes>) return value;
     else if constexpr (IsHandle<D>::value) return static_cast<Object*>(value.get());
+    else if constexpr (IsShared<D>::value) return SharedObject(value);
+    else if constexpr (IsSharedList<D>::value) {
+        if (!value) return Variant{};
+        return ObjectList(value->begin(), value->end());
+    }
     else if constexpr (std::is_pointer_v<D> && std::is_base_of_v<Object, std::remove_pointer_t<D>>)
         return static_cast<Object*>(value);
     else static_assert(sizeof(T) == 0, "type cannot cross the reflection boundary");
@@ -98,11 +124,25 @@ std::optional<T> fromVariant(const Variant& v) {
         if (auto* s = std::get_if<D>(&v)) return *s;
         if (std::holds_alternative<std::monostate>(v)) return D{};
         return std::nullopt;
+    } else if constexpr (IsShared<D>::value) {
+        using Target = typename IsShared<D>::type;
+        if (std::holds_alternative<std::monostate>(v)) return D{};
+        auto* s = std::get_if<SharedObject>(&v);
+        if (!s) return std::nullopt;
+        if (!*s) return D{};
+        auto cast = std::dynamic_pointer_cast<Target>(*s);
+        if (!cast) return std::nullopt;
+        return D(std::move(cast));
     } else if constexpr (IsHandle<D>::value || std::is_pointer_v<D>) {
         using Target = typename std::conditional_t<IsHandle<D>::value, IsHandle<D>,
                                                    std::type_identity<std::remove_pointer_t<D>>>::type;
         if (std::holds_alternative<std::monostate>(v)) return D{};
-        auto* o = std::get_if<Object*>(&v);
+        Object* const* o = std::get_if<Object*>(&v);
+        Object* fromShared = nullptr;
+        if (auto* s = std::get_if<SharedObject>(&v)) {
+            fromShared = s->get();
+            o = &fromShared;
+        }
         if (!o) return std::nullopt;
         if (*o == nullptr) return D{};
         auto cast = [](Object* obj) -> void* { return dynamic_cast<Target*>(obj); };

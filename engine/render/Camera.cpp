@@ -85,10 +85,10 @@ Camera* Camera::main() {
 }
 
 void Camera::bindMembers(ClassBinder<Camera>& b) {
-    b.field("orthographicSize", &Camera::orthographicSize)
-        .field("depth", &Camera::depth)
-        .field("orthographic", &Camera::orthographic)
-        .property("backgroundColor", &Camera::backgroundColorHex, &Camera::setBackgroundColorHex);
+    b.field("orthographicSize", &Camera::orthographicSize).bind()
+        .field("depth", &Camera::depth).bind()
+        .field("orthographic", &Camera::orthographic).bind()
+        .property("backgroundColor", &Camera::backgroundColorHex, &Camera::setBackgroundColorHex).bind();
 }
 
 NH_REGISTER_CLASS(Camera, "Engine.Camera", Behaviour);

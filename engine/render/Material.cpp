@@ -1,5 +1,7 @@
 #include "engine/render/Material.h"
 
+#include "engine/reflect/ClassDB.h"
+
 #include <algorithm>
 
 #include "engine/platform/Log.h"
@@ -104,5 +106,22 @@ const MaterialPtr& Material::DefaultUI() {
     static MaterialPtr m = makeDefault("UI/Default");
     return m;
 }
+
+namespace {
+// Materials by property name for gameplay code (ids stay shell-side).
+struct MaterialMembers {
+    static void bindMembers(ClassBinder<Material>& b) {
+        b.property("renderQueue", &Material::renderQueue, &Material::setRenderQueue).bind();
+        b.method("SetFloat", static_cast<void (Material::*)(const std::string&, float)>(&Material::SetFloat)).bind();
+        b.method("GetFloat", static_cast<float (Material::*)(const std::string&) const>(&Material::GetFloat)).bind();
+        b.method("SetVector", static_cast<void (Material::*)(const std::string&, Vector4)>(&Material::SetVector)).bind();
+        b.method("GetVector", static_cast<Vector4 (Material::*)(const std::string&) const>(&Material::GetVector)).bind();
+        b.method("SetColor", static_cast<void (Material::*)(const std::string&, Color)>(&Material::SetColor)).bind();
+        b.method("GetColor", static_cast<Color (Material::*)(const std::string&) const>(&Material::GetColor)).bind();
+    }
+};
+}  // namespace
+
+NH_REGISTER_CLASS_WITH(Material, "Engine.Material", Asset, MaterialMembers);
 
 }  // namespace engine

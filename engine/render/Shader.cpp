@@ -1,5 +1,7 @@
 #include "engine/render/Shader.h"
 
+#include "engine/reflect/ClassDB.h"
+
 #include <map>
 #include <mutex>
 #include <cstring>
@@ -241,5 +243,7 @@ void Shader::onDestroy() {
     if (releasePrograms) releasePrograms(*this);
     programs_.clear();
 }
+
+NH_REGISTER_CLASS(Shader, "Engine.Shader", Asset);
 
 }  // namespace engine

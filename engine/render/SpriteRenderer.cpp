@@ -71,9 +71,9 @@ void SpriteRenderer::setSpriteObject(Sprite* value) {
 
 void SpriteRenderer::bindMembers(ClassBinder<SpriteRenderer>& b) {
     b.property("sprite", &SpriteRenderer::spriteObject, &SpriteRenderer::setSpriteObject)
-        .field("flipX", &SpriteRenderer::flipX)
-        .field("flipY", &SpriteRenderer::flipY)
-        .property("color", &SpriteRenderer::colorHex, &SpriteRenderer::setColorHex);
+        .field("flipX", &SpriteRenderer::flipX).bind()
+        .field("flipY", &SpriteRenderer::flipY).bind()
+        .property("color", &SpriteRenderer::colorHex, &SpriteRenderer::setColorHex).bind();
 }
 
 NH_REGISTER_CLASS(SpriteRenderer, "Engine.SpriteRenderer", Behaviour);

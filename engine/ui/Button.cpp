@@ -19,8 +19,8 @@ void Button::OnPointerClick(PointerEventData& e) {
 }
 
 void Button::bindMembers(ClassBinder<Button>& b) {
-    b.field("target", &Button::target);
-    b.field("method", &Button::method);
+    b.field("target", &Button::target).bind();
+    b.field("method", &Button::method).bind();
     b.method("Click", &Button::Click);
 }
 

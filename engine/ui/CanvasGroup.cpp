@@ -43,10 +43,10 @@ bool CanvasGroup::effectiveBlocksRaycasts(const GameObject* go) {
 }
 
 void CanvasGroup::bindMembers(ClassBinder<CanvasGroup>& b) {
-    b.field("alpha", &CanvasGroup::alpha);
-    b.field("interactable", &CanvasGroup::interactable);
-    b.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-    b.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    b.field("alpha", &CanvasGroup::alpha).bind();
+    b.field("interactable", &CanvasGroup::interactable).bind();
+    b.field("blocksRaycasts", &CanvasGroup::blocksRaycasts).bind();
+    b.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups).bind();
 }
 
 NH_REGISTER_CLASS(CanvasGroup, "Engine.UI.CanvasGroup", Behaviour);

@@ -116,10 +116,10 @@ void Graphic::OnEnable() { SetAllDirty(); }
 void Graphic::OnDisable() { SetAllDirty(); }
 
 void Graphic::bindMembers(ClassBinder<Graphic>& b) {
-    ui::bindColor(b, "color", &Graphic::color, &Graphic::setColor);
-    b.field("raycastTarget", &Graphic::raycastTarget);
-    b.method("SetAllDirty", &Graphic::SetAllDirty);
-    b.method("SetVerticesDirty", &Graphic::SetVerticesDirty);
+    ui::bindColor(b, "color", &Graphic::color, &Graphic::setColor).bind();
+    b.field("raycastTarget", &Graphic::raycastTarget).bind();
+    b.method("SetAllDirty", &Graphic::SetAllDirty).bind();
+    b.method("SetVerticesDirty", &Graphic::SetVerticesDirty).bind();
 }
 
 void MaskableGraphic::bindMembers(ClassBinder<MaskableGraphic>& b) { b.field("maskable", &MaskableGraphic::maskable); }

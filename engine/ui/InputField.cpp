@@ -62,14 +62,14 @@ void InputField::Submit() {
 void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
 
 void InputField::bindMembers(ClassBinder<InputField>& b) {
-    b.property("text", &InputField::text, &InputField::setText);
-    b.field("textComponent", &InputField::textComponent);
-    b.field("placeholder", &InputField::placeholder);
-    b.field("characterLimit", &InputField::characterLimit);
+    b.property("text", &InputField::text, &InputField::setText).bind();
+    b.field("textComponent", &InputField::textComponent).bind();
+    b.field("placeholder", &InputField::placeholder).bind();
+    b.field("characterLimit", &InputField::characterLimit).bind();
     b.field("lineType", &InputField::lineType);
-    b.property("isFocused", &InputField::isFocused, nullptr);
-    b.method("ActivateInputField", &InputField::ActivateInputField);
-    b.method("DeactivateInputField", &InputField::DeactivateInputField);
+    b.property("isFocused", &InputField::isFocused, nullptr).bind();
+    b.method("ActivateInputField", &InputField::ActivateInputField).bind();
+    b.method("DeactivateInputField", &InputField::DeactivateInputField).bind();
 }
 
 NH_REGISTER_CLASS(InputField, "Engine.UI.InputField", Selectable);

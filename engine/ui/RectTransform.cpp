@@ -107,11 +107,11 @@ bool RectTransform::RectangleContainsScreenPoint(const RectTransform* rt, Vector
 }
 
 void RectTransform::bindMembers(ClassBinder<RectTransform>& b) {
-    ui::bindVector2(b, "anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin);
-    ui::bindVector2(b, "anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax);
-    ui::bindVector2(b, "pivot", &RectTransform::pivot, &RectTransform::setPivot);
-    ui::bindVector2(b, "sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta);
-    ui::bindVector2(b, "anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition);
+    ui::bindVector2(b, "anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin).bind();
+    ui::bindVector2(b, "anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax).bind();
+    ui::bindVector2(b, "pivot", &RectTransform::pivot, &RectTransform::setPivot).bind();
+    ui::bindVector2(b, "sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta).bind();
+    ui::bindVector2(b, "anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition).bind();
 }
 
 NH_REGISTER_CLASS(RectTransform, "Engine.UI.RectTransform", Component);

@@ -91,11 +91,11 @@ void ScrollRect::OnScroll(PointerEventData&, float delta) {
 }
 
 void ScrollRect::bindMembers(ClassBinder<ScrollRect>& b) {
-    b.field("content", &ScrollRect::content);
-    b.field("viewport", &ScrollRect::viewport);
-    b.field("horizontal", &ScrollRect::horizontal);
-    b.field("vertical", &ScrollRect::vertical);
-    b.field("scrollSensitivity", &ScrollRect::scrollSensitivity);
+    b.field("content", &ScrollRect::content).bind();
+    b.field("viewport", &ScrollRect::viewport).bind();
+    b.field("horizontal", &ScrollRect::horizontal).bind();
+    b.field("vertical", &ScrollRect::vertical).bind();
+    b.field("scrollSensitivity", &ScrollRect::scrollSensitivity).bind();
 }
 
 NH_REGISTER_CLASS(ScrollRect, "Engine.UI.ScrollRect", Behaviour);

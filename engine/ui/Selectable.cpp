@@ -23,13 +23,13 @@ void Selectable::Update() {
 }
 
 void Selectable::bindMembers(ClassBinder<Selectable>& b) {
-    b.field("interactable", &Selectable::interactable);
-    b.field("targetGraphic", &Selectable::targetGraphic);
-    ui::bindColor(b, "normalColor", [](Selectable* s) { return s->normalColor; }, [](Selectable* s, Color c) { s->normalColor = c; });
-    ui::bindColor(b, "highlightedColor", [](Selectable* s) { return s->highlightedColor; }, [](Selectable* s, Color c) { s->highlightedColor = c; });
-    ui::bindColor(b, "pressedColor", [](Selectable* s) { return s->pressedColor; }, [](Selectable* s, Color c) { s->pressedColor = c; });
-    ui::bindColor(b, "disabledColor", [](Selectable* s) { return s->disabledColor; }, [](Selectable* s, Color c) { s->disabledColor = c; });
-    b.method("IsInteractable", &Selectable::IsInteractable);
+    b.field("interactable", &Selectable::interactable).bind();
+    b.field("targetGraphic", &Selectable::targetGraphic).bind();
+    ui::bindColor(b, "normalColor", [](Selectable* s) { return s->normalColor; }, [](Selectable* s, Color c) { s->normalColor = c; }).bind();
+    ui::bindColor(b, "highlightedColor", [](Selectable* s) { return s->highlightedColor; }, [](Selectable* s, Color c) { s->highlightedColor = c; }).bind();
+    ui::bindColor(b, "pressedColor", [](Selectable* s) { return s->pressedColor; }, [](Selectable* s, Color c) { s->pressedColor = c; }).bind();
+    ui::bindColor(b, "disabledColor", [](Selectable* s) { return s->disabledColor; }, [](Selectable* s, Color c) { s->disabledColor = c; }).bind();
+    b.method("IsInteractable", &Selectable::IsInteractable).bind();
 }
 
 NH_REGISTER_CLASS(Selectable, "Engine.UI.Selectable", Behaviour);

@@ -57,13 +57,13 @@ void Slider::OnPointerDown(PointerEventData& e) {
 void Slider::OnDrag(PointerEventData& e) { setFromPointer(e); }
 
 void Slider::bindMembers(ClassBinder<Slider>& b) {
-    b.field("minValue", &Slider::minValue);
-    b.field("maxValue", &Slider::maxValue);
-    b.field("wholeNumbers", &Slider::wholeNumbers);
-    b.field("fillRect", &Slider::fillRect);
-    b.field("handleRect", &Slider::handleRect);
-    b.property("value", &Slider::value, &Slider::setValue);
-    b.property("normalizedValue", &Slider::normalizedValue, &Slider::setNormalizedValue);
+    b.field("minValue", &Slider::minValue).bind();
+    b.field("maxValue", &Slider::maxValue).bind();
+    b.field("wholeNumbers", &Slider::wholeNumbers).bind();
+    b.field("fillRect", &Slider::fillRect).bind();
+    b.field("handleRect", &Slider::handleRect).bind();
+    b.property("value", &Slider::value, &Slider::setValue).bind();
+    b.property("normalizedValue", &Slider::normalizedValue, &Slider::setNormalizedValue).bind();
 }
 
 NH_REGISTER_CLASS(Slider, "Engine.UI.Slider", Selectable);

@@ -59,12 +59,12 @@ float Text::preferredWidth() const { return preferred_.x; }
 float Text::preferredHeight() const { return preferred_.y; }
 
 void Text::bindMembers(ClassBinder<Text>& b) {
-    b.field("text", &Text::text);
-    b.field("fontSize", &Text::fontSize);
-    b.field("alignment", &Text::alignment);
-    b.field("supportRichText", &Text::supportRichText);
-    b.field("wrap", &Text::wrap);
-    b.field("lineSpacing", &Text::lineSpacing);
+    b.field("text", &Text::text).bind();
+    b.field("fontSize", &Text::fontSize).bind();
+    b.field("alignment", &Text::alignment).bind();
+    b.field("supportRichText", &Text::supportRichText).bind();
+    b.field("wrap", &Text::wrap).bind();
+    b.field("lineSpacing", &Text::lineSpacing).bind();
 }
 
 NH_REGISTER_CLASS(Text, "Engine.UI.Text", MaskableGraphic);

@@ -23,10 +23,10 @@ void Toggle::OnPointerClick(PointerEventData& e) {
 }
 
 void Toggle::bindMembers(ClassBinder<Toggle>& b) {
-    b.property("isOn", &Toggle::isOn, &Toggle::setIsOn);
-    b.field("graphic", &Toggle::graphic);
-    b.field("target", &Toggle::target);
-    b.field("method", &Toggle::method);
+    b.property("isOn", &Toggle::isOn, &Toggle::setIsOn).bind();
+    b.field("graphic", &Toggle::graphic).bind();
+    b.field("target", &Toggle::target).bind();
+    b.field("method", &Toggle::method).bind();
 }
 
 NH_REGISTER_CLASS(Toggle, "Engine.UI.Toggle", Selectable);

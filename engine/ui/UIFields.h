@@ -23,8 +23,8 @@ std::optional<Color> parseHexColor(const std::string& text);
 StringList toList(const float* values, size_t count);
 
 template <class T, class G, class S>
-void bindVector2(ClassBinder<T>& b, const std::string& name, G getter, S setter) {
-    b.custom(
+ClassBinder<T>& bindVector2(ClassBinder<T>& b, const std::string& name, G getter, S setter) {
+    return b.custom(
         name,
         [getter](T* o) {
             Vector2 v = std::invoke(getter, o);
@@ -36,12 +36,13 @@ void bindVector2(ClassBinder<T>& b, const std::string& name, G getter, S setter)
             if (!parseNumbers(v, f, 2)) return false;
             std::invoke(setter, o, Vector2{f[0], f[1]});
             return true;
-        });
+        })
+        .template typedAs<Vector2>(getter, setter);
 }
 
 template <class T, class G, class S>
-void bindColor(ClassBinder<T>& b, const std::string& name, G getter, S setter) {
-    b.custom(
+ClassBinder<T>& bindColor(ClassBinder<T>& b, const std::string& name, G getter, S setter) {
+    return b.custom(
         name,
         [getter](T* o) {
             Color c = std::invoke(getter, o);
@@ -53,7 +54,8 @@ void bindColor(ClassBinder<T>& b, const std::string& name, G getter, S setter) {
             if (!c) return false;
             std::invoke(setter, o, *c);
             return true;
-        });
+        })
+        .template typedAs<Color>(getter, setter);
 }
 
 // An event field: scene data sets its persistent calls (see UIEvent.h);

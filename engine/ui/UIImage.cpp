@@ -107,11 +107,11 @@ void UIImage::OnPopulateMesh(VertexHelper& vh) {
 }
 
 void UIImage::bindMembers(ClassBinder<UIImage>& b) {
-    b.property("type", &UIImage::type, &UIImage::setType);
-    b.property("fillAmount", &UIImage::fillAmount, &UIImage::setFillAmount);
-    b.property("fillOrigin", &UIImage::fillOrigin, &UIImage::setFillOrigin);
-    b.property("preserveAspect", &UIImage::preserveAspect, &UIImage::setPreserveAspect);
-    b.method("SetNativeSize", &UIImage::SetNativeSize);
+    b.property("type", &UIImage::type, &UIImage::setType).bind();
+    b.property("fillAmount", &UIImage::fillAmount, &UIImage::setFillAmount).bind();
+    b.property("fillOrigin", &UIImage::fillOrigin, &UIImage::setFillOrigin).bind();
+    b.property("preserveAspect", &UIImage::preserveAspect, &UIImage::setPreserveAspect).bind();
+    b.method("SetNativeSize", &UIImage::SetNativeSize).bind();
 }
 
 NH_REGISTER_CLASS(UIImage, "Engine.UI.Image", MaskableGraphic);

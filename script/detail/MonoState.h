@@ -47,8 +47,13 @@ struct DomainState {
     struct Wrapper {
         engine::Handle<engine::Object> object;
         uint32_t weak = 0;  // weak GC handle of the managed wrapper
+        // A shared object (an asset) stays alive while script code may use it.
+        std::shared_ptr<engine::Object> shared;
     };
     std::unordered_map<int64_t, Wrapper> wrappers;
+    // Shell objects that script code constructed with new (not components,
+    // which live on a scene object of their own); they go with the domain.
+    std::vector<std::unique_ptr<engine::Object>> constructed;
 
     ~DomainState();
     // Makes this the runtime's current domain (calls run in it). The last

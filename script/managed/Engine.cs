@@ -1,7 +1,8 @@
 // Engine types as gameplay code sees them. Shell objects are represented by
-// wrappers that carry the shell object's id; members either call generated
-// internal calls (see the *.bindings lists) or go through Bridge, the
-// engine's reflection registry by name.
+// wrappers that carry the shell object's id. Their members are generated
+// from the shell's reflection registry (script/tools/bindgen.py): bound ones
+// call generated internal calls, the rest go through Bridge, the registry by
+// name. This file holds what is written by hand.
 using System;
 using System.Collections;
 using System.Runtime.CompilerServices;
@@ -64,6 +65,47 @@ public sealed class WaitForEndOfFrame {}
 
 public static class Bridge {
     public static long Id(Object o) { return ReferenceEquals(o, null) ? 0 : o.m_id; }
+
+    // A result of the by-name path as the declared type (numbers arrive as
+    // long or double, shell objects as their wrappers).
+    public static T To<T>(object v) {
+        if (v == null) return default(T);
+        if (v is T) return (T)v;
+        string text = v as string;
+        string[] list = v as string[];
+        if (list != null) text = "[" + string.Join(", ", list) + "]";
+        if (text != null && typeof(T).IsValueType && typeof(T).Namespace == "Engine") return (T)FromText(text, typeof(T));
+        if (v is IConvertible && typeof(IConvertible).IsAssignableFrom(typeof(T)))
+            return (T)Convert.ChangeType(v, typeof(T), System.Globalization.CultureInfo.InvariantCulture);
+        throw new InvalidCastException("the shell returned " + v.GetType().FullName + ", not " + typeof(T).FullName);
+    }
+
+    // Engine value types on the by-name path travel as their scene text.
+    public static string Text(Vector2 v) { return Numbers(v.x, v.y); }
+    public static string Text(Vector3 v) { return Numbers(v.x, v.y, v.z); }
+    public static string Text(Vector4 v) { return Numbers(v.x, v.y, v.z, v.w); }
+    public static string Text(Quaternion q) { return Numbers(q.x, q.y, q.z, q.w); }
+    public static string Text(Color c) { return Numbers(c.r, c.g, c.b, c.a); }
+    static string Numbers(params float[] n) {
+        var parts = new string[n.Length];
+        for (int i = 0; i < n.Length; ++i) parts[i] = n[i].ToString("R", System.Globalization.CultureInfo.InvariantCulture);
+        return "[" + string.Join(", ", parts) + "]";
+    }
+    static object FromText(string text, Type t) {
+        string[] parts = text.Trim().TrimStart('[').TrimEnd(']').Split(',');
+        var n = new float[4];
+        for (int i = 0; i < parts.Length && i < 4; ++i)
+            float.TryParse(parts[i].Trim(), System.Globalization.NumberStyles.Float, System.Globalization.CultureInfo.InvariantCulture, out n[i]);
+        if (t == typeof(Vector2)) return new Vector2(n[0], n[1]);
+        if (t == typeof(Vector3)) return new Vector3(n[0], n[1], n[2]);
+        if (t == typeof(Vector4)) return new Vector4(n[0], n[1], n[2], n[3]);
+        if (t == typeof(Quaternion)) return new Quaternion(n[0], n[1], n[2], n[3]);
+        if (t == typeof(Color)) return new Color(n[0], n[1], n[2], parts.Length > 3 ? n[3] : 1f);
+        throw new InvalidCastException("no text form for " + t.FullName);
+    }
+
+    // Makes the shell object behind `self` for `new X()` in script code.
+    [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Construct(Object self, string type);
 
     [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool IsAlive(long id);
     // The reflection path by name. Each (type, member, argument count) is

@@ -128,3 +128,41 @@ public partial struct Quaternion : IEquatable<Quaternion> {
 }
 
 }
+
+namespace Engine {
+
+[StructLayout(LayoutKind.Sequential)]
+public partial struct Vector4 : IEquatable<Vector4> {
+    public float x, y, z, w;
+    public Vector4(float x, float y, float z, float w) { this.x = x; this.y = y; this.z = z; this.w = w; }
+    public static Vector4 zero { get { return new Vector4(0, 0, 0, 0); } }
+    public static Vector4 operator +(Vector4 a, Vector4 b) { return new Vector4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
+    public static Vector4 operator -(Vector4 a, Vector4 b) { return new Vector4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
+    public static Vector4 operator *(Vector4 a, float s) { return new Vector4(a.x * s, a.y * s, a.z * s, a.w * s); }
+    public bool Equals(Vector4 o) { return x.Equals(o.x) && y.Equals(o.y) && z.Equals(o.z) && w.Equals(o.w); }
+    public override bool Equals(object o) { return o is Vector4 && Equals((Vector4)o); }
+    public override int GetHashCode() { return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2) ^ (w.GetHashCode() >> 1); }
+    public override string ToString() { return string.Format("({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w); }
+}
+
+// Colours: components 0..1, the shell's layout.
+[StructLayout(LayoutKind.Sequential)]
+public partial struct Color : IEquatable<Color> {
+    public float r, g, b, a;
+    public Color(float r, float g, float b, float a) { this.r = r; this.g = g; this.b = b; this.a = a; }
+    public Color(float r, float g, float b) { this.r = r; this.g = g; this.b = b; this.a = 1f; }
+    public static Color white { get { return new Color(1, 1, 1, 1); } }
+    public static Color black { get { return new Color(0, 0, 0, 1); } }
+    public static Color clear { get { return new Color(0, 0, 0, 0); } }
+    public static Color red { get { return new Color(1, 0, 0, 1); } }
+    public static Color Lerp(Color x, Color y, float t) {
+        t = t < 0 ? 0 : t > 1 ? 1 : t;
+        return new Color(x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t);
+    }
+    public bool Equals(Color o) { return r.Equals(o.r) && g.Equals(o.g) && b.Equals(o.b) && a.Equals(o.a); }
+    public override bool Equals(object o) { return o is Color && Equals((Color)o); }
+    public override int GetHashCode() { return r.GetHashCode() ^ (g.GetHashCode() << 2) ^ (b.GetHashCode() >> 2) ^ (a.GetHashCode() >> 1); }
+    public override string ToString() { return string.Format("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", r, g, b, a); }
+}
+
+}

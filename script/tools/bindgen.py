@@ -1,447 +1,363 @@
 #!/usr/bin/env python3
-"""Call-binding generator: one declaration list in, C# and C++ glue out.
+"""Call-binding generator: the reflection registry in, C# and C++ glue out.
 
-A declaration list (*.bindings) has, per managed type, a class line and one
-line per member:
+The input is the registry dump (nh_bindings_dump, JSON): every class that
+registers itself with NH_REGISTER_CLASS, its base, and each declared member
+with its managed signature and exposure:
 
-    include startup/Util.h
-    class GameWork.Util static cpp=GameWork::Util
-      bind    static void Log(string message)
-      bind    static bool DebugMode { field; }
-      bind    static float deltaTime { get => engine::Time::deltaTime(); }
-      bind    string name { get => self->name(); set => self->setName(value); }
-      reflect static string GetTime()
-      extern  void DoCoroutine(System.Collections.IEnumerator routine)
+    bind     a direct internal call; the C++ glue calls the member's typed
+             wire function from the registry (no name lookup, no variants).
+    reflect  the C# member calls the member by name through Engine.Bridge.
+    hand     the C# member is written by hand (<folder>/managed/*.cs).
 
-bind:    a direct internal call; the C++ side is generated (a method without
-         "=> expr" calls Cpp::Name(args) or self->Name(args)).
-reflect: the C# member calls the engine's reflection registry by name.
-extern:  the C# member calls an internal call written by hand in C++
-         ("Type::__Name" with the instance id first for instance members).
-
-Types: void bool int long float double string byte[] object, any managed
-class (an Engine.Object subclass crosses as its shell object, anything else
-as a ScriptObject).
+Static registry methods named get_X / set_X become C# properties. Value types
+(vectors, quaternion, colour) cross only through bindings: a reflected
+member of such a type is an error, as is a bound member without a wire form.
 """
 import argparse
-import re
+import json
 import sys
 
-PRIM = {
-    "void": ("void", "void"),
-    "bool": ("uint8_t", "bool"),
-    "int": ("int32_t", "int32_t"),
-    "long": ("int64_t", "int64_t"),
-    "float": ("float", "float"),
-    "double": ("double", "double"),
-    "string": ("script::marshal::MString", "std::string"),
-    "byte[]": ("script::marshal::MArray", "script::Bytes"),
-}
-# Engine value types: blittable structs of the same layout on both sides,
-# passed by reference and returned through an out parameter.
-VALUE = {
-    "Engine.Vector2": "engine::Vector2",
-    "Engine.Vector3": "engine::Vector3",
-    "Engine.Quaternion": "engine::Quaternion",
-}
-MANAGED_OBJECT = ("object", "System.Object", "System.Collections.IEnumerator", "IEnumerator")
+# Wire letters (engine/reflect/ManagedType.h).
+PRIM_CS = {"b": "bool", "i": "int", "l": "long", "f": "float", "d": "double", "s": "string", "y": "byte[]",
+           "S": "string[]"}
+VALUE_CPP = {"2": "engine::Vector2", "3": "engine::Vector3", "4": "engine::Vector4", "q": "engine::Quaternion",
+             "c": "engine::Color"}
+VALUE_CS = {"Engine.Vector2": "2", "Engine.Vector3": "3", "Engine.Vector4": "4", "Engine.Quaternion": "q",
+            "Engine.Color": "c"}
+WIRE_CPP = {"v": "void", "b": "bool", "i": "int32_t", "l": "int64_t", "f": "float", "d": "double",
+            "s": "std::string", "y": "script::Bytes", "S": "engine::StringList", "o": "engine::Object*",
+            "x": "engine::Variant", "a": "engine::SharedObject", "A": "std::optional<engine::ObjectList>"}
+WIRE_CPP.update(VALUE_CPP)
+ABI_CPP = {"b": "uint8_t", "i": "int32_t", "l": "int64_t", "f": "float", "d": "double",
+           "s": "script::marshal::MString", "y": "script::marshal::MArray", "S": "script::marshal::MArray",
+           "o": "int64_t", "a": "int64_t", "x": "script::marshal::MObject"}
+CS_KEYWORDS = set("""abstract as base bool break byte case catch char checked class const continue decimal default
+delegate do double else enum event explicit extern false finally fixed float for foreach goto if implicit in int
+interface internal is lock long namespace new null object operator out override params private protected public
+readonly ref return sbyte sealed short sizeof stackalloc static string struct switch this throw true try typeof uint
+ulong unchecked unsafe ushort using virtual void volatile while""".split())
 
 
 class Error(Exception):
     pass
 
 
-class Member:
-    pass
-
-
-def split_params(text):
-    text = text.strip()
-    if not text:
-        return []
-    out = []
-    for p in text.split(","):
-        parts = p.strip().rsplit(None, 1)
-        if len(parts) != 2:
-            raise Error("bad parameter: " + p)
-        out.append((parts[0], parts[1]))
-    return out
-
-
-def parse(files):
-    includes, classes, order = [], {}, []
-    for path in files:
-        cur = None
-        with open(path, encoding="utf-8") as f:
-            for lineno, raw in enumerate(f, 1):
-                line = raw.split("#", 1)[0].rstrip()
-                if not line.strip():
-                    continue
-                where = "%s:%d: " % (path, lineno)
-                try:
-                    s = line.strip()
-                    if s.startswith("include "):
-                        includes.append(s.split(None, 1)[1])
-                        continue
-                    if s.startswith("class "):
-                        m = re.match(r"class\s+([\w.]+)(?:\s*:\s*([\w.]+))?((?:\s+\w+(?:=\S+)?)*)$", s)
-                        if not m:
-                            raise Error("bad class line")
-                        name = m.group(1)
-                        opts = dict((o.split("=", 1) + [True])[:2] for o in m.group(3).split())
-                        cur = classes.get(name)
-                        if not cur:
-                            cur = {"name": name, "base": None, "static": False, "struct": False, "cpp": None,
-                                   "members": []}
-                            classes[name] = cur
-                            order.append(name)
-                        if m.group(2):
-                            cur["base"] = m.group(2)
-                        if "static" in opts:
-                            cur["static"] = True
-                        if "struct" in opts:
-                            cur["struct"] = True
-                        if "cpp" in opts:
-                            cur["cpp"] = opts["cpp"]
-                        continue
-                    if cur is None:
-                        raise Error("member before any class line")
-                    cur["members"].append(parse_member(s))
-                except Error as e:
-                    raise Error(where + str(e) + ": " + line.strip())
-    return includes, [classes[n] for n in order]
-
-
-def parse_member(s):
-    m = re.match(r"(bind|reflect|extern)\s+(.*)$", s)
-    if not m:
-        raise Error("a member starts with bind, reflect or extern")
-    mem = Member()
-    mem.mode, rest = m.group(1), m.group(2).strip()
-    mem.static = rest.startswith("static ")
-    if mem.static:
-        rest = rest[len("static "):].strip()
-    pm = re.match(r"([\w.\[\]<>]+)\s+(\w+)\s*\{(.*)\}\s*$", rest)
-    if pm:
-        mem.kind = "property"
-        mem.type, mem.name = pm.group(1), pm.group(2)
-        body = pm.group(3)
-        mem.get = mem.set = None
-        mem.field = False
-        for part in [p.strip() for p in body.split(";") if p.strip()]:
-            if part == "field":
-                mem.field, mem.get, mem.set = True, "", ""
-            elif part == "field readonly":
-                mem.field, mem.get = True, ""
-            elif part.startswith("get"):
-                mem.get = part[3:].strip()[2:].strip() if "=>" in part else ""
-            elif part.startswith("set"):
-                mem.set = part[3:].strip()[2:].strip() if "=>" in part else ""
-            else:
-                raise Error("bad accessor " + part)
-        return mem
-    mm = re.match(r"([\w.\[\]<>]+)\s+(\w+)\s*\((.*?)\)\s*(?:=>\s*(.*))?$", rest)
-    if not mm:
-        raise Error("cannot read the member")
-    mem.kind = "method"
-    mem.type, mem.name = mm.group(1), mm.group(2)
-    mem.params = split_params(mm.group(3))
-    mem.expr = (mm.group(4) or "").strip().rstrip(";")
-    return mem
-
-
-def is_native(t, known):
-    return t in known or t.startswith("Engine.") or t.startswith("GameWork.")
+def ident(name):
+    return "@" + name if name in CS_KEYWORDS else name
 
 
 def cs_type(t):
-    return "object" if t in ("object", "System.Object") else t
+    if t in ("void", "bool", "int", "long", "float", "double", "string", "byte[]", "string[]", "object"):
+        return t
+    return "global::" + t
+
+
+def split(name):
+    ns, _, short = name.rpartition(".")
+    return ns, short
 
 
 class Gen:
-    def __init__(self, classes, known_natives, all_classes=None):
-        self.classes = classes
-        self.known = known_natives
-        self.all = all_classes or classes
+    def __init__(self, classes):
+        self.classes = sorted(classes, key=lambda c: c["name"])
+        self.by_name = {c["name"]: c for c in classes}
+        self.glue = []  # (class, kind, member, signature, internal-call name, static)
 
-    def kind(self, t):
-        if t in PRIM:
-            return "prim"
-        if t in VALUE:
-            return "value"
-        if t in MANAGED_OBJECT:
-            return "managed"
-        return "native"
+    def ancestors(self, c):
+        b = c.get("base")
+        while b and b in self.by_name:
+            yield self.by_name[b]
+            b = self.by_name[b].get("base")
+
+    def member_names(self, c):
+        names = {f["name"] for f in c["fields"]}
+        for m in c["methods"]:
+            names.add(self.prop_name(c, m) or m["name"])
+        return names
+
+    def prop_name(self, c, m):
+        n = m["name"]
+        if n.startswith("get_") and not m["params"] or n.startswith("set_") and len(m["params"]) == 1:
+            return n[4:]
+        return None
 
     # --- C# -------------------------------------------------------------
-    def icall_cs_type(self, t):
-        k = self.kind(t)
-        if k == "prim":
-            return t
-        if k == "value":
-            return "ref " + t
-        if k == "managed":
-            return cs_type(t)
-        return "Engine.Object" if False else "long"
-
-    def icall_cs_ret(self, t):
-        k = self.kind(t)
-        if k == "prim":
-            return t
-        return "object"
-
-    def cs_arg(self, t, n):
-        k = self.kind(t)
-        if k == "value":
-            return "ref " + n
-        return "Engine.Bridge.Id(%s)" % n if k == "native" else n
-
-    def cs_ret(self, t, expr):
-        if t == "void":
-            return expr + ";"
-        if self.kind(t) == "value":
-            # expr ends in ")": the result comes back through an out parameter.
-            call = expr[:-1] + (", " if not expr.endswith("()") else "") + "out r)"
-            return "%s r; %s; return r;" % (t, call)
-        if self.kind(t) == "prim":
-            return "return " + expr + ";"
-        return "return (%s)%s;" % (cs_type(t), expr)
-
-    def reflect_ret(self, t, expr):
-        if t == "void":
-            return expr + ";"
-        if self.kind(t) == "prim":
-            return "return (%s)System.Convert.ChangeType(%s, typeof(%s));" % (t, expr, t)
-        return "return (%s)%s;" % (cs_type(t), expr)
-
     def csharp(self):
-        out = ["// Generated by script/tools/bindgen.py from the declaration lists. Do not edit.",
+        out = ["// Generated by script/tools/bindgen.py from the reflection registry. Do not edit.",
+               "#pragma warning disable 108, 114",
                "using System.Runtime.CompilerServices;", ""]
         for c in self.classes:
-            ns, _, short = c["name"].rpartition(".")
-            if ns:
-                out.append("namespace %s {" % ns)
-            head = "public %spartial %s %s" % ("static " if c["static"] else "", "struct" if c["struct"] else "class", short)
-            if c["base"]:
-                head += " : " + c["base"]
-            out.append(head + " {")
-            for m in c["members"]:
-                out.extend("    " + l for l in self.cs_member(c, m))
-            out.append("}")
-            if ns:
-                out.append("}")
-            out.append("")
+            out.extend(self.cs_class(c))
         return "\n".join(out) + "\n"
 
-    def icall_name(self, m, suffix=""):
-        return "__%s%s" % (m.name, suffix)
-
-    def cs_member(self, c, m):
-        st = "static " if m.static else ""
-        selfarg = [] if m.static else ["m_id"]
-        selfparam = [] if m.static else ["long self"]
-        ext = "[MethodImpl(MethodImplOptions.InternalCall)] static extern "
+    def cs_class(self, c):
+        ns, short = split(c["name"])
+        struct = c["name"] in VALUE_CS
+        static = c["static"] and not struct
+        head = "public %spartial %s %s" % ("static " if static else "", "struct" if struct else "class", short)
+        if c.get("base"):
+            head += " : " + cs_type(c["base"])
+        body = []
+        self.cur_static = static
+        inherited = set()
+        for a in self.ancestors(c):
+            inherited |= self.member_names(a)
+        seen = set()
+        if c.get("construct") and not static:
+            body.append("public %s() { if (m_id == 0) global::Engine.Bridge.Construct(this, \"%s\"); }" % (short, c["name"]))
+        for f in c["fields"]:
+            if f["exposure"] == "hand":
+                continue
+            if f["name"] in seen:
+                continue
+            seen.add(f["name"])
+            body.extend(self.cs_property(c, f["name"], f["type"], f["static"], f["get"], f["set"], f["exposure"],
+                                         f["wireGet"], f["wireSet"], "field"))
+        props = {}
+        for m in c["methods"]:
+            p = self.prop_name(c, m)
+            if p and m["static"]:
+                props.setdefault(p, {})[m["name"][:4]] = m
+        for p, acc in props.items():
+            if p in seen:
+                raise Error("%s.%s: declared twice (a field and a get_/set_ method)" % (c["name"], p))
+            seen.add(p)
+            g, s = acc.get("get_"), acc.get("set_")
+            any_m = g or s
+            if any_m["exposure"] == "hand":
+                continue
+            t = g["result"] if g else s["params"][0]
+            body.extend(self.cs_property(c, p, t, True, bool(g), bool(s), any_m["exposure"],
+                                         g["wire"] if g else "", s["wire"] if s else "", "method"))
+        signatures = set()
+        for m in c["methods"]:
+            if self.prop_name(c, m) and m["static"]:
+                continue
+            if m["exposure"] == "hand":
+                seen.add(m["name"])
+                continue
+            key = (m["name"], tuple(m["params"]))
+            if key in signatures:
+                continue  # same managed signature (e.g. int and short overloads): the first serves
+            signatures.add(key)
+            if m["name"] in (f["name"] for f in c["fields"]):
+                raise Error("%s.%s: a method and a field of one name" % (c["name"], m["name"]))
+            if m["name"] == short:
+                raise Error("%s.%s: a member may not be named like its class" % (c["name"], m["name"]))
+            body.extend(self.cs_method(c, m, len([k for k in signatures if k[0] == m["name"]])))
         lines = []
-        if m.kind == "method":
-            params = ", ".join("%s %s" % (cs_type(t), n) for t, n in m.params)
-            args = [self.cs_arg(t, n) for t, n in m.params]
-            if m.mode == "reflect":
-                arr = "new object[] {%s}" % ", ".join(n for t, n in m.params)
-                call = ("Engine.Bridge.CallStatic(\"%s\", \"%s\", %s)" % (c["name"], m.name, arr) if m.static
-                        else "Engine.Bridge.Call(m_id, \"%s\", %s)" % (m.name, arr))
-                lines.append("public %s%s %s(%s) { %s }" % (st, cs_type(m.type), m.name, params, self.reflect_ret(m.type, call)))
-                return lines
-            iname = self.icall_name(m, str(len(m.params)))
-            iparams = ", ".join(selfparam + ["%s %s" % (self.icall_cs_type(t), n) for t, n in m.params])
-            call = "%s(%s)" % (iname, ", ".join(selfarg + args))
-            lines.append("public %s%s %s(%s) { %s }" % (st, cs_type(m.type), m.name, params, self.cs_ret(m.type, call)))
-            if self.kind(m.type) == "value":
-                iparams = ", ".join([p for p in [iparams] if p] + ["out %s r" % m.type])
-                lines.append(ext + "void %s(%s);" % (iname, iparams))
-            else:
-                lines.append(ext + "%s %s(%s);" % (self.icall_cs_ret(m.type), iname, iparams))
-            return lines
-        # property
-        acc = []
-        if m.mode == "reflect":
-            target = ("\"%s\"" % c["name"]) if m.static else "m_id"
-            getf = "GetStatic" if m.static else "Get"
-            setf = "SetStatic" if m.static else "Set"
-            if m.get is not None:
-                acc.append("get { %s }" % self.reflect_ret(m.type, "Engine.Bridge.%s(%s, \"%s\")" % (getf, target, m.name)))
-            if m.set is not None:
-                acc.append("set { Engine.Bridge.%s(%s, \"%s\", value); }" % (setf, target, m.name))
-            lines.append("public %s%s %s { %s }" % (st, cs_type(m.type), m.name, " ".join(acc)))
-            return lines
-        if m.get is not None:
-            g = "__get_" + m.name
-            acc.append("get { %s }" % self.cs_ret(m.type, "%s(%s)" % (g, ", ".join(selfarg))))
-            if self.kind(m.type) == "value":
-                lines.append(ext + "void %s(%s);" % (g, ", ".join(selfparam + ["out %s r" % m.type])))
-            else:
-                lines.append(ext + "%s %s(%s);" % (self.icall_cs_ret(m.type), g, ", ".join(selfparam)))
-        if m.set is not None:
-            s = "__set_" + m.name
-            acc.append("set { %s(%s); }" % (s, ", ".join(selfarg + [self.cs_arg(m.type, "value")])))
-            lines.append(ext + "void %s(%s);" % (s, ", ".join(selfparam + ["%s value" % self.icall_cs_type(m.type)])))
-        lines.insert(0, "public %s%s %s { %s }" % (st, cs_type(m.type), m.name, " ".join(acc)))
+        if ns:
+            lines.append("namespace %s {" % ns)
+        lines.append(head + " {")
+        lines.extend("    " + l for l in body)
+        lines.append("}")
+        if ns:
+            lines.append("}")
+        lines.append("")
         return lines
 
-    # --- C++ ------------------------------------------------------------
-    def cpp_param(self, t, n):
-        k = self.kind(t)
-        if k == "prim":
-            return "%s %s" % (PRIM[t][0], n)
-        if k == "value":
-            return "const %s* %s" % (VALUE[t], n)
-        if k == "managed":
-            return "script::marshal::MObject %s" % n
-        return "int64_t %s" % n
+    def check_static(self, c, name, static):
+        if self.cur_static and not static:
+            raise Error("%s.%s: an instance member of a class without instances" % (c["name"], name))
 
-    def cpp_ret_type(self, t):
-        if self.kind(t) == "value":
-            return "void"
-        return PRIM[t][0] if self.kind(t) == "prim" else "script::marshal::MObject"
+    def check_value(self, c, name, t, exposure):
+        pass
 
-    def cpp_out_param(self, t):
-        return ["%s* result_out" % VALUE[t]] if self.kind(t) == "value" else []
+    def to_object(self, t, n):
+        # Value types take the by-name path as their scene text ("[x, y, z]").
+        return "global::Engine.Bridge.Text(%s)" % n if t in VALUE_CS else n
 
-    def cpp_class_of(self, t):
-        c = next((c for c in self.all if c["name"] == t and c["cpp"]), None)
-        if c and c["cpp"]:
-            return c["cpp"]
-        return "engine::Object"
+    def cs_method(self, c, m, ordinal):
+        self.check_static(c, m["name"], m["static"])
+        self.check_value(c, m["name"], m["result"], m["exposure"])
+        for p in m["params"]:
+            self.check_value(c, m["name"], p, m["exposure"])
+        st = "static " if m["static"] else ""
+        names = ["a%d" % i for i in range(len(m["params"]))]
+        params = ", ".join("%s %s" % (cs_type(t), n) for t, n in zip(m["params"], names))
+        ret = cs_type(m["result"])
+        name = ident(m["name"])
+        if m["exposure"] == "reflect":
+            arr = "new object[] {%s}" % ", ".join(self.to_object(t, n) for t, n in zip(m["params"], names))
+            call = ('global::Engine.Bridge.CallStatic("%s", "%s", %s)' % (c["name"], m["name"], arr) if m["static"]
+                    else 'global::Engine.Bridge.Call(m_id, "%s", %s)' % (m["name"], arr))
+            return ["public %s%s %s(%s) { %s }" % (st, ret, name, params, self.from_object(m["result"], call))]
+        sig = m["wire"]
+        if not sig:
+            raise Error("%s.%s: bound, but a parameter or the result has no wire form" % (c["name"], m["name"]))
+        iname = "__%s_%d" % (m["name"], ordinal)
+        self.glue.append((c, "m", m["name"], sig, iname, m["static"], m["result"]))
+        return self.cs_icall(m["static"], "public %s%s %s(%s)" % (st, ret, name, params), iname, sig,
+                             list(zip(m["params"], names)), m["result"])
 
-    def cpp_in(self, t, n):
-        k = self.kind(t)
-        if k == "managed":
-            return "script::marshal::object(%s)" % n
-        if t == "string":
-            return "script::marshal::str(%s)" % n
-        if t == "byte[]":
-            return "script::marshal::bytes(%s)" % n
-        if t == "bool":
-            return "(%s != 0)" % n
-        if k == "value":
-            return "*%s" % n
-        if k == "native":
-            return "script::marshal::native<%s>(%s)" % (self.cpp_class_of(t), n)
-        return n
+    def cs_icall(self, static, decl, iname, sig, params, result):
+        ext = "[MethodImpl(MethodImplOptions.InternalCall)] static extern "
+        ip = [] if static else ["long self"]
+        args = [] if static else ["m_id"]
+        for (t, n), w in zip(params, sig[1:]):
+            if w in VALUE_CPP:
+                ip.append("ref %s %s" % (cs_type(t), n))
+                args.append("ref " + n)
+            elif w in ("o", "a"):
+                ip.append("long %s" % n)
+                args.append("global::Engine.Bridge.Id(%s)" % n)
+            elif w == "x":
+                ip.append("object %s" % n)
+                args.append(n)
+            else:
+                ip.append("%s %s" % (PRIM_CS[w], n))
+                args.append(n)
+        r = sig[0]
+        if r in VALUE_CPP:
+            ip.append("out %s r" % cs_type(result))
+            body = "%s r; %s(%s); return r;" % (cs_type(result), iname, ", ".join(args + ["out r"]))
+            iret = "void"
+        elif r == "v":
+            body = "%s(%s);" % (iname, ", ".join(args))
+            iret = "void"
+        elif r in ("o", "x", "a", "A"):
+            body = "return (%s)%s(%s);" % (cs_type(result), iname, ", ".join(args))
+            iret = "object"
+        else:
+            body = "return %s(%s);" % (iname, ", ".join(args))
+            iret = PRIM_CS[r]
+        return ["%s { %s }" % (decl, body), ext + "%s %s(%s);" % (iret, iname, ", ".join(ip))]
 
-    def cpp_out(self, t, expr):
-        k = self.kind(t)
+    def from_object(self, t, expr):
         if t == "void":
             return expr + ";"
-        if t == "string":
-            return "return script::marshal::str(%s);" % expr
-        if t == "byte[]":
-            return "return script::marshal::bytes(%s);" % expr
-        if t == "bool":
-            return "return (%s) ? 1 : 0;" % expr
-        if k == "prim":
-            return "return static_cast<%s>(%s);" % (PRIM[t][0], expr)
-        if k == "value":
-            return "*result_out = %s;" % expr
-        if k == "managed":
-            return "return script::marshal::object(%s);" % expr
-        return "return script::marshal::wrap(%s);" % expr
+        return "return global::Engine.Bridge.To<%s>(%s);" % (cs_type(t), expr)
 
-    def cpp_default(self, t):
-        return "" if t == "void" else ("{}" if self.kind(t) != "prim" else "0")
+    def cs_property(self, c, name, t, static, get, set_, exposure, wget, wset, kind):
+        self.check_static(c, name, static)
+        self.check_value(c, name, t, exposure)
+        st = "static " if static else ""
+        pname = ident(name)
+        if exposure == "reflect":
+            target = ('"%s"' % c["name"]) if static else "m_id"
+            acc = []
+            if get:
+                acc.append("get { %s }" % self.from_object(
+                    t, "global::Engine.Bridge.%s(%s, \"%s\")" % ("GetStatic" if static else "Get", target, name)))
+            if set_:
+                acc.append("set { global::Engine.Bridge.%s(%s, \"%s\", %s); }" % (
+                    "SetStatic" if static else "Set", target, name, self.to_object(t, "value")))
+            return ["public %s%s %s { %s }" % (st, cs_type(t), pname, " ".join(acc))]
+        lines, acc = [], []
+        if get:
+            if not wget:
+                raise Error("%s.%s: bound, but its type has no wire form" % (c["name"], name))
+            iname = "__get_" + name
+            self.glue.append((c, "g" if kind == "field" else "m", name if kind == "field" else "get_" + name, wget,
+                              iname, static, t))
+            l = self.cs_icall(static, "get", iname, wget, [], t)
+            acc.append(l[0])
+            lines.append(l[1])
+        if set_:
+            if not wset:
+                raise Error("%s.%s: bound, but its type has no wire form" % (c["name"], name))
+            iname = "__set_" + name
+            self.glue.append((c, "s" if kind == "field" else "m", name if kind == "field" else "set_" + name, wset,
+                              iname, static, "void"))
+            l = self.cs_icall(static, "set", iname, wset, [(t, "value")], "void")
+            acc.append(l[0])
+            lines.append(l[1])
+        return ["public %s%s %s { %s }" % (st, cs_type(t), pname, " ".join(acc))] + lines
 
-    def cpp_fn(self, c, m, fname, params, ret, body):
-        cpp = c["cpp"]
-        sig = "static %s %s(%s)" % (ret, fname, ", ".join(params))
-        lines = [sig + " {", "    try {"]
-        if not m.static:
-            lines.append("        auto* self = script::marshal::native<%s>(self_id);" % cpp)
-            lines.append("        if (!self) { script::marshal::raiseNull(\"%s.%s\"); return %s; }" % (c["name"], m.name, "" if ret == "void" else "{}"))
-        lines.append("        " + body)
-        lines.append("    } catch (const std::exception& e) {")
-        lines.append("        script::marshal::raise(\"System.Exception\", e.what());")
-        lines.append("    }")
+    # --- C++ ------------------------------------------------------------
+    def cpp(self):
+        out = ["// Generated by script/tools/bindgen.py from the reflection registry. Do not edit.",
+               "#include <cstdint>", "#include <exception>", "#include <functional>", "#include <string>", "",
+               "#include \"engine/reflect/ClassDB.h\"", "#include \"script/Marshal.h\"",
+               "#include \"script/ScriptRuntime.h\"", "", "namespace {", "", "using namespace script::marshal;", ""]
+        regs, types = [], []
+        for n, (c, kind, member, sig, iname, static, result) in enumerate(self.glue, 1):
+            fname = "bind_%d_%s" % (n, iname.lstrip("_"))
+            out += self.cpp_fn(c["name"], kind, member, sig, static, fname, result)
+            regs.append(("%s::%s" % (c["name"], iname), fname))
+            if c["name"] not in types:
+                types.append(c["name"])
+        out += ["", "[[maybe_unused]] const bool registered = [] {"]
+        for name, fn in regs:
+            out.append("    script::ScriptRuntime::addInternalCall(\"%s\", reinterpret_cast<const void*>(&%s));" % (name, fn))
+        for t in types:
+            out.append("    script::ScriptRuntime::addBoundType(\"%s\");" % t)
+        out += ["    return true;", "}();", "", "}  // namespace", ""]
+        return "\n".join(out)
+
+    def cpp_fn(self, cls, kind, member, sig, static, fname, result=None):
+        r, args = sig[0], sig[1:]
+        params = [] if static else ["int64_t self_id"]
+        conv = []
+        for i, w in enumerate(args):
+            if w in VALUE_CPP:
+                params.append("const %s* a%d" % (VALUE_CPP[w], i))
+                conv.append("*a%d" % i)
+            else:
+                params.append("%s a%d" % (ABI_CPP[w], i))
+                if w == "A":
+                    raise Error("%s.%s: a list of shared objects is a result only" % (cls, member))
+                conv.append({"b": "a%d != 0", "s": "str(a%d)", "y": "bytes(a%d)", "S": "strings(a%d)",
+                             "o": "native(a%d)", "a": "shared(a%d)", "x": "variant(a%d)"}.get(w, "a%d") % i)
+        if r in VALUE_CPP:
+            params.append("%s* result_out" % VALUE_CPP[r])
+            ret = "void"
+        elif r == "v":
+            ret = "void"
+        elif r in ("o", "x", "a", "A"):
+            ret = "MObject"
+        else:
+            ret = ABI_CPP[r]
+        fn_type = "std::function<%s(engine::Object*%s)>" % (WIRE_CPP[r], "".join(", " + WIRE_CPP[w] for w in args))
+        call = "(*fn)(self%s)" % "".join(", " + a for a in conv)
+        if r == "v":
+            done = call + ";"
+        elif r in VALUE_CPP:
+            done = "*result_out = %s;" % call
+        else:
+            elem = (result or "Engine.Object[]")[:-2] if r == "A" else ""
+            done = "return %s;" % {"b": "%s ? 1 : 0", "s": "str(%s)", "y": "bytes(%s)", "S": "strings(%s)",
+                                   "o": "wrap(%s)", "a": "wrapShared(%s)", "x": "variant(%s)",
+                                   "A": "reinterpret_cast<MObject>(objects(%s, \"" + elem + "\"))"}.get(r, "%s") % call
+        fail = "return;" if ret == "void" else "return {};"
+        label = "%s.%s" % (cls, member)
+        lines = ["static %s %s(%s) {" % (ret, fname, ", ".join(params)),
+                 "    static const auto* fn = script::boundMember<%s>(\"%s\", '%s', \"%s\", \"%s\");" % (
+                     fn_type, cls, kind, member, sig),
+                 "    try {",
+                 "        if (!fn) { raise(\"System.MissingMethodException\", \"%s has no binding of the generated signature\"); %s }" % (label, fail)]
+        if static:
+            lines.append("        engine::Object* self = nullptr;")
+        else:
+            lines.append("        engine::Object* self = native(self_id);")
+            lines.append("        if (!self) { raiseNull(\"%s\"); %s }" % (label, fail))
+        lines += ["        " + done,
+                  "    } catch (const std::exception& e) {",
+                  "        raise(\"System.Exception\", e.what());",
+                  "    }"]
         if ret != "void":
             lines.append("    return {};")
         lines.append("}")
         return lines
-
-    def cpp(self, includes, register):
-        out = ["// Generated by script/tools/bindgen.py from the declaration lists. Do not edit.",
-               "#include <cstdint>", "#include <exception>", "#include <string>", "",
-               "#include \"script/Marshal.h\"", "#include \"script/ScriptRuntime.h\""]
-        out += ["#include \"%s\"" % i for i in includes]
-        out += ["", "namespace {", ""]
-        regs = []
-        n = 0
-        for c in self.classes:
-            for m in c["members"]:
-                if m.mode != "bind":
-                    continue
-                if not c["cpp"]:
-                    raise Error("class %s has bound members but no cpp=" % c["name"])
-                cpp = c["cpp"]
-                selfp = [] if m.static else ["int64_t self_id"]
-                if m.kind == "method":
-                    n += 1
-                    fname = "bind_%d_%s" % (n, m.name)
-                    params = selfp + [self.cpp_param(t, nm) for t, nm in m.params] + self.cpp_out_param(m.type)
-                    lines = []
-                    for t, nm in m.params:
-                        lines.append("auto %s_v = %s;" % (nm, self.cpp_in(t, nm)))
-                    if m.expr:
-                        expr = m.expr
-                        for t, nm in m.params:
-                            expr = re.sub(r"\b%s\b" % nm, nm + "_v", expr)
-                    else:
-                        call_args = ", ".join(nm + "_v" for t, nm in m.params)
-                        expr = ("%s::%s(%s)" % (cpp, m.name, call_args) if m.static else "self->%s(%s)" % (m.name, call_args))
-                    body = " ".join(lines + [self.cpp_out(m.type, expr)])
-                    out += self.cpp_fn(c, m, fname, params, self.cpp_ret_type(m.type), body)
-                    regs.append(("%s::%s" % (c["name"], self.icall_name(m, str(len(m.params)))), fname))
-                    continue
-                target = ("%s::%s" % (cpp, m.name)) if m.static else ("self->%s" % m.name)
-                if m.get is not None:
-                    n += 1
-                    fname = "bind_%d_get_%s" % (n, m.name)
-                    expr = target if (m.field or not m.get) else m.get
-                    out += self.cpp_fn(c, m, fname, selfp + self.cpp_out_param(m.type), self.cpp_ret_type(m.type),
-                                       self.cpp_out(m.type, expr))
-                    regs.append(("%s::__get_%s" % (c["name"], m.name), fname))
-                if m.set is not None:
-                    n += 1
-                    fname = "bind_%d_set_%s" % (n, m.name)
-                    conv = "auto value = %s;" % self.cpp_in(m.type, "value_in")
-                    expr = ("%s = value;" % target) if (m.field or not m.set) else (m.set + ";")
-                    out += self.cpp_fn(c, m, fname, selfp + [self.cpp_param(m.type, "value_in")], "void", conv + " " + expr)
-                    regs.append(("%s::__set_%s" % (c["name"], m.name), fname))
-        out += ["", "[[maybe_unused]] const bool registered = [] {"]
-        for name, fn in regs:
-            out.append("    script::ScriptRuntime::addInternalCall(\"%s\", reinterpret_cast<const void*>(&%s));" % (name, fn))
-        out += ["    return true;", "}();", "", "}  // namespace", ""]
-        if register:
-            out += ["// Managed types with generated bindings in this list.",
-                    "const char* const %s[] = {%s nullptr};" % (register, " ".join('"%s",' % c["name"] for c in self.classes if any(m.mode == "bind" for m in c["members"]))), ""]
-        return "\n".join(out)
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--cs", help="write the C# declarations here")
     ap.add_argument("--cpp", help="write the C++ glue here")
-    ap.add_argument("--cpp-lists", nargs="*", default=None,
-                    help="only these lists get C++ glue (the rest is declared in C#)")
-    ap.add_argument("lists", nargs="*")
+    ap.add_argument("registry", help="the registry dump (JSON)")
     a = ap.parse_args()
     try:
-        includes, classes = parse(a.lists)
-        gen = Gen(classes, {c["name"] for c in classes})
+        with open(a.registry, encoding="utf-8") as f:
+            classes = json.load(f)["classes"]
+        gen = Gen(classes)
+        cs = gen.csharp()
         if a.cs:
-            write(a.cs, gen.csharp())
+            write(a.cs, cs)
         if a.cpp:
-            own = a.lists if a.cpp_lists is None else a.cpp_lists
-            inc2, classes2 = parse(own)
-            write(a.cpp, Gen(classes2, {c["name"] for c in classes}, classes).cpp(inc2, None))
-    except (Error, OSError) as e:
+            write(a.cpp, gen.cpp())
+    except (Error, OSError, ValueError, KeyError) as e:
         print("bindgen: " + str(e), file=sys.stderr)
         return 1
     return 0

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/InputFeed.h"
 #include "engine/platform/Application.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIImage.h"
 #include "script/ScriptDomain.h"
 #include "script/ScriptError.h"
 #include "startup/AppConst.h"
@@ -16,6 +21,8 @@
 #include "startup/GameManager.h"
 #include "startup/UpdatePanel.h"
 #include "startup/Util.h"
+#include "net/NetworkManager.h"
+#include "tests/net/DevGameServer.h"
 #include "tests/support/ShellTest.h"
 
 namespace {
@@ -113,10 +120,10 @@ TEST_F(GameManagerHotFixTest, RegistrationsAreMadeOnceInOrderBeforeInit) {
     const std::vector<std::string> bound = {
         "System.Int32", "System.Single", "System.Int64", "System.Object", "System.String", "System.Array",
         "Engine.Vector2", "Engine.Vector3", "Engine.Quaternion", "Engine.GameObject", "Engine.Object",
-        "Engine.Transform", "Engine.RectTransform", "CLRBindingTestClass", "Engine.Time", "Engine.Debug",
+        "Engine.Transform", "Engine.UI.RectTransform", "CLRBindingTestClass", "Engine.Time", "Engine.Debug",
         "Engine.SpriteRenderer", "Engine.UI.Image", "Engine.UI.InputField", "Engine.UI.Button", "Engine.UI.Text",
         "Engine.Input", "Engine.Screen", "Engine.Camera", "Engine.UI.Toggle", "Engine.UI.Slider",
-        "Engine.UI.GroupOpacity", "Engine.UI.ScrollView", "Engine.Animator", "Engine.Animation", "Engine.Material",
+        "Engine.UI.CanvasGroup", "Engine.UI.ScrollRect", "Engine.Animator", "Engine.Animation", "Engine.Material",
         "ImageText", "GameWork.ResourceManager", "GameWork.SoundManager",
         "System.Collections.Generic.List`1[System.Object]"};
     std::vector<std::string> expected = head;
@@ -343,6 +350,46 @@ TEST_F(GameManagerHotFixTest, HotFixDebuggerListensOnLoopbackOnly) {
     }
     EXPECT_TRUE(loopback);
     EXPECT_FALSE(any);
+}
+
+// One gameplay assembly, loaded the way the player loads it, using vectors,
+// JSON, message sorting, a button listener and the socket client against the
+// dev game server, which echoes what it is sent.
+TEST_F(GameManagerHotFixTest, AGameplayAssemblyUsesTheManagedApiInOneRun) {
+    testsupport::DevGameServer server({});
+    AppConst::SocketAddress = "127.0.0.1";
+    AppConst::SocketPort = server.port();
+    // The server stopping or our close at the end ends the connection.
+    allowError("Connection was closed by the server");
+    allowError("包尺寸有问题");
+    allowError("StreamingAssets//HotFix_Project.pdb");  // development mode asks for the symbols too
+    engine().screen().width = 720;
+    engine().screen().height = 1280;
+    auto* canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
+    engine::GameObject* ok = engine::GameObject::Create("Ok");
+    ok->transform()->SetParent(canvas->transform(), false);
+    engine::rectTransformOf(ok)->setSizeDelta({200, 100});  // centred at (360, 640)
+    ok->AddComponent<engine::UIImage>();
+    ok->AddComponent<engine::Button>();
+
+    install("Gameplay", false);
+    GameManager* gm = start();
+    runUntilInit(gm);
+    auto events = [&] { return script::toText(gm->appdomain->Invoke("HotFix_Project.GameEnter", "Events", {})); };
+    const std::string head = "cam (4.0, 3.0, 0.0) (0.0, 1.0, 0.0)|plan wood,salt,coal heat 0.75|connected True";
+    ASSERT_TRUE(runUntil([&] { return events() == head; })) << events();
+
+    const int64_t f = engine().time().frameCount + 2;
+    std::string error;
+    auto feed = engine::InputFeed::parse(std::to_string(f) + " touch 0 began 360 640\n" + std::to_string(f + 1) +
+                                             " touch 0 ended 360 640\n",
+                                         "feed", error);
+    ASSERT_TRUE(feed) << error;
+    engine().setInputFeed(std::move(feed));
+    EXPECT_TRUE(runUntil([&] { return events() == head + "|ok|echo 21 wood 1|echo 22 salt 2|echo 23 coal 3"; }))
+        << events();
+    NetworkManager::Instance()->Close();
+    frames(3);
 }
 
 }  // namespace

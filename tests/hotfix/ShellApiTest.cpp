@@ -8,6 +8,7 @@
 #include "script/ScriptDomain.h"
 #include "startup/AppConst.h"
 #include "startup/Util.h"
+#include "ui/ImageText.h"
 #include "tests/support/ShellTest.h"
 
 namespace {
@@ -127,6 +128,25 @@ TEST_F(ShellApiTest, RayCastsAndTextListsCrossInPieces) {
     label->transform()->SetParent(root->transform(), false);
     label->AddComponent<engine::Text>();
     EXPECT_EQ(call("RayAndTexts"), "True 9.5 (0.0, 0.0, -0.5) (0.0, 0.0, -1.0) Crate False 2 Label");
+}
+
+TEST_F(ShellApiTest, ShellTypesWithBindingsReachTheirMembersAndAreConstructed) {
+    expectError("加载了错误的依赖abName:none.unity3d");  // LoadSprites of a bundle that is not there
+    expectError("加载资源失败！abName:none.unity3d");
+    EXPECT_EQ(call("ShellBindings"), "2.5 True ImageText 42 42 3 0.25 0.75 0 True");
+    auto* digits = engine::GameObject::Find("ImageText");
+    ASSERT_NE(digits, nullptr);
+    EXPECT_FLOAT_EQ(digits->GetComponent<ImageText>()->charWidth, 3.0f);
+}
+
+TEST_F(ShellApiTest, BindingsOfATypeWithoutGeneratedGlueAreReported) {
+    expectError("GameWork.UpdatePanel has no generated call bindings");
+    expectError("no type Engine.NoSuchThing to bind");
+    domain_->RegisterCallBindings("Engine.UI.Button");
+    domain_->RegisterCallBindings("System.Collections.Generic.List`1[System.Object]");
+    domain_->RegisterCallBindings("GameWork.UpdatePanel");
+    domain_->RegisterCallBindings("Engine.NoSuchThing");
+    EXPECT_EQ(domain_->callBindings().size(), 4u);  // recorded in order all the same
 }
 
 TEST_F(ShellApiTest, ManagersAreReachedThroughInstance) {

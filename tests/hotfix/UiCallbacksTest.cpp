@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UIImage.h"
@@ -66,6 +67,35 @@ TEST_F(UiCallbacksTest, ScriptListenersRunWhenTheFeedClicksTheWidgets) {
     frames(10);
     EXPECT_EQ(trace(), "click;toggle False;slide 3;");  // a toggle starts on
     EXPECT_FALSE(toggle->isOn());
+}
+
+// The same, with the listeners added by script code through the widgets'
+// events, and a pointer event's data reaching a script listener (row 14).
+TEST_F(UiCallbacksTest, ListenersAddedByScriptCodeRunWhenTheFeedClicks) {
+    Canvas* canvas = makeCanvas();
+    GameObject* b = child(canvas->gameObject(), "Ok", {200, 100});  // centre (360, 640)
+    b->AddComponent<UIImage>();
+    auto* button = b->AddComponent<Button>();
+    GameObject* t = child(canvas->gameObject(), "Toggle", {100, 100}, {-200, 400});  // centre (160, 1040)
+    t->AddComponent<UIImage>();
+    auto* toggle = t->AddComponent<Toggle>();
+    GameObject* s = child(canvas->gameObject(), "Slider", {400, 40}, {0, -400});  // x 160..560, y 240
+    s->AddComponent<UIImage>();
+    auto* slider = s->AddComponent<Slider>();
+    slider->minValue = 0;
+    slider->maxValue = 4;
+    GameObject* p = child(canvas->gameObject(), "Pad", {100, 100}, {200, 400});  // centre (560, 1040)
+    p->AddComponent<UIImage>();
+    auto* trigger = p->AddComponent<EventTrigger>();
+
+    auto ref = [](engine::Object* o) { return script::Value(script::NativeRef{o}); };
+    domain_->Invoke("HotFix_Project.GameEnter", "Listen", {ref(button), ref(toggle), ref(slider), ref(trigger)});
+    feed("2 touch 0 began 360 640\n3 touch 0 ended 360 640\n"
+         "5 touch 0 began 160 1040\n6 touch 0 ended 160 1040\n"
+         "8 mouse down 0 460 240\n9 mouse up 0 460 240\n"
+         "11 mouse down 0 560 1040\n12 mouse up 0 560 1040\n");
+    frames(13);
+    EXPECT_EQ(trace(), "click;toggle False;slide 3;pointer (560.0, 1040.0) 0 Pad;");
 }
 
 TEST_F(UiCallbacksTest, AConversionRefusesADelegateOfAnotherShape) {

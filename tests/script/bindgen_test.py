@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The binding generator: declaration lines in, C# and C++ glue out; bad lines
-fail the build with the file and line."""
+"""The binding generator: a registry dump in, C# and C++ glue out; a
+declaration it cannot express fails the build naming the class and member."""
+import json
 import os
 import subprocess
 import sys
@@ -15,54 +16,84 @@ def read(path):
         return f.read()
 
 
-def run(list_text):
+def field(name, type_, exposure="reflect", static=False, wire="", set_=True):
+    return {"name": name, "type": type_, "static": static, "get": True, "set": set_, "exposure": exposure,
+            "wireGet": wire, "wireSet": ("v" + wire) if wire and set_ else ""}
+
+
+def method(name, result, params, exposure="reflect", static=False, wire=""):
+    return {"name": name, "result": result, "params": params, "static": static, "exposure": exposure, "wire": wire}
+
+
+def cls(name, base=None, static=False, fields=(), methods=(), construct=None):
+    return {"name": name, "base": base, "static": static, "construct": construct, "fields": list(fields),
+            "methods": list(methods)}
+
+
+def run(classes):
     with tempfile.TemporaryDirectory() as d:
-        src = os.path.join(d, "Sample.bindings")
+        src = os.path.join(d, "registry.json")
         with open(src, "w", encoding="utf-8") as f:
-            f.write(list_text)
+            json.dump({"classes": classes}, f)
         cs, cpp = os.path.join(d, "out.cs"), os.path.join(d, "out.cpp")
         r = subprocess.run([sys.executable, BINDGEN, "--cs", cs, "--cpp", cpp, src], capture_output=True, text=True)
         out = (read(cs), read(cpp)) if r.returncode == 0 else (None, None)
-        return r.returncode, r.stderr.replace(d + os.sep, ""), out
+        return r.returncode, r.stderr, out
 
 
 class BindgenTest(unittest.TestCase):
-    def test_each_member_kind(self):
-        rc, err, (cs, cpp) = run(
-            "include startup/Util.h\n"
-            "class GameWork.Util static cpp=GameWork::Util\n"
-            "  bind static void Log(string str)\n"
-            "  bind static int SocketPort { field; }\n"
-            "  reflect static string GetTime()\n"
-            "class GameWork.Box : Engine.Object cpp=GameWork::Box\n"
-            "  bind float Weigh(int times, Engine.Object other)\n"
-            "  extern void Run(object routine)\n")
+    def test_each_exposure(self):
+        rc, err, (cs, cpp) = run([
+            cls("GameWork.Util", static=True, methods=[
+                method("Log", "void", ["string"], "bind", True, "vs"),
+                method("get_DataPath", "string", [], "bind", True, "s"),
+                method("GetTime", "long", [], "reflect", True),
+                method("Custom", "void", ["object"], "hand", True)]),
+            cls("GameWork.Box", "Engine.Behaviour", construct="bind",
+                fields=[field("size", "Engine.Vector3", "bind", wire="3"), field("label", "string"),
+                        field("spot", "Engine.Vector2")],
+                methods=[method("Weigh", "float", ["int", "Engine.Transform"], "bind", False, "fio"),
+                         method("Weigh", "float", ["string"], "bind", False, "fs"),
+                         method("base", "Engine.Transform", [], "reflect")]),
+        ])
         self.assertEqual(rc, 0, err)
-        self.assertIn("public static void Log(string str) { __Log1(str); }", cs)
-        self.assertIn("public static int SocketPort { get { return __get_SocketPort(); } set { __set_SocketPort(value); } }", cs)
-        self.assertIn('Engine.Bridge.CallStatic("GameWork.Util", "GetTime", new object[] {})', cs)
-        self.assertIn("public float Weigh(int times, Engine.Object other) { return __Weigh2(m_id, times, Engine.Bridge.Id(other)); }", cs)
-        self.assertIn("static extern void __Run1(long self, object routine);", cs)
-        self.assertIn('#include "startup/Util.h"', cpp)
-        self.assertIn("GameWork::Util::Log(str_v)", cpp)
-        self.assertIn("GameWork::Util::SocketPort = value;", cpp)
-        self.assertIn("self->Weigh(times_v, other_v)", cpp)
-        self.assertIn('"GameWork.Box::__Weigh2"', cpp)
-        self.assertNotIn("__Run1", cpp)  # extern: written by hand
-        self.assertNotIn("GetTime", cpp)  # reflect: no glue
+        for expected in [
+            # bound: an internal call per overload, values by reference, shell objects by id
+            "public static void Log(string a0) { __Log_1(a0); }",
+            "public static string DataPath { get { return __get_DataPath(); } }",
+            "public float Weigh(int a0, global::Engine.Transform a1) { return __Weigh_1(m_id, a0, global::Engine.Bridge.Id(a1)); }",
+            "static extern float __Weigh_2(long self, string a0);",
+            "get { global::Engine.Vector3 r; __get_size(m_id, out r); return r; }",
+            "set { __set_size(m_id, ref value); }",
+            # reflected: by name, value types as their text, keywords escaped
+            'return global::Engine.Bridge.To<long>(global::Engine.Bridge.CallStatic("GameWork.Util", "GetTime", new object[] {}));',
+            'set { global::Engine.Bridge.Set(m_id, "spot", global::Engine.Bridge.Text(value)); }',
+            "public global::Engine.Transform @base()",
+            # construction
+            'public Box() { if (m_id == 0) global::Engine.Bridge.Construct(this, "GameWork.Box"); }',
+        ]:
+            self.assertIn(expected, cs)
+        self.assertNotIn("Custom", cs)  # written by hand
+        self.assertIn('script::ScriptRuntime::addInternalCall("GameWork.Box::__Weigh_1", ', cpp)
+        self.assertIn("std::function<float(engine::Object*, int32_t, engine::Object*)>", cpp)
+        self.assertIn('script::boundMember<std::function<void(engine::Object*, engine::Vector3)>>("GameWork.Box", \'s\', "size", "v3")', cpp)
+        self.assertIn('script::ScriptRuntime::addBoundType("GameWork.Util");', cpp)
+        self.assertNotIn("GetTime", cpp)
 
-    def test_bad_lines_name_file_and_line(self):
-        cases = [
-            ("  bind static void Log(string s)\n", "Sample.bindings:1: member before any class line"),
-            ("class A.B cpp=A::B\n  bound void X()\n", "Sample.bindings:2: a member starts with bind, reflect or extern"),
-            ("class A.B cpp=A::B\n  bind void X(int)\n", "Sample.bindings:2: bad parameter: int"),
-            ("class A.B cpp=A::B\n  bind int X { got; }\n", "Sample.bindings:2: bad accessor got"),
-            ("class A.B\n  bind void X()\n", "class A.B has bound members but no cpp="),
-        ]
-        for text, message in cases:
+    def test_declarations_it_cannot_express(self):
+        for classes, message in [
+            ([cls("A.S", static=True, methods=[method("Run", "void", [])])],
+             "A.S.Run: an instance member of a class without instances"),
+            ([cls("A.B", "Engine.Object", methods=[method("Run", "void", ["object"], "bind", False, "")])],
+             "A.B.Run: bound, but a parameter or the result has no wire form"),
+            ([cls("A.B", "Engine.Object", fields=[field("x", "int")], methods=[method("x", "void", [])])],
+             "A.B.x: a method and a field of one name"),
+            ([cls("A.B", "Engine.Object", methods=[method("B", "void", [])])],
+             "A.B.B: a member may not be named like its class"),
+        ]:
             with self.subTest(message=message):
-                rc, err, _ = run(text)
-                self.assertEqual(rc, 1)
+                rc, err, _ = run(classes)
+                self.assertNotEqual(rc, 0)
                 self.assertIn(message, err)
 
 

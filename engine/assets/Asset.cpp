@@ -1,0 +1,17 @@
+#include "engine/assets/Asset.h"
+
+#include "engine/reflect/ClassDB.h"
+
+namespace engine {
+
+namespace {
+struct AssetMembers {
+    static void bindMembers(ClassBinder<Asset>& b) {
+        b.property("assetType", +[](Asset* a) { return std::string(a->assetType()); }, nullptr).bind();
+    }
+};
+}  // namespace
+
+NH_REGISTER_CLASS_WITH(Asset, "Engine.Asset", Object, AssetMembers);
+
+}  // namespace engine
