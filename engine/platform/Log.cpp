@@ -1,7 +1,5 @@
 #include "engine/platform/Log.h"
 
-#include "engine/reflect/ClassDB.h"
-
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -117,18 +115,5 @@ void LogCapture::clear() {
     std::lock_guard lock(store_->mutex);
     store_->entries.clear();
 }
-
-namespace {
-// Engine.Debug of gameplay code: the engine log.
-struct DebugMembers {
-    static void bindMembers(ClassBinder<DebugMembers>& b) {
-        b.staticMethod("Log", &Log::info).bind();
-        b.staticMethod("LogWarning", &Log::warning).bind();
-        b.staticMethod("LogError", &Log::error).bind();
-    }
-};
-}  // namespace
-
-NH_REGISTER_CLASS(DebugMembers, "Engine.Debug", void);
 
 }  // namespace engine
