@@ -114,9 +114,8 @@ public:
         std::vector<T*> out;
         for (auto& go : objects_) {
             if (go->destroying_ || !go->activeInHierarchy()) continue;
-            go->forEachComponent([&](Component* c) {
-                if (c->roles() & role) out.push_back(static_cast<T*>(c));
-            });
+            for (auto& c : go->components_)
+                if ((c->roles() & role) && !go->isGone(c.get())) out.push_back(static_cast<T*>(c.get()));
         }
         return out;
     }
