@@ -109,17 +109,16 @@ void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTextureP
     mtrl->SetFloat(moreRainAmountPropId, moreRainAmount);
     mtrl->SetTexture(srcTexPropId, src);
     mtrl->SetFloat(blendPropId, blend);
+    // One draw shrinks and blurs: a separate copy to a third first cost the
+    // renderer a whole wait for its result.
     auto small = RenderTexture::GetTemporary(smallSize(w), smallSize(h), 0, src->format());
-    auto small2 = RenderTexture::GetTemporary(smallSize(w), smallSize(h), 0, src->format());
-    renderer.Blit(src, small.get());
-    renderer.Blit(small, small2.get(), mtrl.get(), 0);
+    renderer.Blit(src, small.get(), mtrl.get(), 0);
     // Black glass wipes nothing: the composite skips the canvas read.
     const bool readCanvas = wipe && !canvasBlack_;
     if (wipe && !readCanvas) mtrl->DisableKeyword("WIPE");
-    renderer.Blit(small2, dest.get(), mtrl.get(), 1);
+    renderer.Blit(small, dest.get(), mtrl.get(), 1);
     if (wipe && !readCanvas) mtrl->EnableKeyword("WIPE");
     RenderTexture::ReleaseTemporary(small);
-    RenderTexture::ReleaseTemporary(small2);
 }
 
 void ScreenRain::OnDisable() { destroyWipeTextures(); }

@@ -1,8 +1,9 @@
 // Camera post-effect: rain running down the screen glass, wiped away where
-// the player's finger passes. Runs the five passes of "Custom/ScreenRain"
-// over a third-size copy of the camera image; the wiped area lives in two
-// screen-size canvases that feed back frame to frame. Turns itself off when
-// the shader is missing or unsupported.
+// the player's finger passes. Runs the five passes of "Custom/ScreenRain":
+// the camera image shrunk to a third and blurred in one draw, then the
+// full-size composite; the wiped area lives in two third-size canvases that
+// feed back frame to frame. Turns itself off when the shader is missing or
+// unsupported.
 #pragma once
 
 #include "engine/math/Vector3.h"
