@@ -19,6 +19,8 @@ public:
     float wipeSizeY = 8.5f;
 
     void OnRenderImage(const engine::RenderTexturePtr& src, const engine::RenderTexturePtr& dest) override;
+    // The composite (or the plain copy when the shader is missing) is opaque.
+    bool coversDestination() const override { return true; }
 
     // The size of the temporary images for a camera image of w x h.
     static int smallSize(int size) { return size / 3 > 0 ? size / 3 : 1; }
