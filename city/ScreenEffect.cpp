@@ -11,6 +11,10 @@ void ScreenEffect::Start() {
     if (iceImage) iceMaterial = iceImage->material();
 }
 
+// A full-screen overlay blended at an opacity below half an 8-bit step moves
+// no pixel to another value, so it is not drawn at all.
+static bool invisible(float opacity) { return !(opacity >= 0.5f / 255.0f); }
+
 void ScreenEffect::Update() {
     const float dt = engine::Time::deltaTime();
     if (iceMaterial && iceImage && iceImage->enabled() && iceLevel >= 0 && iceLevel <= 3) {
@@ -21,11 +25,13 @@ void ScreenEffect::Update() {
         iceMaterial->SetFloat("_RefractionIntensity", r + (target.refraction - r) * t);
         iceMaterial->SetFloat("_Aplha", a + (target.alpha - a) * t);
         iceImage->SetMaterialDirty();
+        iceImage->cull = invisible(iceMaterial->GetFloat("_Aplha"));
     }
     if (fogImage && fogLevel >= 0 && fogLevel <= 3) {
         const float t = std::clamp(dt * fogChangeSpeed, 0.0f, 1.0f);
         const float a = fogImage->color().a;
         fogImage->setColor({1, 1, 1, a + (FogLevelPrarms[fogLevel].alpha - a) * t});
+        fogImage->cull = invisible(fogImage->color().a);
     }
     if (snowBig && snowLittle) {
         if (snowLevel == 0) {

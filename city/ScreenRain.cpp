@@ -65,13 +65,13 @@ void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTextureP
         auto lost = [](const RenderTexturePtr& rt) { return !rt || rt->isDestroyed() || rt->contentsLost(); };
         if (lost(wipeRT)) {
             if (wipeRT) wipeRT->Destroy();
-            wipeRT = makeTarget(w, h, true);
+            wipeRT = makeTarget(smallSize(w), smallSize(h), true);
         }
         if (lost(wipeRTCanvas)) {
             if (wipeRTCanvas) wipeRTCanvas->Destroy();
             if (wipeRTCanvas2) wipeRTCanvas2->Destroy();
-            wipeRTCanvas = makeTarget(w, h, true);
-            wipeRTCanvas2 = makeTarget(w, h, false);
+            wipeRTCanvas = makeTarget(smallSize(w), smallSize(h), true);
+            wipeRTCanvas2 = makeTarget(smallSize(w), smallSize(h), false);
             canvasBlack_ = true;
         }
         mtrl->SetTexture(wipeRTPropId, wipeRT);
@@ -109,13 +109,16 @@ void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTextureP
     mtrl->SetFloat(moreRainAmountPropId, moreRainAmount);
     mtrl->SetTexture(srcTexPropId, src);
     mtrl->SetFloat(blendPropId, blend);
+    // One draw shrinks and blurs: a separate copy to a third first cost the
+    // renderer a whole wait for its result.
     auto small = RenderTexture::GetTemporary(smallSize(w), smallSize(h), 0, src->format());
-    auto small2 = RenderTexture::GetTemporary(smallSize(w), smallSize(h), 0, src->format());
-    renderer.Blit(src, small.get());
-    renderer.Blit(small, small2.get(), mtrl.get(), 0);
-    renderer.Blit(small2, dest.get(), mtrl.get(), 1);
+    renderer.Blit(src, small.get(), mtrl.get(), 0);
+    // Black glass wipes nothing: the composite skips the canvas read.
+    const bool readCanvas = wipe && !canvasBlack_;
+    if (wipe && !readCanvas) mtrl->DisableKeyword("WIPE");
+    renderer.Blit(small, dest.get(), mtrl.get(), 1);
+    if (wipe && !readCanvas) mtrl->EnableKeyword("WIPE");
     RenderTexture::ReleaseTemporary(small);
-    RenderTexture::ReleaseTemporary(small2);
 }
 
 void ScreenRain::OnDisable() { destroyWipeTextures(); }

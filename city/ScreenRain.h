@@ -1,8 +1,9 @@
 // Camera post-effect: rain running down the screen glass, wiped away where
-// the player's finger passes. Runs the five passes of "Custom/ScreenRain"
-// over a third-size copy of the camera image; the wiped area lives in two
-// screen-size canvases that feed back frame to frame. Turns itself off when
-// the shader is missing or unsupported.
+// the player's finger passes. Runs the five passes of "Custom/ScreenRain":
+// the camera image shrunk to a third and blurred in one draw, then the
+// full-size composite; the wiped area lives in two third-size canvases that
+// feed back frame to frame. Turns itself off when the shader is missing or
+// unsupported.
 #pragma once
 
 #include "engine/math/Vector3.h"
@@ -18,6 +19,8 @@ public:
     float wipeSizeY = 8.5f;
 
     void OnRenderImage(const engine::RenderTexturePtr& src, const engine::RenderTexturePtr& dest) override;
+    // The composite (or the plain copy when the shader is missing) is opaque.
+    bool coversDestination() const override { return true; }
 
     // The size of the temporary images for a camera image of w x h.
     static int smallSize(int size) { return size / 3 > 0 ? size / 3 : 1; }

@@ -1,5 +1,6 @@
 // Rain on the screen glass. Passes, as ScreenRain runs them:
-//   0  blur the third-size camera image: the misted glass between drops
+//   0  shrink the camera image to the third-size target and blur it, in one
+//      draw (taps 1.5 target pixels apart): the misted glass between drops
 //   1  composite over the screen: drops refract the sharp image (_SrcTex),
 //      the mist shows between them, wiped glass shows the scene clear;
 //      _Blend mixes the result with the untouched image
@@ -9,6 +10,8 @@
 //   4  lets the canvas mist over again into the second canvas, which the
 //      component copies back; _WipeSize.y is how long that takes (about
 //      y x 30 frames), _WipeSize.x the finger's size
+// The wipe canvases are third-size too (soft masks, filtered when read); the
+// composite is compiled without WIPE while the canvas is known black.
 #shader "Custom/ScreenRain"
 #queue 4000
 #keywords WIPE
@@ -63,11 +66,10 @@ void main() {
 }
 #fragment
 uniform sampler2D _MainTex;
-uniform vec4 _MainTex_TexelSize;
 in vec2 v_uv;
 out vec4 fragColor;
 void main() {
-    vec2 o = _MainTex_TexelSize.xy * 1.5;
+    vec2 o = 1.5 / _ScreenParams.xy;
     vec3 c = texture(_MainTex, v_uv).rgb * 0.25;
     c += texture(_MainTex, v_uv + vec2(o.x, 0.0)).rgb * 0.125;
     c += texture(_MainTex, v_uv - vec2(o.x, 0.0)).rgb * 0.125;

@@ -107,6 +107,18 @@ public:
         }
         return out;
     }
+    // The same walk for a class that marks itself with a role bit (see
+    // Component::roles): no casts or lists per object, for per-frame lookups.
+    template <class T>
+    std::vector<T*> findObjectsWithRole(uint32_t role) const {
+        std::vector<T*> out;
+        for (auto& go : objects_) {
+            if (go->destroying_ || !go->activeInHierarchy()) continue;
+            for (auto& c : go->components_)
+                if ((c->roles() & role) && !go->isGone(c.get())) out.push_back(static_cast<T*>(c.get()));
+        }
+        return out;
+    }
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         for (auto& go : objects_) {

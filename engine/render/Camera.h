@@ -77,6 +77,9 @@ class CameraEffect : public Behaviour {
 public:
     // destination none is the screen.
     virtual void OnRenderImage(const RenderTexturePtr& source, const RenderTexturePtr& destination) = 0;
+    // True when every call writes each pixel of its destination without
+    // blending, so what the destination held before does not matter.
+    virtual bool coversDestination() const { return false; }
 };
 
 }  // namespace engine

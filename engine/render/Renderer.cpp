@@ -484,6 +484,17 @@ void Renderer::drawCameraInto(Camera& camera, RenderTexture* target) {
     for (const Batch& b : batches_) drawIndexed(*b.material, b.texture, b.firstIndex, b.indexCount, vp, w, h);
 }
 
+bool Renderer::paintsWholeScreen(Camera& camera) const {
+    if (camera.targetTexture || !camera.postRenderHooks().empty()) return false;
+    CameraEffect* last = nullptr;
+    if (camera.gameObject())
+        for (CameraEffect* e : camera.gameObject()->GetComponents<CameraEffect>())
+            if (e->isActiveAndEnabled()) last = e;
+    // Without effects the camera clears the screen itself; with them the
+    // last one writes it (or the pass-on copy does, when it fails).
+    return last ? last->coversDestination() : camera.clearFlags == CameraClearFlags::SolidColor;
+}
+
 void Renderer::renderCamera(Camera& camera) {
     if (!available_) return;
     ++stats_.cameras;
@@ -584,11 +595,13 @@ void Renderer::renderFrame() {
         return;
     }
     pollWindow();
-    Clear(nullptr, Color::black());
     std::vector<Camera*> cams;
     for (Camera* c : cameras_)
         if (c->gameObject() && c->isActiveAndEnabled()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // A first camera that paints the whole screen makes the black clear a
+    // wasted pass over it (and, on a threaded rasterizer, one more wait).
+    if (cams.empty() || !paintsWholeScreen(*cams.front())) Clear(nullptr, Color::black());
     for (Camera* c : cams) renderCamera(*c);
     drawOverlay();
     if (gl_->context->hasWindow()) {

@@ -79,6 +79,7 @@ public:
     void renderFrame();
     // Renders one camera into its target (or the screen) now.
     void renderCamera(Camera& camera);
+    bool paintsWholeScreen(Camera& camera) const;
 
     OverlayDrawList& overlay() { return overlay_; }
 

@@ -117,7 +117,7 @@ const UIDrawList& Canvas::build() {
         Graphic* g = e.graphic;
         if (g->Rebuild()) ++lastRebuilds_;
         const UIMesh& mesh = g->mesh();
-        if (mesh.indices.empty() || e.alpha <= 0) continue;
+        if (g->cull || mesh.indices.empty() || e.alpha <= 0) continue;
         if (e.clipped && (e.clipRect.width <= 0 || e.clipRect.height <= 0)) continue;
         const uint32_t base = static_cast<uint32_t>(drawList_.vertices.size());
         const Color tint = g->tint() * Color{1, 1, 1, e.alpha};
@@ -148,7 +148,7 @@ std::vector<Canvas*> Canvas::activeCanvases() {
     std::vector<Canvas*> out;
     Engine* e = Engine::currentOrNull();
     if (!e) return out;
-    for (Canvas* c : e->findObjectsOfType<Canvas>())
+    for (Canvas* c : e->findObjectsWithRole<Canvas>(ui::kCanvasRole))
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;

@@ -28,6 +28,9 @@ public:
     Color color() const { return color_; }
     void setColor(Color c);
     bool raycastTarget = true;
+    // Kept, laid out and hit-tested but not drawn: its owner knows it would
+    // change no pixel (an overlay faded out completely).
+    bool cull = false;
     // A state tint (pressed, disabled, ...) multiplied in when drawn; no mesh rebuild.
     Color tint() const { return tint_; }
     void setTint(Color c) { tint_ = c; }

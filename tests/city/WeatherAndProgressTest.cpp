@@ -7,6 +7,7 @@
 #include "city/WeatherState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "tests/support/EngineFixture.h"
 
@@ -119,6 +120,42 @@ TEST_F(WeatherTest, ScreenEffectLevelsOutOfRangeFreeze) {
     fx->snowLevel = 0;
     frames(1);
     EXPECT_TRUE(little->activeSelf() == false && big->activeSelf()) << "one emitter missing: nothing";
+}
+
+TEST_F(WeatherTest, OverlaysFadedOutAreNotDrawn) {
+    startEngine({.step = 0.5});
+    auto* canvas = GameObject::Create("UI")->AddComponent<Canvas>();
+    auto* fx = GameObject::Create("Screen")->AddComponent<ScreenEffect>();
+    auto* ice = GameObject::Create("Ice")->AddComponent<UIImage>();
+    auto* fog = GameObject::Create("Fog")->AddComponent<UIImage>();
+    ice->transform()->SetParent(canvas->transform(), false);
+    fog->transform()->SetParent(canvas->transform(), false);
+    auto mat = std::make_shared<Material>(Shader::Find("UI/Default"));
+    mat->SetFloat("_Aplha", 0);
+    ice->setMaterial(mat);
+    fog->setColor({1, 1, 1, 0});
+    fx->iceImage = ice;
+    fx->fogImage = fog;
+    fx->iceLevel = 0;
+    fx->fogLevel = 0;
+    fx->IceLevelPrarms[0] = {0, 0};
+    fx->IceLevelPrarms[1] = {0.4f, 0.4f};
+    fx->FogLevelPrarms[0].alpha = 0;
+    fx->FogLevelPrarms[1].alpha = 0.3f;
+    frames(1);
+    EXPECT_TRUE(ice->cull && fog->cull);
+    EXPECT_TRUE(canvas->drawList().batches.empty()) << "both overlays off: nothing drawn";
+    fx->iceLevel = fx->fogLevel = 1;
+    frames(1);
+    EXPECT_FALSE(ice->cull || fog->cull);
+    EXPECT_EQ(canvas->drawList().vertices.size(), 8u);
+    // Easing halves the opacity each frame: 0.15 is under half an 8-bit
+    // step after seven frames.
+    fx->iceLevel = fx->fogLevel = 0;
+    frames(6);
+    EXPECT_FALSE(ice->cull || fog->cull);
+    frames(1);
+    EXPECT_TRUE(ice->cull && fog->cull);
 }
 
 TEST_F(WeatherTest, RainWithoutFingerIsOffScreenAndTempSizes) {

@@ -144,3 +144,30 @@ TEST_F(RenderTest, SceneDataSetsCameraSpriteAndEmitterFields) {
     EXPECT_EQ(p->startColor.toColor32(), (Color32{0, 255, 0, 255}));
     EXPECT_EQ(p->endColor.toColor32(), (Color32{0, 0, 255, 0}));
 }
+
+namespace {
+// Writes nothing: whatever the screen held before shows.
+class IdleEffect : public CameraEffect {
+public:
+    bool covers = false;
+    void OnRenderImage(const RenderTexturePtr&, const RenderTexturePtr&) override {}
+    bool coversDestination() const override { return covers; }
+};
+}  // namespace
+
+TEST_F(RenderTest, ScreenStartsBlackUnlessTheFirstCameraPaintsAllOfIt) {
+    Camera* cam = makeCamera(4, {0, 0, -10}, {1, 0, 0, 1});
+    frames(1);
+    EXPECT_EQ(screenPixel(2, 2), kRed) << "a solid clear paints the screen";
+    cam->clearFlags = CameraClearFlags::Nothing;
+    frames(1);
+    EXPECT_EQ(screenPixel(2, 2), (Color32{0, 0, 0, 255})) << "last frame's red is cleared away";
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    auto* effect = cam->gameObject()->AddComponent<IdleEffect>();
+    frames(2);
+    EXPECT_EQ(screenPixel(2, 2), (Color32{0, 0, 0, 255})) << "an effect that may leave pixels: cleared first";
+    effect->covers = true;
+    renderer().Clear(nullptr, Color::white());
+    frames(1);
+    EXPECT_EQ(screenPixel(2, 2), (Color32{255, 255, 255, 255})) << "one that says it paints all: not cleared";
+}
