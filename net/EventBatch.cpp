@@ -25,7 +25,7 @@ void EventBatch::Add(int proto, int code, bool hasData, const uint8_t* data, siz
     bytes_ = used_ + count_ * sizeof(Record);
 }
 
-void EventBatch::CopyPackets(const uint8_t* bytes, size_t length) {
+void EventBatch::CopyPackets(const uint8_t* bytes, size_t length, size_t count) {
     if (length > dataCap_) {
         data_.reset();  // nothing to keep
         dataCap_ = 0;
@@ -33,16 +33,19 @@ void EventBatch::CopyPackets(const uint8_t* bytes, size_t length) {
     }
     std::memcpy(data_.get(), bytes, length);
     packets_ = true;
-    packetStart_ = 0;
-    bytes_ = length + count_ * sizeof(uint32_t);
+    packetStart_ = cursor_ = 0;
+    count_ = count;
+    bytes_ = length;
 }
 
-void EventBatch::TakePackets(std::unique_ptr<uint8_t[]> block, size_t blockSize, size_t at) {
+void EventBatch::TakePackets(std::unique_ptr<uint8_t[]> block, size_t blockSize, size_t at, size_t count) {
     data_ = std::move(block);
     dataCap_ = blockSize;
     packets_ = true;
     packetStart_ = at;
-    bytes_ = blockSize + count_ * sizeof(uint32_t);
+    cursor_ = 0;
+    count_ = count;
+    bytes_ = blockSize;
 }
 
 std::unique_ptr<uint8_t[]> EventBatch::SpareBlock(size_t blockSize) {
@@ -66,7 +69,7 @@ bool EventBatch::record(size_t index, NetEvent& out) const {
 
 void EventBatch::Clear() {
     packets_ = false;
-    count_ = bytes_ = used_ = packetStart_ = 0;
+    count_ = bytes_ = used_ = packetStart_ = cursor_ = 0;
     next = counted = 0;
 }
 
@@ -84,14 +87,6 @@ void EventBatch::growData(size_t atLeast) {
     if (used_ > 0) std::memcpy(grown.get(), data_.get(), used_);
     data_ = std::move(grown);
     dataCap_ = cap;
-}
-
-void EventBatch::growOffsets(size_t atLeast) {
-    const size_t cap = std::max({atLeast, offsetCap_ * 2, size_t{64}});
-    std::unique_ptr<uint32_t[]> grown(new uint32_t[cap]);
-    if (count_ > 0) std::memcpy(grown.get(), offsets_.get(), count_ * sizeof(uint32_t));
-    offsets_ = std::move(grown);
-    offsetCap_ = cap;
 }
 
 }  // namespace GameWork
