@@ -1,9 +1,47 @@
 #include "net/EventBatch.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace GameWork {
+
+namespace {
+// Copies with streaming stores, which write whole lines without reading
+// them first. The batch's storage was last read by the main thread, so
+// ordinary stores would fetch every line back from that core's cache before
+// overwriting it, and would push the reader's own block out of its cache.
+void streamCopy(uint8_t* to, const uint8_t* from, size_t length) {
+#if defined(__SSE2__)
+    const size_t head = std::min(length, (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15);
+    std::memcpy(to, from, head);
+    size_t at = head;
+    for (; at + 64 <= length; at += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + at), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + at + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + at + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + at + 48), d);
+    }
+    // The batch is handed to another thread under a lock after this; the
+    // fence orders the streamed stores before that.
+    _mm_sfence();
+    std::memcpy(to + at, from + at, length - at);
+#else
+    std::memcpy(to, from, length);
+#endif
+}
+
+// Below this a copy stays in cache on both sides and streaming gains nothing.
+constexpr size_t StreamFrom = 16 * 1024;
+}  // namespace
 
 void EventBatch::Reserve(size_t events, size_t bytes) {
     if (count_ + events > recordCap_) growRecords(count_ + events);
@@ -31,29 +69,15 @@ void EventBatch::CopyPackets(const uint8_t* bytes, size_t length, size_t count) 
         dataCap_ = 0;
         growData(length);
     }
-    std::memcpy(data_.get(), bytes, length);
+    if (length >= StreamFrom) {
+        streamCopy(data_.get(), bytes, length);
+    } else {
+        std::memcpy(data_.get(), bytes, length);
+    }
     packets_ = true;
-    packetStart_ = cursor_ = 0;
-    count_ = count;
-    bytes_ = length;
-}
-
-void EventBatch::TakePackets(std::unique_ptr<uint8_t[]> block, size_t blockSize, size_t at, size_t count) {
-    data_ = std::move(block);
-    dataCap_ = blockSize;
-    packets_ = true;
-    packetStart_ = at;
     cursor_ = 0;
     count_ = count;
-    bytes_ = blockSize;
-}
-
-std::unique_ptr<uint8_t[]> EventBatch::SpareBlock(size_t blockSize) {
-    if (dataCap_ >= blockSize) {
-        dataCap_ = 0;
-        return std::move(data_);
-    }
-    return std::unique_ptr<uint8_t[]>(new uint8_t[blockSize]);
+    bytes_ = length;
 }
 
 bool EventBatch::record(size_t index, NetEvent& out) const {
@@ -69,7 +93,7 @@ bool EventBatch::record(size_t index, NetEvent& out) const {
 
 void EventBatch::Clear() {
     packets_ = false;
-    count_ = bytes_ = used_ = packetStart_ = cursor_ = 0;
+    count_ = bytes_ = used_ = cursor_ = 0;
     next = counted = 0;
 }
 

@@ -1,11 +1,10 @@
 // Socket events that travel together from the thread that made them to the
 // main thread: the messages of one read, or one event of AddEvent. A read's
-// messages stay in their wire form in one block (the read block itself after
-// a large read, a copy of the used bytes after a small one) and are cut and
-// decoded again when they are delivered, in order; the reader has checked
-// their headers, and keeps nothing per message. Only whole batches cross
-// threads, and making an event allocates nothing once a batch's storage has
-// grown.
+// messages stay in their wire form, copied from the read block into the
+// batch's storage, and are cut and decoded again when they are delivered,
+// in order; the reader has checked their headers, and keeps nothing per
+// message. Only whole batches cross threads, and making an event allocates
+// nothing once a batch's storage has grown.
 #pragma once
 
 #include <bit>
@@ -33,14 +32,9 @@ public:
     void Add(int proto, int code, bool hasData, const uint8_t* data, size_t length, const Packet* ket);
 
     // The messages of a read: the first `count` messages (packets with a
-    // body) of its bytes, which the framer has cut once already. The read's
-    // bytes, copied: a small read keeps its block for the next one.
+    // body) of its bytes, which the framer has cut once already. The bytes
+    // are copied; a large copy bypasses the copying thread's cache.
     void CopyPackets(const uint8_t* bytes, size_t length, size_t count);
-    // The read's block itself; `at` is where its bytes start in it.
-    void TakePackets(std::unique_ptr<uint8_t[]> block, size_t blockSize, size_t at, size_t count);
-    // This batch's storage, when it can serve as a read block of blockSize
-    // bytes, or a new block.
-    std::unique_ptr<uint8_t[]> SpareBlock(size_t blockSize);
 
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
@@ -49,9 +43,8 @@ public:
     // next < size().
     bool NextEvent(NetEvent& out) {
         if (!packets_) return record(next++, out);
-        const uint8_t* p = data_.get() + packetStart_;
         for (;;) {
-            const uint8_t* header = p + cursor_;
+            const uint8_t* header = data_.get() + cursor_;
             // The header's fields are little-endian and in Packet's order.
             std::memcpy(&out.ket, header, sizeof out.ket);
             const size_t body = static_cast<size_t>(out.ket.tlen - out.ket.hlen);
@@ -93,9 +86,8 @@ private:
     size_t recordCap_ = 0;
     std::unique_ptr<uint8_t[]> data_;  // not value-initialised: only written bytes are read
     size_t dataCap_ = 0;
-    size_t used_ = 0;         // record data bytes in data_
-    size_t packetStart_ = 0;  // where the read's bytes start in data_
-    size_t cursor_ = 0;       // the header of the next message, from packetStart_
+    size_t used_ = 0;    // record data bytes in data_
+    size_t cursor_ = 0;  // in data_: the header of the next message
 };
 
 }  // namespace GameWork

@@ -196,17 +196,11 @@ bool SocketClient::OnReceive(size_t length) {
         byteBuffer.Keep(length, consumed);
         return false;
     }
+    // The read block stays with the reader, warm in its cache for the next
+    // read; the batch gets a copy of the used bytes.
     std::unique_ptr<EventBatch> batch = queue.NewBatch();
-    if (consumed >= byteBuffer.BlockSize() / 4) {
-        // A large read leaves in its own block; copying it would cost more
-        // than a fresh block from the pool.
-        const size_t at = byteBuffer.Start();
-        std::unique_ptr<uint8_t[]> full = byteBuffer.Exchange(length, consumed, batch->SpareBlock(byteBuffer.BlockSize()));
-        batch->TakePackets(std::move(full), byteBuffer.BlockSize(), at, messages);
-    } else {
-        batch->CopyPackets(start, consumed, messages);
-        byteBuffer.Keep(length, consumed);
-    }
+    batch->CopyPackets(start, consumed, messages);
+    byteBuffer.Keep(length, consumed);
     return queue.Push(std::move(batch)) > queueLimit_;
 }
 
