@@ -1,9 +1,10 @@
 // Socket events that travel together from the thread that made them to the
 // main thread: the messages of one read, or one event of AddEvent. A read's
-// messages stay in their wire form in one block (the read block itself after
-// a large read, a copy of the used bytes after a small one) and are decoded
-// when they are delivered; only whole batches cross threads, and making an
-// event allocates nothing once a batch's storage has grown.
+// messages stay in their wire form, copied from the read block into the
+// batch's storage, and are cut and decoded again when they are delivered,
+// in order; the reader has checked their headers, and keeps nothing per
+// message. Only whole batches cross threads, and making an event allocates
+// nothing once a batch's storage has grown.
 #pragma once
 
 #include <bit>
@@ -30,36 +31,34 @@ public:
     void Reserve(size_t events, size_t bytes);
     void Add(int proto, int code, bool hasData, const uint8_t* data, size_t length, const Packet* ket);
 
-    // The messages of a read. Offsets count from the start of the read's
-    // bytes, and each names a message body (its 8-byte header lies in front).
-    void ReservePackets(size_t count) {
-        if (count_ + count > offsetCap_) growOffsets(count_ + count);
-    }
-    void AddPacket(uint32_t offset) { offsets_[count_++] = offset; }
-    // The read's bytes, copied: a small read keeps its block for the next one.
-    void CopyPackets(const uint8_t* bytes, size_t length);
-    // The read's block itself; `at` is where its bytes start in it.
-    void TakePackets(std::unique_ptr<uint8_t[]> block, size_t blockSize, size_t at);
-    // This batch's storage, when it can serve as a read block of blockSize
-    // bytes, or a new block.
-    std::unique_ptr<uint8_t[]> SpareBlock(size_t blockSize);
+    // The messages of a read: the first `count` messages (packets with a
+    // body) of its bytes, which the framer has cut once already. The bytes
+    // are copied; a large copy bypasses the copying thread's cache.
+    void CopyPackets(const uint8_t* bytes, size_t length, size_t count);
 
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    // The event at index; false for a message whose body is too short for
-    // its fields (logged as "消息错误").
-    bool Event(size_t index, NetEvent& out) const {
-        if (!packets_) return record(index, out);
-        const uint8_t* body = data_.get() + packetStart_ + offsets_[index];
-        // The header's fields are little-endian and in Packet's order.
-        std::memcpy(&out.ket, body - PacketFramer::HeaderLength, sizeof out.ket);
-        out.hasKet = true;
-        return PacketFramer::Decode({body, static_cast<size_t>(out.ket.tlen - out.ket.hlen)}, out);
+    // The event at `next`, which then moves on; false for a message whose
+    // body is too short for its fields (logged as "消息错误"). Only while
+    // next < size().
+    bool NextEvent(NetEvent& out) {
+        if (!packets_) return record(next++, out);
+        for (;;) {
+            const uint8_t* header = data_.get() + cursor_;
+            // The header's fields are little-endian and in Packet's order.
+            std::memcpy(&out.ket, header, sizeof out.ket);
+            const size_t body = static_cast<size_t>(out.ket.tlen - out.ket.hlen);
+            cursor_ += PacketFramer::HeaderLength + body;
+            if (body == 0) continue;  // not a message
+            ++next;
+            out.hasKet = true;
+            return PacketFramer::Decode({header + PacketFramer::HeaderLength, body}, out);
+        }
     }
     // Memory the events take.
     size_t Bytes() const { return bytes_; }
     // Memory the batch keeps for reuse.
-    size_t Capacity() const { return dataCap_ + recordCap_ * sizeof(Record) + offsetCap_ * sizeof(uint32_t); }
+    size_t Capacity() const { return dataCap_ + recordCap_ * sizeof(Record); }
     // Empties the batch and keeps its storage.
     void Clear();
 
@@ -79,19 +78,16 @@ private:
     bool record(size_t index, NetEvent& out) const;
     void growRecords(size_t atLeast);
     void growData(size_t atLeast);
-    void growOffsets(size_t atLeast);
 
     bool packets_ = false;  // a read's messages rather than records
     size_t count_ = 0;
     size_t bytes_ = 0;
     std::unique_ptr<Record[]> records_;
     size_t recordCap_ = 0;
-    std::unique_ptr<uint32_t[]> offsets_;
-    size_t offsetCap_ = 0;
     std::unique_ptr<uint8_t[]> data_;  // not value-initialised: only written bytes are read
     size_t dataCap_ = 0;
-    size_t used_ = 0;         // record data bytes in data_
-    size_t packetStart_ = 0;  // where the read's bytes start in data_
+    size_t used_ = 0;    // record data bytes in data_
+    size_t cursor_ = 0;  // in data_: the header of the next message
 };
 
 }  // namespace GameWork

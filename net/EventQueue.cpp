@@ -11,6 +11,7 @@ std::unique_ptr<EventBatch> EventQueue::NewBatch() {
         if (!pool_.empty()) {
             auto batch = std::move(pool_.back());
             pool_.pop_back();
+            pooled_ -= batch->Capacity();
             return batch;
         }
     }
@@ -44,8 +45,10 @@ void EventQueue::Release(std::unique_ptr<EventBatch> batch) {
     {
         std::lock_guard lock(m_lockObject);
         held_ -= std::min(held_, batch->counted);  // a batch taken before Clear()
-        if (pool_.size() < PoolSize && batch->Capacity() <= PoolCapacity) {
+        const size_t capacity = batch->Capacity();
+        if (capacity <= PoolCapacity && pooled_ + capacity <= PoolBytes) {
             batch->Clear();
+            pooled_ += capacity;
             pool_.push_back(std::move(batch));
         }
         for (size_t i = 0; i < waiters_.size();) {

@@ -45,7 +45,10 @@ private:
         size_t limit;
         std::function<void()> resume;
     };
-    static constexpr size_t PoolSize = 8;
+    // Emptied batches are kept up to this much storage: a frame that comes
+    // late finds the reader several blocks ahead, and blocks freed then are
+    // blocks the reader allocates and faults in again right after.
+    static constexpr size_t PoolBytes = 16 << 20;
     // A batch that grew beyond this (a burst of large messages) is freed
     // rather than kept.
     static constexpr size_t PoolCapacity = 2 << 20;
@@ -56,6 +59,7 @@ private:
     // not contend with the reader.
     std::atomic<size_t> queued_{0};
     std::vector<std::unique_ptr<EventBatch>> pool_;
+    size_t pooled_ = 0;  // storage of the batches in pool_
     std::vector<Waiter> waiters_;
     size_t held_ = 0;
 };

@@ -118,7 +118,7 @@ void NetworkManager::Update() {
     for (size_t b = 0; b < batches.size(); ++b) {
         EventBatch& batch = *batches[b];
         while (batch.next < batch.size()) {
-            if (!batch.Event(batch.next++, event)) continue;  // a body too short for its fields, logged
+            if (!batch.NextEvent(event)) continue;  // a body too short for its fields, logged
             try {
                 if (hook) {
                     hook(event);

@@ -35,7 +35,8 @@ private:
 
 void PacketFramer::failShortHeader() { throw StreamError("Unable to read beyond the end of the stream."); }
 
-void PacketFramer::failNegativeBody(const Packet& packet) {
+void PacketFramer::failNegativeBody(const uint8_t* header) {
+    const Packet packet = ReadHeader(header);
     throw StreamError("Negative body length " + std::to_string(packet.tlen - packet.hlen) + " (tlen " +
                       std::to_string(packet.tlen) + ", hlen " + std::to_string(packet.hlen) + ")");
 }

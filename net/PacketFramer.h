@@ -66,11 +66,26 @@ public:
         return false;
     }
 
+    // The fields of an 8-byte header (little-endian).
+    static int16_t ReadTotalLength(const uint8_t* header) {
+        return static_cast<int16_t>(static_cast<uint16_t>(header[2] | header[3] << 8));
+    }
+    static Packet ReadHeader(const uint8_t* header) {
+        Packet packet;
+        packet.hlen = header[0];
+        packet.tos = header[1];
+        packet.tlen = ReadTotalLength(header);
+        packet.seq = static_cast<int32_t>(static_cast<uint32_t>(header[4]) | static_cast<uint32_t>(header[5]) << 8 |
+                                          static_cast<uint32_t>(header[6]) << 16 |
+                                          static_cast<uint32_t>(header[7]) << 24);
+        return packet;
+    }
+
 private:
     // A body too short for its fields: logs why.
     static void DecodeShort(std::span<const uint8_t> body);
     [[noreturn]] static void failShortHeader();
-    [[noreturn]] static void failNegativeBody(const Packet& packet);
+    [[noreturn]] static void failNegativeBody(const uint8_t* header);
 };
 
 template <class Sink>
@@ -78,27 +93,25 @@ size_t PacketFramer::Cut(std::span<const uint8_t> bytes, Sink&& onMessage) {
     const uint8_t* p = bytes.data();
     const size_t size = bytes.size();
     size_t at = 0;
+    // Only the lengths are read on the way: the position of the next packet
+    // waits for them, so nothing else may lengthen that chain. The rest of
+    // the header is read for the sink, which may ignore it.
     while (size - at >= 2) {
-        const uint8_t hlen = p[at];
+        const uint8_t* header = p + at;
+        const size_t left = size - at;
+        const uint8_t hlen = header[0];
         // More than hlen bytes must follow the header-length byte before the
         // header is read: a lone 8- or 9-byte packet waits for the next read.
-        if (size - at - 1 <= hlen) break;
+        if (left - 1 <= hlen) break;
         // The header is always 8 bytes, whatever hlen says; an hlen below 7
         // can leave too few for its fields.
-        if (size - at < HeaderLength) failShortHeader();
-        Packet packet;
-        packet.hlen = hlen;
-        packet.tos = p[at + 1];
-        packet.tlen = static_cast<int16_t>(p[at + 2] | p[at + 3] << 8);
-        packet.seq = static_cast<int32_t>(static_cast<uint32_t>(p[at + 4]) | static_cast<uint32_t>(p[at + 5]) << 8 |
-                                          static_cast<uint32_t>(p[at + 6]) << 16 |
-                                          static_cast<uint32_t>(p[at + 7]) << 24);
-        const int bodyLength = packet.tlen - packet.hlen;
-        if (bodyLength < 0) failNegativeBody(packet);
-        if (size - at - HeaderLength < static_cast<size_t>(bodyLength)) break;
+        if (left < HeaderLength) failShortHeader();
+        const int bodyLength = ReadTotalLength(header) - hlen;
+        if (bodyLength < 0) failNegativeBody(header);
+        if (left - HeaderLength < static_cast<size_t>(bodyLength)) break;
         at += HeaderLength;
         if (bodyLength == 0) continue;
-        onMessage(bytes.subspan(at, static_cast<size_t>(bodyLength)), packet);
+        onMessage(bytes.subspan(at, static_cast<size_t>(bodyLength)), ReadHeader(header));
         at += static_cast<size_t>(bodyLength);
     }
     return at;

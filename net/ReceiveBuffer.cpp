@@ -27,12 +27,4 @@ void ReceiveBuffer::Keep(size_t n, size_t consumed) {
     waiting_ = r;
 }
 
-std::unique_ptr<uint8_t[]> ReceiveBuffer::Exchange(size_t n, size_t consumed, std::unique_ptr<uint8_t[]> fresh) {
-    const size_t r = rest(n, consumed);
-    std::memcpy(fresh.get() + room_ - r, block_.get() + Start() + consumed, r);
-    waiting_ = r;
-    block_.swap(fresh);
-    return fresh;
-}
-
 }  // namespace GameWork

@@ -2,9 +2,7 @@
 // every read fills and room in front of it for the receive accumulator, the
 // bytes of earlier reads that wait for the rest of their packet. A read
 // continues those bytes in place, so the framer sees one run of bytes and
-// only an incomplete tail is ever moved. After a large read the block itself
-// can leave with the messages in it, and a fresh block takes its place. Used
-// by one thread at a time.
+// only an incomplete tail is ever moved. Used by one thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +19,6 @@ public:
 
     uint8_t* ReadArea() { return block_.get() + room_; }
     size_t ReadSize() const { return readSize_; }
-    size_t BlockSize() const { return room_ + readSize_; }
     size_t Waiting() const { return waiting_; }
     // The waiting bytes, then the first n bytes of the read area.
     std::span<const uint8_t> Received(size_t n) const { return {block_.get() + Start(), waiting_ + n}; }
@@ -31,9 +28,6 @@ public:
     // were used: the rest waits in front of the read area. Throws
     // StreamError when the rest does not fit the room.
     void Keep(size_t n, size_t consumed);
-    // The same, but the rest moves into `fresh` (BlockSize() bytes), which
-    // becomes the block; the old one, with the read in it, is returned.
-    std::unique_ptr<uint8_t[]> Exchange(size_t n, size_t consumed, std::unique_ptr<uint8_t[]> fresh);
     // The accumulator starts empty.
     void ClearWaiting() { waiting_ = 0; }
 

@@ -176,40 +176,32 @@ void SocketClient::OnRead(uint64_t generation, size_t bytesRead, bool eof, const
 
 bool SocketClient::OnReceive(size_t length) {
     EventQueue& queue = NetworkManager::Events();
-    std::unique_ptr<EventBatch> batch = queue.NewBatch();
     const std::span<const uint8_t> received = byteBuffer.Received(length);
     const uint8_t* start = received.data();
-    // Every message has a header and a body of at least one byte.
-    batch->ReservePackets(received.size() / (PacketFramer::HeaderLength + 1) + 1);
+    // Only counted here: delivery cuts the same bytes again.
+    size_t messages = 0;
     size_t consumed = 0;
     try {
-        consumed = PacketFramer::Cut(received, [&batch, start](std::span<const uint8_t> body, const Packet&) {
-            batch->AddPacket(static_cast<uint32_t>(body.data() - start));
-        });
+        consumed = PacketFramer::Cut(received, [&messages](std::span<const uint8_t>, const Packet&) { ++messages; });
     } catch (...) {
         // The messages before a malformed header still reach the game, ahead
         // of the end of the connection.
-        if (!batch->empty()) {
-            batch->CopyPackets(start, received.size());
+        if (messages > 0) {
+            std::unique_ptr<EventBatch> batch = queue.NewBatch();
+            batch->CopyPackets(start, received.size(), messages);
             queue.Push(std::move(batch));
         }
         throw;
     }
-    if (batch->empty()) {
-        queue.Release(std::move(batch));
+    if (messages == 0) {
         byteBuffer.Keep(length, consumed);
         return false;
     }
-    if (consumed >= byteBuffer.BlockSize() / 4) {
-        // A large read leaves in its own block; copying it would cost more
-        // than a fresh block from the pool.
-        const size_t at = byteBuffer.Start();
-        std::unique_ptr<uint8_t[]> full = byteBuffer.Exchange(length, consumed, batch->SpareBlock(byteBuffer.BlockSize()));
-        batch->TakePackets(std::move(full), byteBuffer.BlockSize(), at);
-    } else {
-        batch->CopyPackets(start, consumed);
-        byteBuffer.Keep(length, consumed);
-    }
+    // The read block stays with the reader, warm in its cache for the next
+    // read; the batch gets a copy of the used bytes.
+    std::unique_ptr<EventBatch> batch = queue.NewBatch();
+    batch->CopyPackets(start, consumed, messages);
+    byteBuffer.Keep(length, consumed);
     return queue.Push(std::move(batch)) > queueLimit_;
 }
 

@@ -73,14 +73,21 @@ TEST_F(SocketClientTest, ConnectionEndsReachTheGame) {
     struct Case {
         const char* name;
         nlohmann::json steps;
-        int proto;
+        std::vector<int> protos;  // after the connect
         std::vector<const char*> logs;
     };
+    const Bytes negative = {8, 1, 2, 0, 0, 0, 0, 0, 0, 0};
     const std::vector<Case> cases = {
-        {"reset by the server", {{{"pause_ms", 20}, {"close", "reset"}}}, Protocal::Exception, {"Distype:>102"}},
-        {"closed by the server", {{{"pause_ms", 20}, {"close", "graceful"}}}, Protocal::Disconnect,
+        {"reset by the server", {{{"pause_ms", 20}, {"close", "reset"}}}, {Protocal::Exception}, {"Distype:>102"}},
+        {"closed by the server", {{{"pause_ms", 20}, {"close", "graceful"}}}, {Protocal::Disconnect},
          {"包尺寸有问题：bytesRead < 1", "Distype:>103"}},
-        {"negative body length", {{{"send", {raw({8, 1, 2, 0, 0, 0, 0, 0, 0, 0})}}}}, Protocal::Exception,
+        {"negative body length", {{{"send", {raw(negative)}}}}, {Protocal::Exception},
+         {"Connection was closed by the server:>Negative body length"}},
+        // One write: the messages in front of the bad header, an empty
+        // packet among them, arrive before the end.
+        {"messages before a negative body length",
+         {{{"send", {{{"id", 1}, {"text", "a"}}, raw({8, 1, 8, 0, 0, 0, 0, 0}), {{"id", 2}, {"text", "b"}}, raw(negative)}}}},
+         {1, 2, Protocal::Exception},
          {"Connection was closed by the server:>Negative body length"}},
     };
     for (const auto& c : cases) {
@@ -88,9 +95,11 @@ TEST_F(SocketClientTest, ConnectionEndsReachTheGame) {
         checkErrorLines();
         DevGameServer server({"--script", script(c.steps)});
         connectTo(server.port());
-        ASSERT_TRUE(waitForEvents(2)) << c.name;
+        ASSERT_TRUE(waitForEvents(1 + c.protos.size())) << c.name;
         idle(0.05);
-        EXPECT_EQ(protos(), (std::vector<int>{Protocal::Connect, c.proto})) << c.name;
+        std::vector<int> expected{Protocal::Connect};
+        expected.insert(expected.end(), c.protos.begin(), c.protos.end());
+        EXPECT_EQ(protos(), expected) << c.name;
         for (const char* line : c.logs) EXPECT_TRUE(expectedError(line)) << c.name << ": " << line;
         EXPECT_FALSE(net_->IsConnect()) << c.name;
     }
