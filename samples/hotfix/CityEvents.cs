@@ -42,53 +42,63 @@ public static class CityEvents {
     static void Apply(Pending p) {
         var r = new ByteBuffer(p.data);
         r.ReadInt();
+        // Without the city (or once it is gone) the events are still read and logged.
+        CityMap map = CityView.Map;
+        bool city = map != null;
         switch (p.proto) {
             case Heat: {
                 int n = r.ReadInt();
-                for (int i = 0; i < n; i++) CityView.Do("SetHeatLevel", r.ReadInt(), r.ReadInt());
-                CityView.Do("RefreshHeat");
+                for (int i = 0; i < n; i++) {
+                    int building = r.ReadInt(), level = r.ReadInt();
+                    if (city) map.SetHeatLevel(building, level);
+                }
+                if (city) map.RefreshHeat();
                 Util.Log("HotFix_Project: heat levels of " + n + " buildings");
                 break;
             }
             case Weather: {
                 int weather = r.ReadInt();
-                CityView.Do("SetWeather", weather);
-                // Snow settles on the roofs; rain washes it off.
-                bool snow = weather == 1 || weather == 2;
-                foreach (var id in CityView.BuildingIds()) CityView.Do("SetBuildingSnow", int.Parse(id), snow, true);
-                if (weather != 0) SoundManager.Instance.Call("Play", "sounds", "wind", false);
+                if (city) {
+                    map.SetWeather(weather);
+                    // Snow settles on the roofs; rain washes it off.
+                    bool snow = weather == 1 || weather == 2;
+                    foreach (int id in CityView.BuildingIds()) map.SetBuildingSnow(id, snow, true);
+                }
+                if (weather != 0) SoundManager.Instance.Play("sounds", "wind", false);
                 Util.Log("HotFix_Project: weather " + weather);
                 break;
             }
             case Day: {
                 bool day = r.ReadInt() != 0;
-                CityView.Do("SetDay", day);
+                if (city) map.SetDay(day);
                 Util.Log("HotFix_Project: " + (day ? "day" : "night"));
                 break;
             }
             case Progress: {
                 int building = r.ReadInt(), res = r.ReadInt(), value = r.ReadInt(), max = r.ReadInt();
-                CityView.Do("SetProgress", building, res, value, max, 0f);
+                if (city) map.SetProgress(building, res, value, max, 0f);
                 break;
             }
             case Construction: {
                 int building = r.ReadInt();
                 bool on = r.ReadInt() != 0;
-                CityView.Do("SetConstruction", building, on);
-                SoundManager.Instance.Call("Play", "sounds", on ? "build" : "bell", false);
+                if (city) map.SetConstruction(building, on);
+                SoundManager.Instance.Play("sounds", on ? "build" : "bell", false);
                 Util.Log("HotFix_Project: construction on building " + building + (on ? " started" : " finished"));
                 break;
             }
             case HeatMap: {
                 bool open = r.ReadInt() != 0;
-                CityView.Do("ShowHeatMap", open);
+                if (city) map.ShowHeatMap(open);
                 break;
             }
             case Boiler: {
                 int building = r.ReadInt();
                 bool working = r.ReadInt() != 0;
-                CityView.Do("SetBoilerWorking", building, working);
-                CityView.Do("RefreshHeat");
+                if (city) {
+                    map.SetBoilerWorking(building, working);
+                    map.RefreshHeat();
+                }
                 Util.Log("HotFix_Project: boiler " + building + (working ? " working" : " out"));
                 break;
             }
