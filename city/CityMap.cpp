@@ -236,20 +236,23 @@ void CityMap::SetBuildingSnow(int bID, bool snow, bool fade) {
     if (known(bID, "SetBuildingSnow") && lights_) lights_->SetBuildingSnow(bID, snow, fade);
 }
 
-std::string CityMap::GetBuildingIds() const {
+std::string CityMap::GetBuildingIds() {
+    wire();  // asked for right after the template is made, before its Start
     std::vector<int> ids;
     for (auto& [id, b] : buildings_) ids.push_back(id);
     return joined(ids);
 }
 
-std::string CityMap::GetBoilerIds() const {
+std::string CityMap::GetBoilerIds() {
+    wire();
     std::vector<int> ids;
     for (auto& [id, b] : buildings_)
         if (b && b->typeID == 1) ids.push_back(id);
     return joined(ids);
 }
 
-std::string CityMap::GetBuildingCell(int bID) const {
+std::string CityMap::GetBuildingCell(int bID) {
+    wire();
     CityBuilding* b = building(bID);
     return b ? std::to_string(b->pos_x) + "," + std::to_string(b->pos_y) : std::string();
 }

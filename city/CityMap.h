@@ -58,9 +58,9 @@ public:
                       float cost2);
     void SetConstruction(int bID, bool building);
     void SetBuildingSnow(int bID, bool snow, bool fade);
-    std::string GetBuildingIds() const;
-    std::string GetBoilerIds() const;
-    std::string GetBuildingCell(int bID) const;
+    std::string GetBuildingIds();
+    std::string GetBoilerIds();
+    std::string GetBuildingCell(int bID);
 
     int weather() const { return weather_; }
     bool underConstruction(int bID) const { return sites_.count(bID) > 0; }

@@ -1,5 +1,7 @@
 #include "startup/DownloadThread.h"
 
+#include <sys/prctl.h>
+
 #include <chrono>
 
 #include "engine/core/Engine.h"
@@ -53,6 +55,9 @@ void DownloadThread::OnUpdate() {
     // closer than that (a late pass does not shorten the next wait), and
     // the time spent starting a download does not add to it.
     constexpr auto interval = std::chrono::milliseconds(2);
+    // The default 50 us timer slack would stretch every 2 ms pass; a queue
+    // of a few thousand small files would wait that much longer.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (!stopping_) {
         const auto passStart = std::chrono::steady_clock::now();
         {

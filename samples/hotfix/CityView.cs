@@ -38,7 +38,7 @@ public static class CityView {
                 if (old != null) old.SetActive(false);
             }
         }
-        Util.Log("HotFix_Project: city opened (" + (map != null ? "buildings " + map.GetBuildingIds() : "no city view") + ")");
+        Util.Log("HotFix_Project: city opened (" + (map != null ? BuildingIds().Length + " buildings" : "no city view") + ")");
     }
 
     public static void Update() {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -75,7 +76,12 @@ TEST(DemoTest, ReducedRunUpdatesThenShowsTheCityAndLeavesPicturesAndSound) {
     EXPECT_NE(log.find("demo finished: pictures and sound in " + out.string()), std::string::npos) << log;
     EXPECT_NE(log.find("the data folder holds the server's signed resource list (version 2)"), std::string::npos);
     EXPECT_NE(log.find("文件效验失败"), std::string::npos) << "a corrupted answer is downloaded again";
-    EXPECT_NE(log.find("HotFix_Project: city opened (buildings "), std::string::npos) << log;
+    // The city knows its buildings as soon as the template is made.
+    const size_t opened = log.find("HotFix_Project: city opened (");
+    ASSERT_NE(opened, std::string::npos) << log;
+    const std::string what = log.substr(opened, log.find(')', opened) - opened);
+    EXPECT_NE(what.find(" buildings"), std::string::npos) << what;
+    EXPECT_GT(std::atoi(what.c_str() + what.find('(') + 1), 0) << what;
     EXPECT_NE(log.find("HotFix_Project: boiler 171 out"), std::string::npos) << log;
     EXPECT_EQ(log.find("no city prefab"), std::string::npos) << log;
 

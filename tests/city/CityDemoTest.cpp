@@ -90,6 +90,7 @@ protected:
         ASSERT_TRUE(root);
         city = root->GetComponent<CityMap>();
         ASSERT_TRUE(city);
+        idsBeforeFirstFrame = city->GetBuildingIds();  // gameplay code asks right away
         frames(1);
     }
     CityBuilding* firstOf(int typeID, bool withSite = false) {
@@ -98,6 +99,7 @@ protected:
         return nullptr;
     }
     Handle<CityMap> city;
+    std::string idsBeforeFirstFrame;
 };
 
 TEST_F(CityDemoTest, TheTemplateHoldsTheWholeCity) {
@@ -113,6 +115,7 @@ TEST_F(CityDemoTest, TheTemplateHoldsTheWholeCity) {
 
     const auto all = ids(city->GetBuildingIds());
     EXPECT_GE(all.size(), 300u);
+    EXPECT_EQ(idsBeforeFirstFrame, city->GetBuildingIds());
     EXPECT_EQ(ids(city->GetBoilerIds()).size(), 5u);
     for (int id : all) {
         CityBuilding* b = city->building(id);
