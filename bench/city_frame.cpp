@@ -8,11 +8,9 @@
 // quads, already sorted and in clip space, from one pre-built buffer in one
 // draw call into a target of the same size. Both wait for the GPU each frame
 // (glFinish); frames alternate between the two. Target: within 2x of the floor.
-#include <GLES3/gl3.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +18,7 @@
 
 #include "assets/ResourceManager.h"
 #include "bench/BenchReport.h"
+#include "bench/QuadFloor.h"
 #include "city/CityMap.h"
 #include "city/MainCameraCtrl.h"
 #include "engine/core/Engine.h"
@@ -37,46 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kW = 1080, kH = 1920, kFrames = 15;
-
-template <class F>
-double timeMs(F frame) {
-    const auto t0 = std::chrono::steady_clock::now();
-    frame();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-const char* kVs = R"(#version 300 es
-layout(location = 0) in vec3 p;
-layout(location = 1) in vec4 c;
-layout(location = 2) in vec2 t;
-out vec4 vc; out vec2 vt;
-void main() { gl_Position = vec4(p, 1.0); vc = c; vt = t; })";
-const char* kFs = R"(#version 300 es
-precision highp float;
-uniform sampler2D tex;
-in vec4 vc; in vec2 vt;
-out vec4 o;
-void main() { o = texture(tex, vt) * vc; })";
-
-GLuint program() {
-    auto stage = [](GLenum type, const char* src) {
-        GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &src, nullptr);
-        glCompileShader(s);
-        return s;
-    };
-    GLuint p = glCreateProgram();
-    glAttachShader(p, stage(GL_VERTEX_SHADER, kVs));
-    glAttachShader(p, stage(GL_FRAGMENT_SHADER, kFs));
-    glLinkProgram(p);
-    return p;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,60 +110,21 @@ int main(int argc, char** argv) {
         for (Vertex& v : verts) v.position = {(v.position.x - c.x) / halfW, (v.position.y - c.y) / halfH, 0};
         const size_t quads = idx.size() / 6;
         TexturePtr sheet = resources->LoadTexture("cityart", "citysheet");
-        GLuint fbo, colour, vao, vbo, ibo, tex;
-        glGenFramebuffers(1, &fbo);
-        glGenTextures(1, &colour);
-        glBindTexture(GL_TEXTURE_2D, colour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kW, kH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-        glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sheet->width(), sheet->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     sheet->raw().data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glGenBuffers(1, &vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
-        for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
-        const GLuint prog = program();
-        auto floorFrame = [&] {
-            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-            glViewport(0, 0, kW, kH);
-            glClearColor(0.72f, 0.78f, 0.85f, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glUseProgram(prog);
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, tex);
-            glUniform1i(glGetUniformLocation(prog, "tex"), 0);
-            glBindVertexArray(vao);
-            glDrawElements(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_INT, nullptr);
-            glFinish();
-        };
+        benchfloor::QuadFloor floor(verts, idx, *sheet, kW, kH, Color{0.72f, 0.78f, 0.85f, 1});
+        auto floorFrame = [&] { floor.draw(); };
         floorFrame();
         std::vector<double> cityTimes, floorTimes;
         for (int i = 0; i < kFrames; ++i) {
-            cityTimes.push_back(timeMs(rendererFrame));
-            floorTimes.push_back(timeMs(floorFrame));
+            cityTimes.push_back(benchfloor::timeMs(rendererFrame));
+            floorTimes.push_back(benchfloor::timeMs(floorFrame));
         }
         // The same city without the rain pass, to show what the rain costs.
         city->SetWeather(CityMap::HeavySnow);
         for (int i = 0; i < 2; ++i) rendererFrame();
         std::vector<double> dryTimes;
-        for (int i = 0; i < kFrames; ++i) dryTimes.push_back(timeMs(rendererFrame));
-        const double dryMs = median(dryTimes);
-        const double cityMs = median(cityTimes), floorMs = median(floorTimes);
+        for (int i = 0; i < kFrames; ++i) dryTimes.push_back(benchfloor::timeMs(rendererFrame));
+        const double dryMs = benchfloor::median(dryTimes);
+        const double cityMs = benchfloor::median(cityTimes), floorMs = benchfloor::median(floorTimes);
         char what[96];
         std::snprintf(what, sizeof what, "city frame: %zu quads, %d bars, rain, 1080x1920", quads, bars);
         std::printf("%s: %d draw calls\n", what, calls);

@@ -5,15 +5,14 @@
 // target of the same size. Both wait for the GPU (glFinish) each frame.
 // Frames alternate between the two; prints both medians and the ratio; the
 // target is within 1.5x.
-#include <GLES3/gl3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench/BenchReport.h"
+#include "bench/QuadFloor.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -44,46 +43,6 @@ TexturePtr makeAtlas() {
     t->Apply();
     return t;
 }
-
-template <class F>
-double timeMs(F frame) {
-    const auto t0 = std::chrono::steady_clock::now();
-    frame();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-const char* kVs = R"(#version 300 es
-layout(location = 0) in vec3 p;
-layout(location = 1) in vec4 c;
-layout(location = 2) in vec2 t;
-out vec4 vc; out vec2 vt;
-void main() { gl_Position = vec4(p, 1.0); vc = c; vt = t; })";
-const char* kFs = R"(#version 300 es
-precision highp float;
-uniform sampler2D tex;
-in vec4 vc; in vec2 vt;
-out vec4 o;
-void main() { o = texture(tex, vt) * vc; })";
-
-GLuint program() {
-    auto stage = [](GLenum type, const char* src) {
-        GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &src, nullptr);
-        glCompileShader(s);
-        return s;
-    };
-    GLuint p = glCreateProgram();
-    glAttachShader(p, stage(GL_VERTEX_SHADER, kVs));
-    glAttachShader(p, stage(GL_FRAGMENT_SHADER, kFs));
-    glLinkProgram(p);
-    return p;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,55 +95,16 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> idx;
     for (SpriteRenderer* s : sprites) s->appendGeometry(verts, idx);
     for (Vertex& v : verts) v.position = {v.position.x / halfW, v.position.y / halfH, 0};
-    GLuint fbo, colour, vao, vbo, ibo, tex;
-    glGenFramebuffers(1, &fbo);
-    glGenTextures(1, &colour);
-    glBindTexture(GL_TEXTURE_2D, colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kW, kH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas->width(), atlas->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 atlas->raw().data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
-    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
-    const GLuint prog = program();
-    auto floorFrame = [&] {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glViewport(0, 0, kW, kH);
-        glClearColor(0.1f, 0.1f, 0.2f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glUseProgram(prog);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glUniform1i(glGetUniformLocation(prog, "tex"), 0);
-        glBindVertexArray(vao);
-        glDrawElements(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_INT, nullptr);
-        glFinish();
-    };
+    benchfloor::QuadFloor floor(verts, idx, *atlas, kW, kH, Color{0.1f, 0.1f, 0.2f, 1});
+    auto floorFrame = [&] { floor.draw(); };
     floorFrame();
     // Interleaved, so load from other work on the machine falls on both alike.
     std::vector<double> rendererTimes, floorTimes;
     for (int i = 0; i < kFrames; ++i) {
-        rendererTimes.push_back(timeMs(rendererFrame));
-        floorTimes.push_back(timeMs(floorFrame));
+        rendererTimes.push_back(benchfloor::timeMs(rendererFrame));
+        floorTimes.push_back(benchfloor::timeMs(floorFrame));
     }
-    const double rendererMs = median(rendererTimes), floorMs = median(floorTimes);
+    const double rendererMs = benchfloor::median(rendererTimes), floorMs = benchfloor::median(floorTimes);
     std::printf("renderer: %d draw calls; floor: the same quads, one pre-built buffer, one draw call\n", calls);
     benchreport::row("frame of 5,000 sprites, 1080x1920, one atlas, by depth (median)", rendererMs, floorMs, "ms",
                      "ratio <= 1.5");
