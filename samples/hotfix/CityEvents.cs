@@ -18,6 +18,9 @@ public static class CityEvents {
     }
     static readonly List<Pending> pending = new List<Pending>();
     static int received;
+    // The last heat level of each building: the coldest ones snow in.
+    static readonly Dictionary<int, int> heatLevels = new Dictionary<int, int>();
+    const int ColdLevel = 1;
 
     public static bool Accepts(int proto) { return proto >= Heat && proto <= Boiler; }
 
@@ -50,6 +53,7 @@ public static class CityEvents {
                 int n = r.ReadInt();
                 for (int i = 0; i < n; i++) {
                     int building = r.ReadInt(), level = r.ReadInt();
+                    heatLevels[building] = level;
                     if (city) map.SetHeatLevel(building, level);
                 }
                 if (city) map.RefreshHeat();
@@ -60,9 +64,14 @@ public static class CityEvents {
                 int weather = r.ReadInt();
                 if (city) {
                     map.SetWeather(weather);
-                    // Snow settles on the roofs; rain washes it off.
+                    // In snow the coldest buildings snow in (their lights go out);
+                    // rain washes it off.
                     bool snow = weather == 1 || weather == 2;
-                    foreach (int id in CityView.BuildingIds()) map.SetBuildingSnow(id, snow, true);
+                    foreach (int id in CityView.BuildingIds()) {
+                        int level;
+                        bool cold = heatLevels.TryGetValue(id, out level) && level <= ColdLevel;
+                        map.SetBuildingSnow(id, snow && cold, true);
+                    }
                 }
                 if (weather != 0) SoundManager.Instance.Play("sounds", "wind", false);
                 Util.Log("HotFix_Project: weather " + weather);
