@@ -56,7 +56,7 @@ TEST_F(CoverageTest, EveryRegisteredMemberHasAManagedCounterpart) {
         line("Engine.Transform", "localScale", -1) + line("Engine.GameObject", "GetComponent", 0) +
         line("Engine.Input", "mousePosition", -1) + line("Engine.Screen", "width", -1) +
         line("Engine.Camera", "orthographicSize", -1) + line("Engine.Material", "SetColor", 2) +
-        line("Engine.Animator", "SetTrigger", 1);
+        line("Engine.Animator", "SetTrigger", 1) + line("UIEventCmpt", "OnBeginDrag", -1);
     EXPECT_EQ(script::toText(domain->Invoke("Fixture.Coverage", "Missing", {script::Value(promised)})), "");
 }
 

@@ -9,6 +9,7 @@
 #include "startup/AppConst.h"
 #include "startup/Util.h"
 #include "ui/ImageText.h"
+#include "ui/UIEventCmpt.h"
 #include "tests/support/ShellTest.h"
 
 namespace {
@@ -147,6 +148,14 @@ TEST_F(ShellApiTest, BindingsOfATypeWithoutGeneratedGlueAreReported) {
     domain_->RegisterCallBindings("GameWork.UpdatePanel");
     domain_->RegisterCallBindings("Engine.NoSuchThing");
     EXPECT_EQ(domain_->callBindings().size(), 4u);  // recorded in order all the same
+}
+
+TEST_F(ShellApiTest, UIEventCmptHoldsTheCallbackGameplayCodeSetsAndCalls) {
+    engine::GameObject* go = engine::GameObject::Create("Dragged");
+    go->AddComponent<UIEventCmpt>();
+    EXPECT_EQ(call("BeginDrag"), "ab True");
+    engine::DestroyImmediate(go);
+    EXPECT_EQ(call("BeginDragGone"), "True");
 }
 
 TEST_F(ShellApiTest, ManagersAreReachedThroughInstance) {
