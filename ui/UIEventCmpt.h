@@ -1,12 +1,11 @@
-// Holds one callback for the gameplay code to set and call; it does nothing itself.
+// Holds one callback, OnBeginDrag, for gameplay code to set and call; the
+// component itself does nothing. The callback lives on the managed side
+// (ui/managed/UIEventCmpt.cs), since only gameplay code touches it.
 #pragma once
-
-#include <functional>
 
 #include "engine/core/Component.h"
 
 class UIEventCmpt : public engine::Behaviour {
 public:
-    std::function<void()> OnBeginDrag;
     static void bindMembers(engine::ClassBinder<UIEventCmpt>& b);
 };
