@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
+#include "startup/ResourceList.h"
 
 using engine::Color;
 using engine::Log;
@@ -19,40 +20,23 @@ namespace GameWork {
 
 namespace {
 
-std::vector<std::string> split(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        const size_t at = s.find(sep, start);
-        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return out;
-        start = at + 1;
-    }
-}
-
-std::string trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
 bool parseFloat(const std::string& text, float& out) {
-    const std::string t = trimmed(text);
+    const std::string t = ResourceList::Trim(text);
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
     return ec == std::errc() && p == t.data() + t.size() && std::isfinite(out);
 }
 
 bool parseInt(const std::string& text, int& out) {
-    const std::string t = trimmed(text);
+    const std::string t = ResourceList::Trim(text);
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
     return ec == std::errc() && p == t.data() + t.size();
 }
 
 // Thresholds: the first field of each ";" item, further fields ignored.
 void parseThresholds(const std::string& cfg, std::vector<float>& out, const char* what) {
-    for (const auto& item : split(cfg, ';')) {
+    for (const auto& item : ResourceList::Split(cfg, ';')) {
         float v = 0;
-        const std::string first = split(item, ',').front();
+        const std::string first = ResourceList::Split(item, ',').front();
         if (!parseFloat(first, v)) {
             Log::error(std::string("HeatEnergyPicture.Init: ") + what + " item \"" + item + "\" is not a number, skipped");
             continue;
@@ -79,7 +63,7 @@ void HeatEnergyPicture::setRootActive(bool active) {
 void HeatEnergyPicture::Init(const std::string& bigCfg, const std::string& littleCfg, const std::string& engerCfg) {
     parseThresholds(bigCfg, bigCfgs, "bigCfg");
     parseThresholds(littleCfg, littleCfgs, "littleCfg");
-    for (const auto& item : split(engerCfg, ';')) {
+    for (const auto& item : ResourceList::Split(engerCfg, ';')) {
         int v = 0;
         if (!parseInt(item, v)) {
             Log::error("HeatEnergyPicture.Init: engerCfg item \"" + item + "\" is not an integer, skipped");

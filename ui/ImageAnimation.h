@@ -12,6 +12,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RaycastFilter.h"
+#include "ui/SetPropertyUtilityExt.h"
 #include "ui/SpriteLayoutElement.h"
 
 class ImageAnimation : public engine::MaskableGraphic,
@@ -50,19 +51,16 @@ public:
     void setColor(engine::Color newColor) { Graphic::setColor(newColor); }
     void SetNativeSize();
 
-    // Change-detecting setters (floating-point colours; value and reference types).
+    // Change-detecting setters (floating-point colours; value and reference
+    // types as the widgets' shared ones).
     static bool SetColor(engine::Color& current, engine::Color newValue);
     template <class T>
     static bool SetStruct(T& current, const T& newValue) {
-        if (current == newValue) return false;
-        current = newValue;
-        return true;
+        return SetPropertyUtilityExt::SetStruct(current, newValue);
     }
     template <class T>
     static bool SetClass(std::shared_ptr<T>& current, const std::shared_ptr<T>& newValue) {
-        if ((!current && !newValue) || (current && current == newValue)) return false;
-        current = newValue;
-        return true;
+        return SetPropertyUtilityExt::SetClass(current, newValue);
     }
 
     bool IsRaycastLocationValid(engine::Vector2 screenPoint, const engine::Camera* eventCamera) override;

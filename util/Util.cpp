@@ -46,6 +46,7 @@
 #include "engine/web/WebRequest.h"
 #include "script/ScriptRuntime.h"
 #include "startup/AppConst.h"
+#include "startup/ResourceList.h"
 
 namespace GameWork {
 
@@ -209,21 +210,6 @@ std::string Util::Base64Decode(const std::string& str) {
 
 namespace {
 
-std::string trimmedText(const std::string& s) {
-    const char* ws = " \t\r\n\v\f";
-    const size_t first = s.find_first_not_of(ws);
-    if (first == std::string::npos) return "";
-    return s.substr(first, s.find_last_not_of(ws) - first + 1);
-}
-
-std::vector<std::string> splitAt(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    size_t from = 0;
-    for (size_t at; (at = s.find(sep, from)) != std::string::npos; from = at + 1) out.push_back(s.substr(from, at - from));
-    out.push_back(s.substr(from));
-    return out;
-}
-
 bool isIpAddress(const std::string& s) {
     unsigned char buf[16];
     return inet_pton(AF_INET, s.c_str(), buf) == 1 || inet_pton(AF_INET6, s.c_str(), buf) == 1;
@@ -305,7 +291,7 @@ std::string Util::GetIP() {
         engine::Log::error("GetIP: " + error);
         return "";
     }
-    const std::string ip = trimmedText(request->text());
+    const std::string ip = ResourceList::Trim(request->text());
     if (!isIpAddress(ip)) {
         engine::Log::error("GetIP: the IP-echo service answered " + std::to_string(request->bytes().size()) +
                            " bytes that are not an address");
@@ -319,11 +305,11 @@ bool Util::CheckIPWhiteList(const std::string& str) {
     if (engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer || AppConst::AppState == 1 ||
         CheckNetWork() != 2)
         return false;
-    const std::string ip = trimmedText(GetIP());
-    const std::vector<std::string> pieces = splitAt(str, ':');
+    const std::string ip = ResourceList::Trim(GetIP());
+    const std::vector<std::string> pieces = ResourceList::Split(str, ':');
     if (pieces.size() < 2) return false;
-    for (const std::string& entry : splitAt(pieces[1], ',')) {
-        const std::string listed = trimmedText(entry);
+    for (const std::string& entry : ResourceList::Split(pieces[1], ',')) {
+        const std::string listed = ResourceList::Trim(entry);
         engine::Log::info("本机外网IP:" + ip);
         engine::Log::info("白名单IP:" + listed);
         if (!ip.empty() && ip == listed) {
