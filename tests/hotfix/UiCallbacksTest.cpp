@@ -36,23 +36,32 @@ protected:
         EXPECT_NE(conversion, nullptr) << target;
         return domain_->ToShellCallback((*conversion)(d));
     }
+    // A button, a toggle and a slider (0..4) on one canvas.
+    struct Widgets {
+        Canvas* canvas;
+        Button* button;
+        Toggle* toggle;
+        Slider* slider;
+    };
+    Widgets makeWidgets() {
+        Canvas* canvas = makeCanvas();
+        GameObject* b = child(canvas->gameObject(), "Ok", {200, 100});  // centre (360, 640)
+        b->AddComponent<UIImage>();
+        GameObject* t = child(canvas->gameObject(), "Toggle", {100, 100}, {-200, 400});  // centre (160, 1040)
+        t->AddComponent<UIImage>();
+        GameObject* s = child(canvas->gameObject(), "Slider", {400, 40}, {0, -400});  // x 160..560, y 240
+        s->AddComponent<UIImage>();
+        auto* slider = s->AddComponent<Slider>();
+        slider->minValue = 0;
+        slider->maxValue = 4;
+        return {canvas, b->AddComponent<Button>(), t->AddComponent<Toggle>(), slider};
+    }
     std::string trace() { return script::toText(domain_->Invoke("HotFix_Project.GameEnter", "Trace", {})); }
     std::shared_ptr<script::ScriptDomain> domain_;
 };
 
 TEST_F(UiCallbacksTest, ScriptListenersRunWhenTheFeedClicksTheWidgets) {
-    Canvas* canvas = makeCanvas();
-    GameObject* b = child(canvas->gameObject(), "Ok", {200, 100});  // centre (360, 640)
-    b->AddComponent<UIImage>();
-    auto* button = b->AddComponent<Button>();
-    GameObject* t = child(canvas->gameObject(), "Toggle", {100, 100}, {-200, 400});  // centre (160, 1040)
-    t->AddComponent<UIImage>();
-    auto* toggle = t->AddComponent<Toggle>();
-    GameObject* s = child(canvas->gameObject(), "Slider", {400, 40}, {0, -400});  // x 160..560, y 240
-    s->AddComponent<UIImage>();
-    auto* slider = s->AddComponent<Slider>();
-    slider->minValue = 0;
-    slider->maxValue = 4;
+    auto [canvas, button, toggle, slider] = makeWidgets();
 
     auto click = listener("Clicked", "Engine.UI.UIAction");
     button->onClick.AddListener([click] { click({}); });
@@ -72,18 +81,7 @@ TEST_F(UiCallbacksTest, ScriptListenersRunWhenTheFeedClicksTheWidgets) {
 // The same, with the listeners added by script code through the widgets'
 // events, and a pointer event's data reaching a script listener (row 14).
 TEST_F(UiCallbacksTest, ListenersAddedByScriptCodeRunWhenTheFeedClicks) {
-    Canvas* canvas = makeCanvas();
-    GameObject* b = child(canvas->gameObject(), "Ok", {200, 100});  // centre (360, 640)
-    b->AddComponent<UIImage>();
-    auto* button = b->AddComponent<Button>();
-    GameObject* t = child(canvas->gameObject(), "Toggle", {100, 100}, {-200, 400});  // centre (160, 1040)
-    t->AddComponent<UIImage>();
-    auto* toggle = t->AddComponent<Toggle>();
-    GameObject* s = child(canvas->gameObject(), "Slider", {400, 40}, {0, -400});  // x 160..560, y 240
-    s->AddComponent<UIImage>();
-    auto* slider = s->AddComponent<Slider>();
-    slider->minValue = 0;
-    slider->maxValue = 4;
+    auto [canvas, button, toggle, slider] = makeWidgets();
     GameObject* p = child(canvas->gameObject(), "Pad", {100, 100}, {200, 400});  // centre (560, 1040)
     p->AddComponent<UIImage>();
     auto* trigger = p->AddComponent<EventTrigger>();
