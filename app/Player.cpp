@@ -109,6 +109,8 @@ void Player::addFrameObserver(std::function<void()> observer) { observers().push
 
 int Player::run() {
     using namespace GameWork;
+    engine::Log::setLevel(options_.logLevel);
+    engine::Log::setFormat(options_.logFormat);
     ProgressDisplay::Install();
     if (!options_.logFile.empty() && !engine::Log::setFile(options_.logFile)) {
         std::fprintf(stderr, "norhaven: cannot open log file %s\n", options_.logFile.c_str());

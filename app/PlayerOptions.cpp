@@ -61,6 +61,8 @@ const char* usage() {
            "  --platform NAME    android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)\n"
            "  --network MODE     wifi|mobile|none (default: detected from the interfaces)\n"
            "  --log FILE         also write the log to FILE\n"
+           "  --log-level LEVEL  info|warning|error: the least level the console and the file show (default info)\n"
+           "  --log-format F     text|json (json: one object a line with time, level, subsystem, message)\n"
            "  --input FILE       scripted input: one event a line with its frame number\n"
            "                     (30 touch 0 began 540 960 | 40 wheel -1 | 50 mouse down 0 100 200)\n"
            "  --scenes DIR       scene data folder (default: scenes beside the executable)\n"
@@ -126,6 +128,17 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             else if (arg == "--scenes") o.scenesDir = v;
             else if (arg == "--input") o.inputFile = v;
             else o.until = v;
+        } else if (arg == "--log-level" || arg == "--log-format") {
+            if (!value(v)) return {std::nullopt, arg + " needs a value"};
+            if (arg == "--log-level") {
+                auto level = engine::logLevelByName(v);
+                if (!level) return {std::nullopt, "unknown log level '" + v + "' (info, warning or error)"};
+                o.logLevel = *level;
+            } else {
+                auto format = engine::logFormatByName(v);
+                if (!format) return {std::nullopt, "unknown log format '" + v + "' (text or json)"};
+                o.logFormat = *format;
+            }
         } else if (arg == "--window") {
             o.window = true;
         } else if (arg == "--scene" || arg == "--snapshot-dir") {

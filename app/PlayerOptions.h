@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/audio/AudioOptions.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Platform.h"
 
 namespace player {
@@ -18,6 +19,8 @@ struct PlayerOptions {
     std::string configFile;
     std::string scenesDir;  // default: "scenes" beside the executable
     std::string logFile;
+    engine::LogLevel logLevel = engine::LogLevel::Info;  // console and file show this level and above
+    engine::LogFormat logFormat = engine::LogFormat::Text;
     std::string inputFile;  // scripted input (one event per line with its frame)
     engine::PlatformProfile profile = engine::PlatformProfile::of(engine::RuntimePlatform::LinuxPlayer);
     std::optional<engine::NetworkReachability> network;

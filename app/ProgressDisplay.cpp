@@ -91,11 +91,13 @@ void ProgressDisplay::Install() {
         // The log goes above the live line: the display writes both, in order.
         engine::Log::setConsole(false);
         engine::Log::addListener([](const engine::LogEntry& e) {
+            if (!engine::Log::shows(e.level)) return;
+            const std::string text = engine::Log::formatLine(e);
             State& st = state();
             std::lock_guard lock(st.mutex);
             std::fprintf(stdout, "\r\033[K");
             std::fflush(stdout);
-            std::fprintf(stderr, "[%s] %s\n", engine::logLevelName(e.level), e.text.c_str());
+            std::fprintf(stderr, "%s\n", text.c_str());
             std::fflush(stderr);
             draw(st);
         });

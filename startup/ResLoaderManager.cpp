@@ -369,7 +369,8 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
     }
 
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    Util::LogError("下载用时间:" + FormatElapsed(elapsed));
+    // A timing figure the design logs at error level; the tag lets a filter tell it from faults.
+    engine::Log::tagged(engine::LogLevel::Error, "timing", "下载用时间:" + FormatElapsed(elapsed));
     if (!writeReplacing(dataPath + loadFileName, filesText)) {
         AttemptFailed("cannot write " + dataPath + loadFileName);
         co_return;

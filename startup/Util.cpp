@@ -172,9 +172,9 @@ int64_t Util::GetTime() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void Util::Log(const std::string& str) { engine::Log::info(str); }
-void Util::LogWarning(const std::string& str) { engine::Log::warning(str); }
-void Util::LogError(const std::string& str) { engine::Log::error(str); }
+void Util::Log(const std::string& str, engine::Log::Where where) { engine::Log::info(str, where); }
+void Util::LogWarning(const std::string& str, engine::Log::Where where) { engine::Log::warning(str, where); }
+void Util::LogError(const std::string& str, engine::Log::Where where) { engine::Log::error(str, where); }
 
 void Util::SetScreenOrientation(bool isHeight) {
     if (Application::platform() == RuntimePlatform::WindowsPlayer) {
@@ -186,6 +186,13 @@ void Util::SetScreenOrientation(bool isHeight) {
 
 namespace {
 struct UtilBinding {
+    static void gameplayLog(engine::LogLevel level, const std::string& str) {
+        engine::Log::writeEntry({level, str, 0, "gameplay", ""});
+    }
+    static void Log(const std::string& str) { gameplayLog(engine::LogLevel::Info, str); }
+    static void LogWarning(const std::string& str) { gameplayLog(engine::LogLevel::Warning, str); }
+    static void LogError(const std::string& str) { gameplayLog(engine::LogLevel::Error, str); }
+
     static void bindMembers(engine::ClassBinder<UtilBinding>& b) {
         b.staticMethod("get_DataPath", &Util::DataPath).bind();
         b.staticMethod("AppContentPath", &Util::AppContentPath).bind();
@@ -199,9 +206,9 @@ struct UtilBinding {
         b.staticMethod("CheckEnvironment", &Util::CheckEnvironment).bind();
         b.staticMethod("GetFileText", &Util::GetFileText).bind();
         b.staticMethod("GetTime", &Util::GetTime).bind();
-        b.staticMethod("Log", &Util::Log).bind();
-        b.staticMethod("LogWarning", &Util::LogWarning).bind();
-        b.staticMethod("LogError", &Util::LogError).bind();
+        b.staticMethod("Log", &UtilBinding::Log).bind();
+        b.staticMethod("LogWarning", &UtilBinding::LogWarning).bind();
+        b.staticMethod("LogError", &UtilBinding::LogError).bind();
         b.staticMethod("SetScreenOrientation", &Util::SetScreenOrientation).bind();
 
         // The general utilities (util/). Conversions take a value of any kind;

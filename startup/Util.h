@@ -15,6 +15,7 @@
 
 #include "city/HitInfo.h"
 #include "engine/math/Ray.h"
+#include "engine/platform/Log.h"
 #include "engine/reflect/Variant.h"
 
 namespace engine {
@@ -49,9 +50,10 @@ public:
     static bool CheckEnvironment();
     static std::string GetFileText(const std::string& path);
     static int64_t GetTime();
-    static void Log(const std::string& str);
-    static void LogWarning(const std::string& str);
-    static void LogError(const std::string& str);
+    // Logged under the caller's folder; gameplay code's calls log as "gameplay".
+    static void Log(const std::string& str, engine::Log::Where where = engine::Log::Where::current());
+    static void LogWarning(const std::string& str, engine::Log::Where where = engine::Log::Where::current());
+    static void LogError(const std::string& str, engine::Log::Where where = engine::Log::Where::current());
     static void SetScreenOrientation(bool isHeight);
 
     // Replaces every T on go (the old ones go at the end of the frame) with a new one.

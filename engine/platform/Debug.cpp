@@ -6,10 +6,14 @@
 namespace engine {
 namespace {
 struct DebugMembers {
+    static void info(const std::string& text) { Log::writeEntry({LogLevel::Info, text, 0, "gameplay", ""}); }
+    static void warning(const std::string& text) { Log::writeEntry({LogLevel::Warning, text, 0, "gameplay", ""}); }
+    static void error(const std::string& text) { Log::writeEntry({LogLevel::Error, text, 0, "gameplay", ""}); }
+
     static void bindMembers(ClassBinder<DebugMembers>& b) {
-        b.staticMethod("Log", &Log::info).bind();
-        b.staticMethod("LogWarning", &Log::warning).bind();
-        b.staticMethod("LogError", &Log::error).bind();
+        b.staticMethod("Log", &DebugMembers::info).bind();
+        b.staticMethod("LogWarning", &DebugMembers::warning).bind();
+        b.staticMethod("LogError", &DebugMembers::error).bind();
     }
 };
 }  // namespace

@@ -1,15 +1,29 @@
 #include "engine/platform/Log.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
 namespace {
+using Clock = std::chrono::steady_clock;
+Clock::time_point startTime() {
+    static const Clock::time_point start = Clock::now();
+    return start;
+}
+// Taken during static initialisation, before main, so "since start" is since the process began.
+[[maybe_unused]] const Clock::time_point kStartAtLoad = startTime();
+
 struct LogState {
     std::mutex mutex;
     bool console = true;
+    LogLevel level = LogLevel::Info;
+    LogFormat format = LogFormat::Text;
     std::ofstream file;
     std::map<int, Log::Listener> listeners;
     int nextId = 1;
@@ -18,6 +32,32 @@ struct LogState {
 LogState& state() {
     static LogState s;
     return s;
+}
+
+// The project root as this file was named to the compiler (absolute, or relative under ccache).
+std::string_view projectRoot() {
+    static const std::string root = [] {
+        const std::string_view self = std::source_location::current().file_name();
+        const std::string_view tail = "engine/platform/Log.cpp";
+        return std::string(self.ends_with(tail) ? self.substr(0, self.size() - tail.size()) : std::string_view{});
+    }();
+    return root;
+}
+
+void publish(LogEntry entry) {
+    LogState& s = state();
+    std::map<int, Log::Listener> listeners;
+    {
+        std::lock_guard lock(s.mutex);
+        if ((s.console || s.file.is_open()) && entry.level >= s.level) {
+            const std::string line = Log::formatLine(entry, s.format);
+            if (s.console) std::fprintf(stderr, "%s\n", line.c_str());
+            if (s.file.is_open()) s.file << line << "\n" << std::flush;
+        }
+        listeners = s.listeners;
+    }
+    // Listeners run outside the lock so they may log or take their own locks.
+    for (auto& [id, listener] : listeners) listener(entry);
 }
 }  // namespace
 
@@ -30,22 +70,69 @@ const char* logLevelName(LogLevel level) {
     return "?";
 }
 
-void Log::info(const std::string& text) { write(LogLevel::Info, text); }
-void Log::warning(const std::string& text) { write(LogLevel::Warning, text); }
-void Log::error(const std::string& text) { write(LogLevel::Error, text); }
+std::optional<LogLevel> logLevelByName(std::string_view name) {
+    for (LogLevel level : {LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+        if (name == logLevelName(level)) return level;
+    return std::nullopt;
+}
 
-void Log::write(LogLevel level, const std::string& text) {
-    LogState& s = state();
-    std::map<int, Listener> listeners;
-    {
-        std::lock_guard lock(s.mutex);
-        if (s.console) std::fprintf(stderr, "[%s] %s\n", logLevelName(level), text.c_str());
-        if (s.file.is_open()) s.file << "[" << logLevelName(level) << "] " << text << "\n" << std::flush;
-        listeners = s.listeners;
+std::optional<LogFormat> logFormatByName(std::string_view name) {
+    if (name == "text") return LogFormat::Text;
+    if (name == "json") return LogFormat::Json;
+    return std::nullopt;
+}
+
+double Log::now() { return std::chrono::duration<double>(Clock::now() - startTime()).count(); }
+
+std::string Log::subsystemOf(std::string_view file) {
+    const std::string_view root = projectRoot();
+    if (root.empty() || !file.starts_with(root)) return "";
+    file.remove_prefix(root.size());
+    const size_t slash = file.rfind('/');
+    return slash == std::string_view::npos ? "" : std::string(file.substr(0, slash));
+}
+
+void Log::info(const std::string& text, Where where) { write(LogLevel::Info, text, where); }
+void Log::warning(const std::string& text, Where where) { write(LogLevel::Warning, text, where); }
+void Log::error(const std::string& text, Where where) { write(LogLevel::Error, text, where); }
+
+void Log::write(LogLevel level, const std::string& text, Where where) {
+    publish({level, text, now(), subsystemOf(where.file_name()), ""});
+}
+
+void Log::tagged(LogLevel level, const std::string& tag, const std::string& text, Where where) {
+    publish({level, text, now(), subsystemOf(where.file_name()), tag});
+}
+
+void Log::writeEntry(LogEntry entry) {
+    entry.time = now();
+    publish(std::move(entry));
+}
+
+std::string Log::formatLine(const LogEntry& e) { return formatLine(e, format()); }
+
+std::string Log::formatLine(const LogEntry& e, LogFormat format) {
+    char time[32];
+    if (format == LogFormat::Json) {
+        std::snprintf(time, sizeof time, "%.3f", e.time);
+        // Field order is fixed (ordered_json) so lines read the same in every tool.
+        nlohmann::ordered_json line{{"time", nlohmann::ordered_json::number_float_t(std::strtod(time, nullptr))},
+                                    {"level", logLevelName(e.level)},
+                                    {"subsystem", e.subsystem}};
+        if (!e.tag.empty()) line["tag"] = e.tag;
+        line["message"] = e.text;
+        return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     }
-    // Listeners run outside the lock so they may log or take their own locks.
-    const LogEntry entry{level, text};
-    for (auto& [id, listener] : listeners) listener(entry);
+    std::snprintf(time, sizeof time, "%8.3f", e.time);
+    std::string line = time;
+    line += ' ';
+    line += e.subsystem.empty() ? "-" : e.subsystem;
+    if (!e.tag.empty()) line += " (" + e.tag + ")";
+    line += " [";
+    line += logLevelName(e.level);
+    line += "] ";
+    line += e.text;
+    return line;
 }
 
 bool Log::setFile(const std::string& path) {
@@ -61,6 +148,28 @@ void Log::setConsole(bool enabled) {
     std::lock_guard lock(state().mutex);
     state().console = enabled;
 }
+
+void Log::setLevel(LogLevel level) {
+    std::lock_guard lock(state().mutex);
+    state().level = level;
+}
+
+LogLevel Log::level() {
+    std::lock_guard lock(state().mutex);
+    return state().level;
+}
+
+void Log::setFormat(LogFormat format) {
+    std::lock_guard lock(state().mutex);
+    state().format = format;
+}
+
+LogFormat Log::format() {
+    std::lock_guard lock(state().mutex);
+    return state().format;
+}
+
+bool Log::shows(LogLevel level) { return level >= Log::level(); }
 
 int Log::addListener(Listener listener) {
     LogState& s = state();

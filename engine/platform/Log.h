@@ -1,34 +1,68 @@
-// The engine log: three levels, written to the console (with the level), to
-// an optional file and to any capture sinks (tests read those). Thread-safe.
+// The engine log: three levels, written to the console, to an optional file
+// and to any listeners (capture sinks in tests, the in-game viewer). Every
+// entry carries the monotonic seconds since the process started and its
+// subsystem, the folder of the source that wrote it ("startup",
+// "engine/web"; "gameplay" for gameplay code). The console and the file show
+// entries at or above the chosen level, as text or as one JSON object a
+// line; listeners see every entry. Thread-safe.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
+enum class LogFormat { Text, Json };
 
 const char* logLevelName(LogLevel level);
+std::optional<LogLevel> logLevelByName(std::string_view name);
+std::optional<LogFormat> logFormatByName(std::string_view name);
 
 struct LogEntry {
     LogLevel level;
     std::string text;
+    double time = 0;        // seconds since the process started (monotonic)
+    std::string subsystem;  // "startup", "engine/web", "gameplay", ...
+    std::string tag;        // a kind a filter can tell apart ("timing"); usually empty
 };
 
 class Log {
 public:
-    static void info(const std::string& text);
-    static void warning(const std::string& text);
-    static void error(const std::string& text);
-    static void write(LogLevel level, const std::string& text);
+    using Where = std::source_location;
+
+    static void info(const std::string& text, Where where = Where::current());
+    static void warning(const std::string& text, Where where = Where::current());
+    static void error(const std::string& text, Where where = Where::current());
+    static void write(LogLevel level, const std::string& text, Where where = Where::current());
+    // A line with a tag, e.g. a timing figure the design logs at error level.
+    static void tagged(LogLevel level, const std::string& tag, const std::string& text, Where where = Where::current());
+    // An entry whose subsystem is given (text from gameplay code); the time is filled in.
+    static void writeEntry(LogEntry entry);
 
     // Opens (appending) or closes the log file; false if it cannot be opened.
     static bool setFile(const std::string& path);
     static void setConsole(bool enabled);
+    // What the console and the file show: entries at or above the level (default Info), in the format.
+    static void setLevel(LogLevel level);
+    static LogLevel level();
+    static void setFormat(LogFormat format);
+    static LogFormat format();
+    static bool shows(LogLevel level);
+    // One line of the current format, without the line end.
+    static std::string formatLine(const LogEntry& entry);
+    static std::string formatLine(const LogEntry& entry, LogFormat format);
+
+    // Seconds since the process started, on the clock the entries use.
+    static double now();
+    // The folder of a source file relative to the project ("" outside it).
+    static std::string subsystemOf(std::string_view file);
 
     using Listener = std::function<void(const LogEntry&)>;
     static int addListener(Listener listener);

@@ -3,10 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <vector>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/ImageCodec.h"
 #include "tests/support/EngineFixture.h"
@@ -52,6 +56,33 @@ TEST_F(PlayerTest, DebugModeReachesTheHotFixHandOverInTenFrames) {
     EXPECT_NE(run.output.find("[info] Initialize OK!!!"), std::string::npos) << run.output;
 }
 
+TEST_F(PlayerTest, LogLinesCarryTimeAndSubsystemAndFilterByLevelAsTextOrJson) {
+    const std::string debug = common() + config(R"({"DebugMode": true})") + "--frames 10 --fps 10 ";
+    PlayerRun run = runPlayer(debug);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(" startup [info] Initialize OK!!!"), std::string::npos) << run.output;
+    const std::regex text(R"( *\d+\.\d{3} [a-z/]+( \([a-z]+\))? \[(info|warning|error)\] .*)");
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) EXPECT_TRUE(std::regex_match(line, text)) << line;
+
+    // Warnings and errors only, as JSON, on the console and in the file alike.
+    const auto file = dir_ / "player.log";
+    run = runPlayer(debug + "--log-level warning --log-format json --log " + file.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, testsupport::readFile(file));
+    std::istringstream json(run.output);
+    int count = 0;
+    for (std::string line; std::getline(json, line); ++count) {
+        const auto j = nlohmann::json::parse(line);
+        EXPECT_GE(j.at("time").get<double>(), 0.0);
+        EXPECT_NE(j.at("level"), "info") << line;
+        EXPECT_TRUE(j.at("subsystem").is_string()) << line;
+        EXPECT_TRUE(j.at("message").is_string()) << line;
+    }
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(run.output.find("Initialize OK!!!"), std::string::npos);
+}
+
 TEST_F(PlayerTest, StopsAtATextOrAfterItsTimeOut) {
     PlayerRun run = runPlayer(common() + config(R"({"DebugMode": true})") + "--fast --until \"Initialize OK!!!\" --frames 100000");
     EXPECT_EQ(run.exitCode, 0);
@@ -95,6 +126,8 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
                            Row{"--input /nonexistent/feed.txt", "cannot read input file /nonexistent/feed.txt"},
                            Row{"--input " + badFeed, "feed.txt:2: finger 0 moved before it began"},
                            Row{"--audio loud", "unknown audio mode 'loud'"},
+                           Row{"--log-level debug", "unknown log level 'debug'"},
+                           Row{"--log-format xml", "unknown log format 'xml'"},
                            Row{"--audio-out", "--audio-out needs a file"},
                            Row{"--audio device --audio-out x.wav", "--audio-out needs the headless mix"},
                            Row{"--screen 1080", "--screen needs WIDTHxHEIGHT"},

@@ -80,6 +80,11 @@ TEST_F(GameManagerHotFixTest, InitRunsOnceThenEveryFrameIsForwarded) {
     const double loadedBy = engine().time().time;
     runUntilInit(gm);
     ASSERT_TRUE(log_.contains(engine::LogLevel::Info, "GameEnter.Init 20200711"));
+    for (const auto& e : log_.entries()) {
+        if (e.text.starts_with("GameEnter.Init")) {
+            EXPECT_EQ(e.subsystem, "gameplay") << e.text;
+        }
+    }
     EXPECT_GE(engine().time().time, loadedBy + 0.2 - 1e-9);
     const int64_t initFrame = engine().time().frameCount;
     frames(5);

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -163,6 +164,14 @@ TEST_F(ResLoaderManagerTest, ProgressCountsTheTrailingPieceAndSizesAddUpOverUpda
     EXPECT_EQ(loader().fileCount, 5);
     const float first = loader().downLoadSize;
     EXPECT_NEAR(first, 3.002f, 0.01f);
+    // The elapsed time stays at error level, tagged so a filter can tell it from a fault.
+    const auto entries = log_.entries();
+    const auto timing = std::find_if(entries.begin(), entries.end(),
+                                     [](const engine::LogEntry& e) { return e.text.starts_with("下载用时间:"); });
+    ASSERT_NE(timing, entries.end());
+    EXPECT_EQ(timing->level, engine::LogLevel::Error);
+    EXPECT_EQ(timing->tag, "timing");
+    EXPECT_EQ(timing->subsystem, "startup");
     // A second list in the same run adds to the total.
     site.publish(1, {{"e", std::string(4096, 'e')}}, "toupdate");
     site.writeList(resourceListText(1, {{"e", std::string(4096, 'e')}}), "toupdate");
