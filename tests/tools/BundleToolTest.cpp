@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include <gtest/gtest.h>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AudioClip.h"
 #include "engine/assets/ImageCodec.h"
 #include "engine/assets/MaterialDescription.h"
 #include "engine/assets/ObjectTemplate.h"
@@ -41,6 +43,22 @@ std::string png(int w, int h, Color32 c) {
     return {bytes.begin(), bytes.end()};
 }
 
+// A mono 16-bit WAV of a short ramp.
+std::string wav(int frames) {
+    std::string out;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(char((v >> (8 * i)) & 0xff));
+    };
+    out += "RIFF";
+    put(36 + frames * 2, 4);
+    out += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(48000, 4), put(96000, 4), put(2, 2), put(16, 2);
+    out += "data";
+    put(frames * 2, 4);
+    for (int i = 0; i < frames; ++i) put(uint16_t(i * 64), 2);
+    return out;
+}
+
 std::vector<uint8_t> bytesOf(const fs::path& p) {
     const std::string s = readFile(p);
     return {s.begin(), s.end()};
@@ -61,7 +79,7 @@ protected:
         writeFile(src_ / "UI/Main/glow.mat.json",
                   R"({"shader": "Custom/Glow", "keywords": ["WIPE"], "textures": {"_MainTex": "UI/Common/bg.png"}})");
         writeFile(src_ / "UI/Main/glow.shader.json", R"({"name": "Custom/Glow"})");
-        writeFile(src_ / "UI/Main/click.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(28, '\0'));
+        writeFile(src_ / "UI/Main/click.wav", wav(480));
         writeFile(src_ / "UI/Common/bg.png", png(4, 4, {0, 255, 0, 255}));
         writeFile(src_ / "UI/Icons/coin.png", png(8, 8, {255, 255, 0, 255}));
         writeFile(src_ / "UI/Icons/gem.png", png(12, 6, {0, 0, 255, 255}));
@@ -109,8 +127,9 @@ TEST_F(BundleToolTest, BuildsBundlesTheEngineLoadsAndTheListTakes) {
     EXPECT_EQ(runSprite->rect, (Rect{16, 0, 16, 16}));
     EXPECT_EQ(runSprite->border, (Vector4{1, 2, 3, 4}));
     EXPECT_EQ(ui->LoadAsset<TextAsset>("notes")->text(), "雪");
-    EXPECT_EQ(ui->LoadAsset("click", "AudioClip"), nullptr) << "the test's WAV is a header without sound";
-    log_.clear();
+    auto click = std::dynamic_pointer_cast<engine::AudioClip>(ui->LoadAsset("click", "AudioClip"));
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->samples(), 480);
     auto mat = ui->LoadAsset<MaterialDescription>("glow");
     ASSERT_NE(mat, nullptr);
     EXPECT_EQ(mat->textures.at("_MainTex"), common->LoadAsset<Texture>("bg"));
@@ -176,6 +195,19 @@ TEST_F(BundleToolTest, RefusesSourcesItCannotPack) {
          [&] { writeFile(src_ / "UI/Main/hero.json", R"({"sprites": [{"name": "x", "rect": [30, 0, 16, 16]}]})"); },
          "inside the image"},
         {"not audio", [&] { writeFile(src_ / "UI/Main/click.wav", "text"); }, "not a WAV or Ogg"},
+        // Content that only a decoder can tell from the real thing names itself at pack time.
+        {"noise after a WAV header",
+         [&] {
+             std::mt19937 random(7);
+             std::string noise = "RIFF\x40\x1f\0\0WAVE";
+             for (int i = 0; i < 8000; ++i) noise.push_back(char(random()));
+             writeFile(src_ / "UI/Main/noise.wav", noise);
+         },
+         "UI/Main/noise.wav: "},
+        {"cut PNG", [&] { auto b = png(64, 64, {9, 9, 9, 255}); writeFile(src_ / "UI/Common/cut.png", std::string(b.begin(), b.begin() + b.size() / 2)); },
+         "UI/Common/cut.png"},
+        {"broken template", [&] { writeFile(src_ / "UI/Main/Broken.json", R"({"name": "Broken", "children": [)"); },
+         "UI/Main/Broken.json"},
         {"atlas of nothing",
          [&] { writeFile(src_ / "_main_spriteatlas_icons/Icons.spriteatlas.json", R"({"sprites": ["UI/None"]})"); },
          "names no image"},

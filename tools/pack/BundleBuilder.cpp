@@ -13,6 +13,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetPayload.h"
+#include "engine/assets/AudioClip.h"
 #include "engine/assets/BundleFormat.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/ImageCodec.h"
@@ -460,6 +461,8 @@ private:
                                  std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
                 const bool ogg = bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
                 if (!wav && !ogg) fail(s.rel + ": not a WAV or Ogg file");
+                // Decoded as the player will, so a clip that cannot play fails here and not on a device.
+                if (!engine::AudioClip::Decode(s.name, bytes, &error)) fail(s.rel + ": " + error);
                 add(key, {s.name, "AudioClip"}, std::move(bytes), s.rel);
                 break;
             }
