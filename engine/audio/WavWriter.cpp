@@ -1,83 +1,53 @@
 #include "engine/audio/WavWriter.h"
 
+#include <sndfile.h>
+
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace engine {
 
-namespace {
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(v & 0xff);
-    out.push_back((v >> 8) & 0xff);
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
-void tag(std::vector<uint8_t>& out, const char* t) { out.insert(out.end(), t, t + 4); }
-}  // namespace
-
 bool WavWriter::open(const std::string& path, int channels, int sampleRate, std::string& error) {
     close();
-    file_ = std::fopen(path.c_str(), "wb");
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    file_ = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file_) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
+        error = "cannot create " + path + ": " + sf_strerror(nullptr);
         return false;
     }
+    sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     channels_ = channels;
     frames_ = 0;
-    std::vector<uint8_t> h;
-    tag(h, "RIFF");
-    put32(h, 36);
-    tag(h, "WAVE");
-    tag(h, "fmt ");
-    put32(h, 16);
-    put16(h, 1);  // PCM
-    put16(h, channels);
-    put32(h, sampleRate);
-    put32(h, sampleRate * channels * 2);
-    put16(h, channels * 2);
-    put16(h, 16);
-    tag(h, "data");
-    put32(h, 0);
-    std::fwrite(h.data(), 1, h.size(), file_);
+    path_ = path;
+    error_.clear();
     return true;
 }
 
 void WavWriter::write(std::span<const float> samples) {
     if (!file_ || samples.empty()) return;
-    std::vector<uint8_t> out;
-    out.reserve(samples.size() * 2);
-    for (float s : samples) {
-        const auto v = static_cast<int16_t>(std::lround(std::clamp(std::isnan(s) ? 0.0f : s, -1.0f, 1.0f) * 32767.0f));
-        put16(out, static_cast<uint16_t>(v));
-    }
-    std::fwrite(out.data(), 1, out.size(), file_);
-    frames_ += static_cast<int64_t>(samples.size()) / channels_;
-    patchHeader();
+    // Converted here rather than by libsndfile, whose float scaling rounds halves differently.
+    std::vector<int16_t> pcm(samples.size());
+    std::transform(samples.begin(), samples.end(), pcm.begin(), [](float s) {
+        return static_cast<int16_t>(std::lround(std::clamp(std::isnan(s) ? 0.0f : s, -1.0f, 1.0f) * 32767.0f));
+    });
+    writePcm16(pcm);
 }
 
-void WavWriter::patchHeader() {
-    const uint64_t data = uint64_t(frames_) * channels_ * 2;
-    const uint32_t dataSize = static_cast<uint32_t>(std::min<uint64_t>(data, 0xffffffffu - 36));
-    std::vector<uint8_t> riff, chunk;
-    put32(riff, 36 + dataSize);
-    put32(chunk, dataSize);
-    const long end = std::ftell(file_);
-    std::fseek(file_, 4, SEEK_SET);
-    std::fwrite(riff.data(), 1, 4, file_);
-    std::fseek(file_, 40, SEEK_SET);
-    std::fwrite(chunk.data(), 1, 4, file_);
-    std::fseek(file_, end, SEEK_SET);
+void WavWriter::writePcm16(std::span<const int16_t> samples) {
+    if (!file_ || samples.empty()) return;
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels_;
+    const sf_count_t written = sf_writef_short(file_, samples.data(), frames);
+    frames_ += written;
+    if (written != frames && error_.empty()) error_ = "cannot write " + path_ + ": " + sf_strerror(file_);
 }
 
 void WavWriter::close() {
     if (!file_) return;
-    patchHeader();
-    std::fclose(file_);
+    sf_close(file_);
     file_ = nullptr;
 }
 

@@ -3,14 +3,15 @@
 // a plucked arpeggio and a bass over A minor, F, C, G), and the effects
 // "build.wav" (hammer knocks), "bell.wav" (a chime) and "wind.wav" (a gust).
 // Synthesized from fixed numbers and a seeded noise source, so the output
-// bytes depend on nothing else. Standard library only.
+// bytes depend on nothing else. Written through the engine's WAV writer.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "engine/audio/WavWriter.h"
 
 namespace {
 
@@ -42,22 +43,19 @@ struct Noise {
 };
 
 bool writeWav(const std::filesystem::path& path, const Stereo& sound, double gain) {
-    std::vector<uint8_t> out;
-    auto put16 = [&](uint16_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
-    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); };
-    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i])); };
-    const uint32_t dataBytes = uint32_t(sound.size() * 4);
-    tag("RIFF"); put32(36 + dataBytes); tag("WAVE");
-    tag("fmt "); put32(16); put16(1); put16(2); put32(kRate); put32(kRate * 4); put16(4); put16(16);
-    tag("data"); put32(dataBytes);
+    std::vector<int16_t> pcm;
+    pcm.reserve(sound.size() * 2);
     for (size_t i = 0; i < sound.size(); ++i)
         for (double v : {sound.left[i], sound.right[i]}) {
             const double x = std::tanh(v * gain);  // soft limit, no clicks from clipping
-            put16(uint16_t(int16_t(std::lround(x * 32000))));
+            pcm.push_back(int16_t(std::lround(x * 32000)));
         }
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-    return bool(f);
+    engine::WavWriter wav;
+    std::string error;
+    if (!wav.open(path.string(), 2, kRate, error)) return false;
+    wav.writePcm16(pcm);
+    wav.close();
+    return wav.ok();
 }
 
 // A plucked note: a few decaying harmonics.
