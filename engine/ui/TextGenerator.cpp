@@ -3,34 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/codec/Utf8.h"
 #include "engine/ui/UIFields.h"
 
 namespace engine {
 
 namespace {
-
-std::u32string decodeUtf8(const std::string& s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = s[i];
-        int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        char32_t cp = n == 0 ? c : n == 1 ? c & 0x1F : n == 2 ? c & 0x0F : c & 0x07;
-        bool ok = n >= 0 && i + n < s.size();
-        for (int k = 1; ok && k <= n; ++k) {
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) ok = false;
-            else cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += n + 1;
-    }
-    return out;
-}
 
 std::optional<Color> namedColor(const std::string& name) {
     static const std::pair<const char*, Color> names[] = {
@@ -51,7 +29,7 @@ bool isCjk(char32_t c) {
 }  // namespace
 
 std::u32string TextGenerator::parseRichText(const std::string& utf8, bool rich, Color base, std::vector<Color32>& colors) {
-    const std::u32string in = decodeUtf8(utf8);
+    const std::u32string in = utf8Decode(utf8);
     std::u32string out;
     colors.clear();
     std::vector<Color> stack{base};

@@ -1,0 +1,26 @@
+// UTF-8 decoding shared by the text layout and the socket's log form. Only
+// shortest-form sequences of scalar values count as valid; every byte that
+// does not start one reads as U+FFFD and decoding goes on at the next byte,
+// so no input is lost silently and none can smuggle an overlong character.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// The code point starting at text[at] and its length in bytes (1 and U+FFFD for an invalid byte).
+struct Utf8Char {
+    char32_t codePoint;
+    size_t length;
+};
+Utf8Char utf8At(std::string_view text, size_t at);
+
+std::u32string utf8Decode(std::string_view text);
+// Valid UTF-8 kept as it is, each invalid byte replaced by U+FFFD's encoding.
+std::string utf8Sanitize(std::string_view bytes);
+
+}  // namespace engine
