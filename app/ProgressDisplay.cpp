@@ -3,15 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
 #include "app/Player.h"
+#include "app/ProgressMeter.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/web/HttpTransferPool.h"
 #include "startup/UpdateFailure.h"
 #include "startup/UpdatePanel.h"
 
@@ -25,6 +28,7 @@ struct State {
     std::string line;      // what the live line shows now
     int percent = -1;      // last logged progress
     std::string tip;       // last logged tip ("" = none shown)
+    ProgressMeter meter;   // the transfers' bytes and speed
 };
 
 State& state() {
@@ -42,11 +46,15 @@ void observe() {
     GameWork::UpdatePanel* panel = GameWork::UpdatePanel::Instance();
     if (!panel) return;
     const int percent = panel->mSlider ? static_cast<int>(std::lround(panel->mSlider->value() * 100)) : 0;
-    const std::string speed = panel->textSpeed ? panel->textSpeed->text : "";
+    State& s = state();
+    s.meter.sample(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+                   engine::HttpTransferPool::bytesReceived());
+    // The live line shows the meter's figures once bytes arrive; the screen's text keeps its own sampling.
+    const std::string meter = s.meter.text();
+    const std::string speed = !meter.empty() ? meter : panel->textSpeed ? panel->textSpeed->text : "";
     const bool tipShown = panel->tipsPanel && panel->tipsPanel->activeSelf();
     const std::string tip = tipShown && panel->textTipPanel ? panel->textTipPanel->text : "";
     const std::string reason = tipShown ? GameWork::UpdateFailure::Reason() : "";
-    State& s = state();
     if (s.live) {
         std::lock_guard lock(s.mutex);
         const std::string line = ProgressDisplay::Line(percent, speed, tip, reason);

@@ -17,6 +17,8 @@ HttpPolicy& policy() {
 }
 }  // namespace
 
+std::string HttpPolicy::defaultUserAgent() { return std::string("norhaven/") + NH_VERSION; }
+
 HttpPolicy HttpPolicy::current() {
     std::lock_guard lock(policyMutex());
     return policy();
@@ -36,6 +38,7 @@ void HttpPolicy::applyTo(void* curlEasy, const std::string& caOverride) const {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());  // copied by libcurl
     const std::string& ca = caOverride.empty() ? caFile : caOverride;
     if (!ca.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
 }

@@ -2,7 +2,8 @@
 // requests and the download pool's transfers verify certificates against the
 // same CA bundle, give up on the same connect time-out and abort on the same
 // stall rule (below a minimum speed for a bounded time), so a server that
-// stops sending never holds a request for good.
+// stops sending never holds a request for good. Every request names itself
+// as "norhaven/<version>".
 #pragma once
 
 #include <string>
@@ -14,6 +15,9 @@ struct HttpPolicy {
     long connectTimeoutSeconds = 15;
     long lowSpeedBytes = 1;         // a transfer slower than this many bytes per second...
     long lowSpeedSeconds = 30;      // ...for this many seconds is aborted
+    std::string userAgent = defaultUserAgent();
+
+    static std::string defaultUserAgent();  // "norhaven/" + the project version
 
     static HttpPolicy current();
     static void set(const HttpPolicy& policy);

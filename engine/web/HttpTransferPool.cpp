@@ -109,6 +109,8 @@ bool beginBody(Transfer& t) {
     return true;
 }
 
+std::atomic<uint64_t> bodyBytesOfProcess{0};
+
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
@@ -123,6 +125,7 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
         return 0;
     }
     t->bytes += n;
+    bodyBytesOfProcess.fetch_add(n, std::memory_order_relaxed);
     return n;
 }
 
@@ -168,6 +171,8 @@ struct HttpTransferPool::Impl {
     void collectDone();
     void hand(std::unique_ptr<Transfer> t, HttpTransferResult result);
 };
+
+uint64_t HttpTransferPool::bytesReceived() { return bodyBytesOfProcess.load(std::memory_order_relaxed); }
 
 HttpTransferPool& HttpTransferPool::shared() {
     // Never destroyed: late completions may still arrive while the process exits.

@@ -63,6 +63,9 @@ public:
     bool download(const std::string& url, const std::string& file, const HttpDownloadOptions& options, Handler handler,
                   std::string* error = nullptr);
 
+    // Body bytes written by every transfer of every pool of the process so far (progress displays).
+    static uint64_t bytesReceived();
+
     // Transfers started and not yet handed to their handler.
     size_t inFlight() const;
     // Blocks until every started transfer's handler has returned (tests, tools).

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
+#include "engine/web/HttpPolicy.h"
 #include "engine/web/HttpTransferPool.h"
 #include "startup/AppConst.h"
 #include "startup/DownloadThread.h"
@@ -62,6 +64,11 @@ TEST_F(UpdatePipelineTest, FreshInstallExtractsThenUpdatesFromNginx) {
     EXPECT_EQ(nginx.requestCount("/toupdate/android/sub/deep/new.bin?v="), 1);
     EXPECT_EQ(nginx.requestCount("/unity-app-force-update?t="), 1);
     EXPECT_EQ(AppConst::SeverResVersion, 2);
+    // The web loader (version file, list) and the download worker (files) name the player alike.
+    const std::string agent = engine::HttpPolicy::defaultUserAgent();
+    EXPECT_TRUE(std::regex_match(agent, std::regex(R"(norhaven/\d+\.\d+\.\d+)"))) << agent;
+    for (const char* uri : {"/unity-app-force-update?t=", "/toupdate/android/files.txt?v=", "/sub/deep/new.bin?v="})
+        EXPECT_EQ(nginx.userAgents(uri), std::vector<std::string>{agent}) << uri;
 }
 
 TEST_F(UpdatePipelineTest, CorruptedAndCutOffDownloadsAreFetchedUntilTheyMatch) {

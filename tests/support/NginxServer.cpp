@@ -39,6 +39,8 @@ bool NginxServer::start(const std::string& root) {
              << "http {\n"
              << "  log_format plain '$request_uri $status $body_bytes_sent $http_range';\n"
              << "  access_log " << p << "/logs/access.log plain;\n"
+             << "  log_format agents '$request_uri $http_user_agent';\n"
+             << "  access_log " << p << "/logs/agents.log agents;\n"
              << "  client_body_temp_path " << p << "/tmp/body;\n"
              << "  proxy_temp_path " << p << "/tmp/proxy;\n"
              << "  fastcgi_temp_path " << p << "/tmp/fastcgi;\n"
@@ -80,6 +82,17 @@ int NginxServer::requestCount(const std::string& fragment) const {
     while (std::getline(in, line))
         if (line.find(fragment) != std::string::npos) ++n;
     return n;
+}
+
+std::vector<std::string> NginxServer::userAgents(const std::string& fragment) const {
+    std::ifstream in(prefix_ / "logs/agents.log");
+    std::vector<std::string> agents;
+    for (std::string line; std::getline(in, line);) {
+        const size_t space = line.find(' ');
+        if (space != std::string::npos && line.substr(0, space).find(fragment) != std::string::npos)
+            agents.push_back(line.substr(space + 1));
+    }
+    return agents;
 }
 
 std::string NginxServer::accessLog() const { return readFile(prefix_ / "logs/access.log"); }

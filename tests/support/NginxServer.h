@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EngineFixture.h"
@@ -30,6 +31,8 @@ public:
     int requestCount(const std::string& fragment) const;
     // Body bytes sent for those requests, cut-off ones included.
     uint64_t bytesServed(const std::string& fragment) const;
+    // The User-Agent of each request whose URI contains fragment, in order.
+    std::vector<std::string> userAgents(const std::string& fragment) const;
     std::string accessLog() const;
     const std::string& error() const { return error_; }
     static bool available();
