@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <cmath>
 #include <fstream>
 #include <map>
 
@@ -112,17 +112,16 @@ void Log::writeEntry(LogEntry entry) {
 std::string Log::formatLine(const LogEntry& e) { return formatLine(e, format()); }
 
 std::string Log::formatLine(const LogEntry& e, LogFormat format) {
-    char time[32];
     if (format == LogFormat::Json) {
-        std::snprintf(time, sizeof time, "%.3f", e.time);
         // Field order is fixed (ordered_json) so lines read the same in every tool.
-        nlohmann::ordered_json line{{"time", nlohmann::ordered_json::number_float_t(std::strtod(time, nullptr))},
+        nlohmann::ordered_json line{{"time", std::round(e.time * 1000) / 1000},
                                     {"level", logLevelName(e.level)},
                                     {"subsystem", e.subsystem}};
         if (!e.tag.empty()) line["tag"] = e.tag;
         line["message"] = e.text;
         return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     }
+    char time[32];
     std::snprintf(time, sizeof time, "%8.3f", e.time);
     std::string line = time;
     line += ' ';
