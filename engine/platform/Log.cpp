@@ -34,12 +34,14 @@ LogState& state() {
     return s;
 }
 
-// The project root as this file was named to the compiler (absolute, or relative under ccache).
-std::string_view projectRoot() {
-    static const std::string root = [] {
+// The project root as this file was named to the compiler (absolute, relative under ccache, or
+// empty when compiled from the root); none when the name does not end as expected.
+const std::optional<std::string>& projectRoot() {
+    static const std::optional<std::string> root = []() -> std::optional<std::string> {
         const std::string_view self = std::source_location::current().file_name();
         const std::string_view tail = "engine/platform/Log.cpp";
-        return std::string(self.ends_with(tail) ? self.substr(0, self.size() - tail.size()) : std::string_view{});
+        if (!self.ends_with(tail)) return std::nullopt;
+        return std::string(self.substr(0, self.size() - tail.size()));
     }();
     return root;
 }
@@ -85,9 +87,10 @@ std::optional<LogFormat> logFormatByName(std::string_view name) {
 double Log::now() { return std::chrono::duration<double>(Clock::now() - startTime()).count(); }
 
 std::string Log::subsystemOf(std::string_view file) {
-    const std::string_view root = projectRoot();
-    if (root.empty() || !file.starts_with(root)) return "";
-    file.remove_prefix(root.size());
+    const auto& root = projectRoot();
+    if (!root || !file.starts_with(*root)) return "";
+    if (root->empty() && (file.starts_with('/') || file.starts_with(".."))) return "";
+    file.remove_prefix(root->size());
     const size_t slash = file.rfind('/');
     return slash == std::string_view::npos ? "" : std::string(file.substr(0, slash));
 }
