@@ -54,24 +54,60 @@ public enum DisType {
 
 namespace GameWork {
 
-// The shell hands every socket event to the gameplay receiver through here:
-// one call per event that builds the records and calls "OnSocket" through a
-// delegate found once per domain.
+// The shell hands the frame's socket events to the gameplay receiver through
+// here: one call a frame, which takes the events from the shell in passes
+// and calls "OnSocket" for each, through a delegate found once per domain.
 internal static class SocketEventSink {
     static System.Action<NetArgs> onSocket;
     static bool looked;
+    // One pass: per event proto, code, flags (1 data, 2 packet), hlen, tos,
+    // tlen, seq, data length; the bodies back to back.
+    const int Fields = 8;
+    static int[] fields = new int[Fields * 256];
+    static byte[] bodies = new byte[1 << 16];
 
-    // False when the domain has no "HotFix_Project._NetWork"."OnSocket".
-    static bool Deliver(int proto, byte[] data, int code, bool hasPacket, int hlen, int tos, int tlen, int seq) {
+    static void Pump() {
         if (!looked) {
             onSocket = FindReceiver();
             looked = true;
         }
-        if (onSocket == null) return false;
-        Packet ket = hasPacket ? new Packet((byte)hlen, (byte)tos, (short)tlen, seq) : null;
-        onSocket(new NetArgs(proto, data, code, ket));
-        return true;
+        for (;;) {
+            int n = __Take(fields, bodies);
+            if (n == 0) return;
+            if (n < 0) {
+                bodies = new byte[System.Math.Max(-n, bodies.Length * 2)];
+                continue;
+            }
+            System.Action<NetArgs> receiver = onSocket;
+            if (receiver == null) continue;  // taken and dropped, as without a receiver
+            int[] f = fields;
+            byte[] from = bodies;
+            int i = 0;
+            try {
+                for (int at = 0, e = 0; i < n; i++, e += Fields) {
+                    byte[] data = null;
+                    int flags = f[e + 2];
+                    if ((flags & 1) != 0) {
+                        int length = f[e + 7];
+                        data = new byte[length];
+                        System.Buffer.BlockCopy(from, at, data, 0, length);
+                        at += length;
+                    }
+                    Packet ket = (flags & 2) != 0 ? new Packet((byte)f[e + 3], (byte)f[e + 4], (short)f[e + 5], f[e + 6]) : null;
+                    receiver(new NetArgs(f[e], data, f[e + 1], ket));
+                }
+            } catch {
+                // The events after the one that threw go out next frame.
+                __Untake(n - i - 1);
+                throw;
+            }
+        }
     }
+
+    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+    static extern int __Take(int[] fields, byte[] bodies);
+    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+    static extern void __Untake(int count);
 
     static System.Action<NetArgs> FindReceiver() {
         const System.Reflection.BindingFlags all = System.Reflection.BindingFlags.Static |
