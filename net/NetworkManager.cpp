@@ -35,9 +35,12 @@ void sendMessageCall(int64_t self, int32_t proto, script::marshal::MArray data) 
 // The manager whose delivery is in the managed sink now.
 NetworkManager* pumping = nullptr;
 
-int32_t takeCall(script::marshal::MArray fields, script::marshal::MArray bodies) {
-    if (!pumping) return 0;
-    return pumping->Take(script::marshal::elements<int32_t>(fields), script::marshal::elements<uint8_t>(bodies));
+int32_t takeCall(script::marshal::MArray fields) {
+    return pumping ? pumping->Take(script::marshal::elements<int32_t>(fields)) : 0;
+}
+
+void fillCall(script::marshal::MArray datas) {
+    if (pumping) pumping->Fill(script::marshal::elements<script::marshal::MArray>(datas));
 }
 
 void untakeCall(int32_t count) {
@@ -48,6 +51,7 @@ void untakeCall(int32_t count) {
     script::ScriptRuntime::addInternalCall("GameWork.NetworkManager::__SendMessage2",
                                            reinterpret_cast<const void*>(&sendMessageCall));
     script::ScriptRuntime::addInternalCall("GameWork.SocketEventSink::__Take", reinterpret_cast<const void*>(&takeCall));
+    script::ScriptRuntime::addInternalCall("GameWork.SocketEventSink::__Fill", reinterpret_cast<const void*>(&fillCall));
     script::ScriptRuntime::addInternalCall("GameWork.SocketEventSink::__Untake",
                                            reinterpret_cast<const void*>(&untakeCall));
     return true;
@@ -198,22 +202,14 @@ void NetworkManager::DeliverToScript() {
     domain.Invoke(pump_, script::ScriptObject{}, {});
 }
 
-int NetworkManager::Take(std::span<int32_t> fields, std::span<uint8_t> bodies) {
+int NetworkManager::Take(std::span<int32_t> fields) {
     taken_.clear();
     if (budgetSpent_) return 0;
     const engine::FrameBudget& budget = engine::Engine::current().frameBudget();
     const size_t capacity = fields.size() / kFields;
-    size_t used = 0;
     NetEvent event;
     Taken at{};
     while (taken_.size() < capacity && NextEvent(event, &at)) {
-        const size_t length = event.hasData ? event.data.size() : 0;
-        if (length > bodies.size() - used) {
-            delivering_[at.batch]->seek(at.position);
-            deliveringAt_ = at.batch;
-            if (taken_.empty()) return -static_cast<int>(length);
-            break;
-        }
         int32_t* f = fields.data() + taken_.size() * kFields;
         f[0] = event.proto;
         f[1] = event.errocode;
@@ -222,9 +218,8 @@ int NetworkManager::Take(std::span<int32_t> fields, std::span<uint8_t> bodies) {
         f[4] = event.ket.tos;
         f[5] = event.ket.tlen;
         f[6] = event.ket.seq;
-        f[7] = static_cast<int32_t>(length);
-        if (length) std::memcpy(bodies.data() + used, event.data.data(), length);
-        used += length;
+        f[7] = event.hasData ? static_cast<int32_t>(event.data.size()) : 0;
+        at.data = event.hasData ? event.data : std::span<const uint8_t>{};
         taken_.push_back(at);
         if (taken_.size() % kBudgetStride == 0 && !budget.left()) {
             budgetSpent_ = true;
@@ -232,6 +227,16 @@ int NetworkManager::Take(std::span<int32_t> fields, std::span<uint8_t> bodies) {
         }
     }
     return static_cast<int>(taken_.size());
+}
+
+void NetworkManager::Fill(std::span<script::marshal::MArray> datas) {
+    // The bodies stay in their batches, which are not released before the
+    // frame's delivery ends.
+    for (size_t i = 0; i < taken_.size() && i < datas.size(); ++i) {
+        const std::span<const uint8_t> body = taken_[i].data;
+        if (body.empty() || script::marshal::length(datas[i]) != body.size()) continue;
+        std::memcpy(script::marshal::elements(datas[i], 1), body.data(), body.size());
+    }
 }
 
 void NetworkManager::Untake(size_t count) {

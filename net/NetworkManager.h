@@ -19,6 +19,7 @@
 #include "net/NetEvent.h"
 #include "net/Packet.h"
 #include "net/SocketClient.h"
+#include "script/Marshal.h"
 #include "startup/BaseManager.h"
 
 namespace script {
@@ -52,10 +53,11 @@ public:
 
     static void bindMembers(engine::ClassBinder<NetworkManager>& b);
 
-    // The managed sink's pass: events into `fields` (kFields each) and their
-    // bodies into `bodies`, back to back; 0 when the frame's events or its
-    // budget are done, -n when the next body alone needs n bytes.
-    int Take(std::span<int32_t> fields, std::span<uint8_t> bodies);
+    // The managed sink's pass: events into `fields` (kFields each); 0 when
+    // the frame's events or its budget are done.
+    int Take(std::span<int32_t> fields);
+    // Their bodies into the data arrays the sink made for them.
+    void Fill(std::span<script::marshal::MArray> datas);
     // The last `count` events of the last pass were not delivered.
     void Untake(size_t count);
 
@@ -69,6 +71,7 @@ private:
     struct Taken {
         size_t batch;
         EventBatch::Position position;
+        std::span<const uint8_t> data;
     };
     // Fields of an event in the managed sink's pass: proto, code, flags
     // (1 data, 2 packet), hlen, tos, tlen, seq, data length.

@@ -61,51 +61,46 @@ internal static class SocketEventSink {
     static System.Action<NetArgs> onSocket;
     static bool looked;
     // One pass: per event proto, code, flags (1 data, 2 packet), hlen, tos,
-    // tlen, seq, data length; the bodies back to back.
+    // tlen, seq, data length; the shell then fills the data arrays made here.
     const int Fields = 8;
-    static int[] fields = new int[Fields * 256];
-    static byte[] bodies = new byte[1 << 16];
+    const int Pass = 256;
+    static int[] fields = new int[Fields * Pass];
+    static byte[][] datas = new byte[Pass][];
 
     static void Pump() {
         if (!looked) {
             onSocket = FindReceiver();
             looked = true;
         }
+        System.Action<NetArgs> receiver = onSocket;
+        int[] f = fields;
+        byte[][] d = datas;
         for (;;) {
-            int n = __Take(fields, bodies);
-            if (n == 0) return;
-            if (n < 0) {
-                bodies = new byte[System.Math.Max(-n, bodies.Length * 2)];
-                continue;
-            }
-            System.Action<NetArgs> receiver = onSocket;
+            int n = __Take(f);
+            if (n == 0) break;
             if (receiver == null) continue;  // taken and dropped, as without a receiver
-            int[] f = fields;
-            byte[] from = bodies;
-            int i = 0;
+            for (int i = 0, e = 0; i < n; i++, e += Fields)
+                d[i] = (f[e + 2] & 1) != 0 ? new byte[f[e + 7]] : null;
+            __Fill(d);
+            int at = 0;
             try {
-                for (int at = 0, e = 0; i < n; i++, e += Fields) {
-                    byte[] data = null;
-                    int flags = f[e + 2];
-                    if ((flags & 1) != 0) {
-                        int length = f[e + 7];
-                        data = new byte[length];
-                        System.Buffer.BlockCopy(from, at, data, 0, length);
-                        at += length;
-                    }
-                    Packet ket = (flags & 2) != 0 ? new Packet((byte)f[e + 3], (byte)f[e + 4], (short)f[e + 5], f[e + 6]) : null;
-                    receiver(new NetArgs(f[e], data, f[e + 1], ket));
+                for (int e = 0; at < n; at++, e += Fields) {
+                    Packet ket = (f[e + 2] & 2) != 0 ? new Packet((byte)f[e + 3], (byte)f[e + 4], (short)f[e + 5], f[e + 6]) : null;
+                    receiver(new NetArgs(f[e], d[at], f[e + 1], ket));
                 }
             } catch {
                 // The events after the one that threw go out next frame.
-                __Untake(n - i - 1);
+                __Untake(n - at - 1);
                 throw;
             }
         }
+        System.Array.Clear(d, 0, Pass);
     }
 
     [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-    static extern int __Take(int[] fields, byte[] bodies);
+    static extern int __Take(int[] fields);
+    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+    static extern void __Fill(byte[][] datas);
     [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
     static extern void __Untake(int count);
 
