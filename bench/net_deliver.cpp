@@ -11,9 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/BenchGameServer.h"
 #include "bench/BenchReport.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
@@ -21,7 +21,6 @@
 #include "script/ScriptDomain.h"
 #include "startup/AppConst.h"
 #include "startup/GameManager.h"
-#include "tests/support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -30,26 +29,6 @@ using script::Value;
 namespace {
 
 const fs::path exeDir = fs::read_symlink("/proc/self/exe").parent_path();
-
-class Server {
-public:
-    explicit Server(std::vector<std::string> options) {
-        std::vector<std::string> args{(exeDir / "norhaven-devserver").string(), "game", "--port", "0",
-                                      "--exit-with-parent", "--no-echo"};
-        args.insert(args.end(), options.begin(), options.end());
-        const auto line = process_.start(args) ? process_.readLine(std::chrono::seconds(10)) : std::nullopt;
-        if (!line || line->rfind("listening 127.0.0.1:", 0) != 0) {
-            std::fprintf(stderr, "cannot start the dev game server\n");
-            std::exit(1);
-        }
-        port_ = std::stoi(line->substr(line->rfind(':') + 1));
-    }
-    int port() const { return port_; }
-
-private:
-    testsupport::ChildProcess process_;
-    int port_ = 0;
-};
 
 // The wire form of `count` messages (id 1, code 0, 16 data bytes starting
 // with their index), queued in reads of 4,096 as the socket reader queues them.
@@ -86,7 +65,7 @@ struct Game {
 };
 
 // Frames per second a 30 fps player keeps for `seconds` while connected.
-double framesPerSecond(engine::Engine& eng, Server& server, double seconds) {
+double framesPerSecond(engine::Engine& eng, benchreport::GameServer& server, double seconds) {
     GameWork::NetworkManager* net = GameWork::NetworkManager::Instance();
     GameWork::AppConst::SocketAddress = "127.0.0.1";
     GameWork::AppConst::SocketPort = server.port();
@@ -146,11 +125,11 @@ int main() {
         eng.setClock(std::make_unique<engine::RealTimeClock>([] { return 1.0 / 30; }));
         double silent = 0, flooded = 0;
         {
-            Server server({});
+            benchreport::GameServer server({"--no-echo"});
             silent = framesPerSecond(eng, server, 3);
         }
         {
-            Server server({"--push", "1000000000", "--body", "16"});
+            benchreport::GameServer server({"--no-echo", "--push", "1000000000", "--body", "16"});
             game.call("Reset");
             flooded = framesPerSecond(eng, server, 3);
             std::printf("flood: %ld events reached OnSocket in order (%ld out of order), %.1f fps vs %.1f silent\n",
