@@ -632,7 +632,7 @@ void Renderer::renderFrame() {
 
 void Renderer::fenceFrame() {
     // A swap chain's bound, kept without one too: the frame is flushed
-    // behind a fence and the one before the last must be done, so commands
+    // behind a fence and the frame two before it must be done, so commands
     // and their memory never pile up and a read-back waits for one frame at
     // most.
     gl_->inFlight.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
