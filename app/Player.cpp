@@ -47,25 +47,20 @@ private:
 };
 
 // --steady: the same fixed steps as --fast, each frame waiting for its
-// moment on the wall clock like a device would; game time never runs ahead
-// of the wall clock, and a run behind it is not rushed to catch up.
+// moment on the wall clock like a device would (engine::FramePacer's rule);
+// game time never runs ahead of the wall clock.
 class SteadyClock : public engine::FrameClock {
 public:
     explicit SteadyClock(std::function<double()> interval) : interval_(std::move(interval)) {}
     double nextFrame() override {
         const double step = interval_();
-        const auto now = std::chrono::steady_clock::now();
-        if (first_ || deadline_ < now) deadline_ = now;
-        first_ = false;
-        deadline_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(step));
-        std::this_thread::sleep_until(deadline_);
+        pacer_.wait(step);
         return step;
     }
 
 private:
     std::function<double()> interval_;
-    std::chrono::steady_clock::time_point deadline_;
-    bool first_ = true;
+    engine::FramePacer pacer_;
 };
 
 // Writes frame-000123.png of what the screen shows; false (logged) on failure.

@@ -15,37 +15,22 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchGameServer.h"
 #include "bench/BenchReport.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
 #include "net/NetworkManager.h"
 #include "startup/AppConst.h"
-#include "tests/support/ChildProcess.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // The dev game server pushing `packets` packets of `body` data bytes.
-class Server {
+class Server : public benchreport::GameServer {
 public:
-    Server(long packets, size_t body) {
-        const std::string exe = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "norhaven-devserver").string();
-        const auto line = process_.start({exe, "game", "--port", "0", "--exit-with-parent", "--no-echo", "--push",
-                                          std::to_string(packets), "--body", std::to_string(body)})
-                              ? process_.readLine(std::chrono::seconds(10))
-                              : std::nullopt;
-        if (!line || line->rfind("listening 127.0.0.1:", 0) != 0) {
-            std::fprintf(stderr, "cannot start %s\n", exe.c_str());
-            std::exit(1);
-        }
-        port_ = std::stoi(line->substr(line->rfind(':') + 1));
-    }
-    int port() const { return port_; }
-
-private:
-    testsupport::ChildProcess process_;
-    int port_ = 0;
+    Server(long packets, size_t body)
+        : GameServer({"--no-echo", "--push", std::to_string(packets), "--body", std::to_string(body)}) {}
 };
 
 // Reads the stream and counts whole packets by their length field.

@@ -55,6 +55,16 @@ public:
             return PacketFramer::Decode({header + PacketFramer::HeaderLength, body}, out);
         }
     }
+    // Where delivery stands, to return to when events were taken but not
+    // delivered.
+    struct Position {
+        size_t next, cursor;
+    };
+    Position position() const { return {next, cursor_}; }
+    void seek(Position p) {
+        next = p.next;
+        cursor_ = p.cursor;
+    }
     // Memory the events take.
     size_t Bytes() const { return bytes_; }
     // Memory the batch keeps for reuse.

@@ -1,7 +1,9 @@
 #include "net/NetworkManager.h"
 
+#include <cstring>
 #include <stdexcept>
 
+#include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
 #include "net/ByteBuffer.h"
 #include "script/Marshal.h"
@@ -30,9 +32,28 @@ void sendMessageCall(int64_t self, int32_t proto, script::marshal::MArray data) 
     }
 }
 
+// The manager whose delivery is in the managed sink now.
+NetworkManager* pumping = nullptr;
+
+int32_t takeCall(script::marshal::MArray fields) {
+    return pumping ? pumping->Take(script::marshal::elements<int32_t>(fields)) : 0;
+}
+
+void fillCall(script::marshal::MArray datas) {
+    if (pumping) pumping->Fill(script::marshal::elements<script::marshal::MArray>(datas));
+}
+
+void untakeCall(int32_t count) {
+    if (pumping && count > 0) pumping->Untake(static_cast<size_t>(count));
+}
+
 [[maybe_unused]] const bool sendRegistered = [] {
     script::ScriptRuntime::addInternalCall("GameWork.NetworkManager::__SendMessage2",
                                            reinterpret_cast<const void*>(&sendMessageCall));
+    script::ScriptRuntime::addInternalCall("GameWork.SocketEventSink::__Take", reinterpret_cast<const void*>(&takeCall));
+    script::ScriptRuntime::addInternalCall("GameWork.SocketEventSink::__Fill", reinterpret_cast<const void*>(&fillCall));
+    script::ScriptRuntime::addInternalCall("GameWork.SocketEventSink::__Untake",
+                                           reinterpret_cast<const void*>(&untakeCall));
     return true;
 }();
 }  // namespace
@@ -107,67 +128,130 @@ void NetworkManager::Update() {
         std::lock_guard lock(hookLock);
         hook = deliveryHook;
     }
-    // What is queued now, and nothing that comes in while it is delivered:
-    // the frame ends however fast the server sends. An exception from the
-    // gameplay code ends this frame's delivery, as an exception ends any
-    // per-frame call: it is logged, and the events behind it go out first
-    // next frame.
-    EventQueue::Batches& batches = delivering_;
-    mEvents.TakeAll(batches);
-    NetEvent event;
-    for (size_t b = 0; b < batches.size(); ++b) {
-        EventBatch& batch = *batches[b];
-        while (batch.next < batch.size()) {
-            if (!batch.NextEvent(event)) continue;  // a body too short for its fields, logged
-            try {
-                if (hook) {
-                    hook(event);
-                } else {
-                    Deliver(event);
-                }
-            } catch (const std::exception& e) {
-                engine::Log::error(e.what());
-                if (batch.next == batch.size()) mEvents.Release(std::move(batches[b++]));
-                mEvents.PutBack(EventQueue::Batches(std::make_move_iterator(batches.begin() + static_cast<std::ptrdiff_t>(b)),
-                                                    std::make_move_iterator(batches.end())));
-                batches.clear();
-                return;
+    // What is queued now, within the frame's budget; the rest and what comes
+    // in meanwhile go out first next frame. An exception from the gameplay
+    // code ends this frame's delivery, as an exception ends any per-frame
+    // call: it is logged, and the events behind it go out first next frame.
+    mEvents.TakeAll(delivering_);
+    if (delivering_.empty()) return;
+    const engine::FrameBudget& budget = engine::Engine::current().frameBudget();
+    try {
+        if (hook) {
+            NetEvent event;
+            for (size_t n = 1; NextEvent(event, nullptr); ++n) {
+                hook(event);
+                if (n % kBudgetStride == 0 && !budget.left()) break;
             }
+        } else {
+            DeliverToScript();
         }
-        mEvents.Release(std::move(batches[b]));
+    } catch (const std::exception& e) {
+        engine::Log::error(e.what());
     }
-    batches.clear();
+    EndDelivery();
 }
 
-void NetworkManager::Deliver(const NetEvent& event) {
+bool NetworkManager::NextEvent(NetEvent& event, Taken* at) {
+    for (; deliveringAt_ < delivering_.size(); ++deliveringAt_) {
+        EventBatch& batch = *delivering_[deliveringAt_];
+        while (batch.next < batch.size()) {
+            if (at) *at = {deliveringAt_, batch.position()};
+            if (batch.NextEvent(event)) return true;  // else a body too short for its fields, logged
+        }
+    }
+    return false;
+}
+
+void NetworkManager::EndDelivery() {
+    size_t done = deliveringAt_;
+    while (done < delivering_.size() && delivering_[done]->next >= delivering_[done]->size()) ++done;
+    for (size_t i = 0; i < done; ++i) mEvents.Release(std::move(delivering_[i]));
+    if (done < delivering_.size())
+        mEvents.PutBack(EventQueue::Batches(std::make_move_iterator(delivering_.begin() + static_cast<std::ptrdiff_t>(done)),
+                                            std::make_move_iterator(delivering_.end())));
+    delivering_.clear();
+    deliveringAt_ = 0;
+    taken_.clear();
+}
+
+void NetworkManager::DeliverToScript() {
     // Only gameplay code opens connections, so its domain exists by now.
     GameManager* game = GameManager::Instance();
     if (!game || !game->appdomain) {
-        engine::Log::error("socket event " + std::to_string(event.proto) + " dropped: no script domain");
+        NetEvent event;
+        while (NextEvent(event, nullptr))
+            engine::Log::error("socket event " + std::to_string(event.proto) + " dropped: no script domain");
         return;
     }
     script::ScriptDomain& domain = *game->appdomain;
-    // The managed side builds NetArgs and its Packet and calls
-    // "HotFix_Project._NetWork"."OnSocket" (nothing when there is none): one
-    // crossing per event. Its entry is looked up once per script domain.
+    // The managed sink builds NetArgs and their Packets and calls
+    // "HotFix_Project._NetWork"."OnSocket" (nothing when there is none),
+    // taking the events in passes: one crossing per pass, not per event.
     if (receiverDomain_.lock() != game->appdomain) {
         receiverDomain_ = game->appdomain;
         script::ScriptType sink = domain.FindType("GameWork.SocketEventSink");
-        onSocket_ = sink ? sink.GetMethod("Deliver", 8) : nullptr;
-        if (!onSocket_) engine::Log::error("GameWork.dll lacks GameWork.SocketEventSink.Deliver");
+        pump_ = sink ? sink.GetMethod("Pump", 0) : nullptr;
+        if (!pump_) engine::Log::error("GameWork.dll lacks GameWork.SocketEventSink.Pump");
     }
-    if (!onSocket_) return;
-    const Packet ket = event.hasKet ? event.ket : Packet{};
-    script::Value data;
-    if (event.hasData) data = script::Bytes(event.data.begin(), event.data.end());
-    domain.Invoke(onSocket_, script::ScriptObject{},
-                  {script::Value(event.proto), std::move(data), script::Value(event.errocode),
-                   script::Value(event.hasKet), script::Value(int32_t{ket.hlen}),
-                   script::Value(int32_t{ket.tos}), script::Value(int32_t{ket.tlen}), script::Value(ket.seq)});
+    if (!pump_) return;
+    budgetSpent_ = false;
+    pumping = this;
+    struct Done {
+        ~Done() { pumping = nullptr; }
+    } done;
+    domain.Invoke(pump_, script::ScriptObject{}, {});
+}
+
+int NetworkManager::Take(std::span<int32_t> fields) {
+    taken_.clear();
+    if (budgetSpent_) return 0;
+    const engine::FrameBudget& budget = engine::Engine::current().frameBudget();
+    const size_t capacity = fields.size() / kFields;
+    NetEvent event;
+    Taken at{};
+    while (taken_.size() < capacity && NextEvent(event, &at)) {
+        int32_t* f = fields.data() + taken_.size() * kFields;
+        f[0] = event.proto;
+        f[1] = event.errocode;
+        f[2] = (event.hasData ? 1 : 0) | (event.hasKet ? 2 : 0);
+        f[3] = event.ket.hlen;
+        f[4] = event.ket.tos;
+        f[5] = event.ket.tlen;
+        f[6] = event.ket.seq;
+        f[7] = event.hasData ? static_cast<int32_t>(event.data.size()) : 0;
+        at.data = event.hasData ? event.data : std::span<const uint8_t>{};
+        taken_.push_back(at);
+        if (taken_.size() % kBudgetStride == 0 && !budget.left()) {
+            budgetSpent_ = true;
+            break;
+        }
+    }
+    return static_cast<int>(taken_.size());
+}
+
+void NetworkManager::Fill(std::span<script::marshal::MArray> datas) {
+    // The bodies stay in their batches, which are not released before the
+    // frame's delivery ends.
+    for (size_t i = 0; i < taken_.size() && i < datas.size(); ++i) {
+        const std::span<const uint8_t> body = taken_[i].data;
+        if (body.empty() || script::marshal::length(datas[i]) != body.size()) continue;
+        std::memcpy(script::marshal::elements(datas[i], 1), body.data(), body.size());
+    }
+}
+
+void NetworkManager::Untake(size_t count) {
+    if (count == 0 || count > taken_.size()) return;
+    const Taken first = taken_[taken_.size() - count];
+    // Each batch the untaken events came from goes back to its first one.
+    for (size_t i = taken_.size() - count; i < taken_.size(); ++i)
+        if (i == taken_.size() - count || taken_[i].batch != taken_[i - 1].batch)
+            delivering_[taken_[i].batch]->seek(taken_[i].position);
+    deliveringAt_ = first.batch;
+    taken_.resize(taken_.size() - count);
 }
 
 void NetworkManager::OnDestroy() {
-    onSocket_.reset();
+    pump_.reset();
     if (socket) socket->OnRemove();
     engine::Log::info("~NetworkManager was destroy");
     BaseManager<NetworkManager>::OnDestroy();

@@ -1,9 +1,9 @@
 // The main-thread face of the game-server connection. It owns the socket
-// client, assembles outgoing packets, and once per frame hands the socket
-// events queued when the frame's delivery begins to the gameplay code
-// ("HotFix_Project._NetWork"."OnSocket") in arrival order; events that come
-// in meanwhile wait for the next frame, so a flooding server cannot hold a
-// frame. AddEvent may be called from any thread.
+// client, assembles outgoing packets, and once per frame hands socket events
+// to the gameplay code ("HotFix_Project._NetWork"."OnSocket") in arrival
+// order, within the frame's budget (engine::FrameBudget): what is left, and
+// what comes in meanwhile, waits for the next frame, so a flooding server
+// cannot hold a frame. AddEvent may be called from any thread.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "net/EventQueue.h"
@@ -18,6 +19,7 @@
 #include "net/NetEvent.h"
 #include "net/Packet.h"
 #include "net/SocketClient.h"
+#include "script/Marshal.h"
 #include "startup/BaseManager.h"
 
 namespace script {
@@ -51,6 +53,14 @@ public:
 
     static void bindMembers(engine::ClassBinder<NetworkManager>& b);
 
+    // The managed sink's pass: events into `fields` (kFields each); 0 when
+    // the frame's events or its budget are done.
+    int Take(std::span<int32_t> fields);
+    // Their bodies into the data arrays the sink made for them.
+    void Fill(std::span<script::marshal::MArray> datas);
+    // The last `count` events of the last pass were not delivered.
+    void Untake(size_t count);
+
 protected:
     void Awake() override;
     void Update() override;
@@ -58,13 +68,31 @@ protected:
 
 private:
     void ConnectToServer();
-    // Hands the event to the gameplay code.
-    void Deliver(const NetEvent& event);
+    struct Taken {
+        size_t batch;
+        EventBatch::Position position;
+        std::span<const uint8_t> data;
+    };
+    // Fields of an event in the managed sink's pass: proto, code, flags
+    // (1 data, 2 packet), hlen, tos, tlen, seq, data length.
+    static constexpr size_t kFields = 8;
+    // Events between two looks at the budget.
+    static constexpr size_t kBudgetStride = 16;
+    // Hands this frame's events to the gameplay code: one call into the
+    // managed sink, which takes them in passes (Take) and calls "OnSocket".
+    void DeliverToScript();
+    // The next event to deliver, and where it was (at) to go back to.
+    bool NextEvent(NetEvent& event, Taken* at);
+    // Delivered batches go back to the queue's pool, the rest to its front.
+    void EndDelivery();
 
     std::shared_ptr<GameWork::SocketClient> socket;
     EventQueue::Batches delivering_;  // kept between frames for its storage
+    size_t deliveringAt_ = 0;         // the batch in delivering_ being delivered
+    std::vector<Taken> taken_;        // where each event of the managed sink's last pass was
+    bool budgetSpent_ = false;
     std::weak_ptr<script::ScriptDomain> receiverDomain_;
-    std::shared_ptr<script::ScriptMethod> onSocket_;
+    std::shared_ptr<script::ScriptMethod> pump_;
     static inline EventQueue mEvents;
 };
 

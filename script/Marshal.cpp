@@ -25,6 +25,12 @@ Bytes bytes(MArray a) {
     return Bytes(data, data + mono_array_length(arr));
 }
 
+size_t length(MArray a) { return a ? mono_array_length(reinterpret_cast<MonoArray*>(a)) : 0; }
+
+void* elements(MArray a, size_t elementSize) {
+    return a ? mono_array_addr_with_size(reinterpret_cast<MonoArray*>(a), static_cast<int>(elementSize), 0) : nullptr;
+}
+
 engine::StringList strings(MArray a) {
     auto* arr = reinterpret_cast<MonoArray*>(a);
     engine::StringList out;

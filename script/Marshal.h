@@ -3,7 +3,9 @@
 // pointers; nothing here exposes the runtime's headers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "engine/reflect/Variant.h"
@@ -26,6 +28,14 @@ MArray strings(const engine::StringList& list);
 MString str(const std::string& s);
 Bytes bytes(MArray a);
 MArray bytes(const Bytes& b);
+// A managed array's elements in place (empty for null), for the length of
+// the internal call that was handed the array.
+size_t length(MArray a);
+void* elements(MArray a, size_t elementSize);
+template <class T>
+std::span<T> elements(MArray a) {
+    return {static_cast<T*>(elements(a, sizeof(T))), length(a)};
+}
 
 // The shell object behind a managed wrapper's id (nullptr when gone).
 engine::Object* native(int64_t id);

@@ -84,6 +84,7 @@ double Engine::realtimeSinceStartup() const {
 
 void Engine::step() {
     const double dt = clock_->nextFrame();
+    budget_.begin();
     inFrame_ = true;
     time_.frameCount++;
     time_.unscaledDeltaTime = static_cast<float>(dt);
@@ -94,7 +95,7 @@ void Engine::step() {
     input_.beginFrame();
     if (options_.inputFeed) options_.inputFeed->apply(time_.frameCount, input_);
 
-    MainThread::drain();
+    MainThread::drain(budget_);
     for (auto it = asyncLoads_.begin(); it != asyncLoads_.end();) {
         if (it->data.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             ++it;

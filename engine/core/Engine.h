@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioOptions.h"
+#include "engine/core/FrameBudget.h"
 #include "engine/core/FrameClock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneData.h"
@@ -92,6 +93,8 @@ public:
     void setTimeScale(float scale) { time_.timeScale = scale; }
     double realtimeSinceStartup() const;
     FrameClock& clock() { return *clock_; }
+    // The frame's budget for socket events and main-thread completions.
+    FrameBudget& frameBudget() { return budget_; }
     void setClock(std::unique_ptr<FrameClock> clock) { clock_ = std::move(clock); }
 
     // Scene objects.
@@ -201,6 +204,7 @@ private:
 
     EngineOptions options_;
     std::unique_ptr<FrameClock> clock_;
+    FrameBudget budget_;
     TimeState time_;
     SettingsStore settings_;
     ScreenState screen_;

@@ -1,7 +1,5 @@
 #include "engine/core/FrameClock.h"
 
-#include <thread>
-
 namespace engine {
 
 RealTimeClock::RealTimeClock(std::function<double()> interval) : interval_(std::move(interval)) {}
@@ -11,17 +9,12 @@ double RealTimeClock::nextFrame() {
     if (first_) {
         first_ = false;
         last_ = now;
-        deadline_ = now;
+        const double interval = interval_();
+        pacer_.wait(interval);
         // The first frame lasts one interval, as if a frame had just been shown.
-        return interval_();
+        return interval;
     }
-    const double interval = interval_();
-    if (interval > 0) {
-        deadline_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
-        // Far behind (a long frame): restart pacing instead of rushing to catch up.
-        if (deadline_ < now - std::chrono::milliseconds(250)) deadline_ = now;
-        std::this_thread::sleep_until(deadline_);
-    }
+    pacer_.wait(interval_());
     const auto t = Clock::now();
     const double delta = std::chrono::duration<double>(t - last_).count();
     last_ = t;

@@ -1,9 +1,11 @@
 // Where frame durations come from: fixed steps (tests and headless runs;
-// never sleeps) or real time paced to a frame interval.
+// never sleeps) or real time paced to a frame interval (FramePacer's rule).
 #pragma once
 
 #include <chrono>
 #include <functional>
+
+#include "engine/core/FramePacer.h"
 
 namespace engine {
 
@@ -33,8 +35,8 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     std::function<double()> interval_;
+    FramePacer pacer_;
     Clock::time_point last_;
-    Clock::time_point deadline_;
     bool first_ = true;
 };
 

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <deque>
 #include <cstring>
 
 #include "engine/core/Engine.h"
@@ -68,6 +69,8 @@ struct Renderer::Gl {
     TexturePtr white;
     bool reportedError = false;
     GLint maxTextureSize = 2048;
+    // Fences of the frames the GL may still be working on, oldest first.
+    std::deque<GLsync> inFlight;
 };
 
 Renderer& Renderer::instance() {
@@ -619,10 +622,26 @@ void Renderer::renderFrame() {
         glBlitFramebuffer(0, 0, screenW_, screenH_, bx, by, bx + bw, by + bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         gl_->context->swap();
     }
+    fenceFrame();
     RenderTexture::CollectTemporaries();
     if (GLenum err = glGetError(); err != GL_NO_ERROR && !gl_->reportedError) {
         gl_->reportedError = true;
         Log::warning("GL reported error " + std::to_string(err) + " during a frame");
+    }
+}
+
+void Renderer::fenceFrame() {
+    // A swap chain's bound, kept without one too: the frame is flushed
+    // behind a fence and the frame two before it must be done, so commands
+    // and their memory never pile up and a read-back waits for one frame at
+    // most.
+    gl_->inFlight.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    glFlush();
+    while (gl_->inFlight.size() > kFramesInFlight) {
+        GLsync oldest = gl_->inFlight.front();
+        gl_->inFlight.pop_front();
+        glClientWaitSync(oldest, 0, GL_TIMEOUT_IGNORED);
+        glDeleteSync(oldest);
     }
 }
 

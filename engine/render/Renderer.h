@@ -143,6 +143,9 @@ public:
     };
 
 private:
+    // Frames submitted and not yet known to be done, at most.
+    static constexpr size_t kFramesInFlight = 2;
+    void fenceFrame();
     Renderer();
     ~Renderer();
     struct Gl;

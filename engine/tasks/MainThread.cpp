@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <iterator>
 #include <thread>
 
+#include "engine/core/FrameBudget.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -34,6 +36,25 @@ size_t MainThread::drain() {
     }
     for (auto& w : batch) w();
     return batch.size();
+}
+
+size_t MainThread::drain(const FrameBudget& budget) {
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard lock(queue().mutex);
+        batch.swap(queue().work);
+    }
+    size_t ran = 0;
+    while (ran < batch.size()) {
+        batch[ran++]();
+        if (!budget.left()) break;
+    }
+    if (ran < batch.size()) {
+        std::lock_guard lock(queue().mutex);
+        queue().work.insert(queue().work.begin(), std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(ran)),
+                            std::make_move_iterator(batch.end()));
+    }
+    return ran;
 }
 
 size_t MainThread::pending() {

@@ -6,11 +6,16 @@
 
 namespace engine {
 
+class FrameBudget;
+
 class MainThread {
 public:
     static void post(std::function<void()> work);
     // Runs everything posted so far (and what that posts in turn, next frame).
     static size_t drain();
+    // The same within the frame's budget (at least one piece of work); the
+    // rest stays first in line for the next frame.
+    static size_t drain(const FrameBudget& budget);
     static size_t pending();
     static void discardPending();
 

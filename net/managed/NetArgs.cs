@@ -54,24 +54,55 @@ public enum DisType {
 
 namespace GameWork {
 
-// The shell hands every socket event to the gameplay receiver through here:
-// one call per event that builds the records and calls "OnSocket" through a
-// delegate found once per domain.
+// The shell hands the frame's socket events to the gameplay receiver through
+// here: one call a frame, which takes the events from the shell in passes
+// and calls "OnSocket" for each, through a delegate found once per domain.
 internal static class SocketEventSink {
     static System.Action<NetArgs> onSocket;
     static bool looked;
+    // One pass: per event proto, code, flags (1 data, 2 packet), hlen, tos,
+    // tlen, seq, data length; the shell then fills the data arrays made here.
+    const int Fields = 8;
+    const int Pass = 256;
+    static int[] fields = new int[Fields * Pass];
+    static byte[][] datas = new byte[Pass][];
 
-    // False when the domain has no "HotFix_Project._NetWork"."OnSocket".
-    static bool Deliver(int proto, byte[] data, int code, bool hasPacket, int hlen, int tos, int tlen, int seq) {
+    static void Pump() {
         if (!looked) {
             onSocket = FindReceiver();
             looked = true;
         }
-        if (onSocket == null) return false;
-        Packet ket = hasPacket ? new Packet((byte)hlen, (byte)tos, (short)tlen, seq) : null;
-        onSocket(new NetArgs(proto, data, code, ket));
-        return true;
+        System.Action<NetArgs> receiver = onSocket;
+        int[] f = fields;
+        byte[][] d = datas;
+        for (;;) {
+            int n = __Take(f);
+            if (n == 0) break;
+            if (receiver == null) continue;  // taken and dropped, as without a receiver
+            for (int i = 0, e = 0; i < n; i++, e += Fields)
+                d[i] = (f[e + 2] & 1) != 0 ? new byte[f[e + 7]] : null;
+            __Fill(d);
+            int at = 0;
+            try {
+                for (int e = 0; at < n; at++, e += Fields) {
+                    Packet ket = (f[e + 2] & 2) != 0 ? new Packet((byte)f[e + 3], (byte)f[e + 4], (short)f[e + 5], f[e + 6]) : null;
+                    receiver(new NetArgs(f[e], d[at], f[e + 1], ket));
+                }
+            } catch {
+                // The events after the one that threw go out next frame.
+                __Untake(n - at - 1);
+                throw;
+            }
+        }
+        System.Array.Clear(d, 0, Pass);
     }
+
+    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+    static extern int __Take(int[] fields);
+    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+    static extern void __Fill(byte[][] datas);
+    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+    static extern void __Untake(int count);
 
     static System.Action<NetArgs> FindReceiver() {
         const System.Reflection.BindingFlags all = System.Reflection.BindingFlags.Static |

@@ -92,6 +92,23 @@ TEST_F(GameplayTest, AReceiverThatThrowsLosesNoEventAndKeepsTheOrder) {
     EXPECT_EQ(log_.lines(engine::LogLevel::Error).size(), 1u);
 }
 
+TEST_F(GameplayTest, AFrameDeliversWithinItsBudgetAndLeavesTheRestInOrder) {
+    log_.clear();
+    // No time at all: each frame still delivers its first few events.
+    engine::Engine::current().frameBudget().setSeconds(0);
+    for (int i = 0; i < 40; ++i) NetworkManager::AddEvent(i % 2 ? 76 : 78, 0, std::nullopt, std::nullopt);
+    frames(1);
+    const std::string first = seen();
+    EXPECT_FALSE(first.empty());
+    EXPECT_LT(first.size(), std::string("e78|e76").size() * 20);
+    NetworkManager::AddEvent(79, 0, std::nullopt, std::nullopt);
+    frames(4);
+    std::string expected;
+    for (int i = 0; i < 40; ++i) expected += std::string(i ? "|" : "") + (i % 2 ? "e76" : "e78");
+    EXPECT_EQ(seen(), expected + "|e79");
+    engine::Engine::current().frameBudget().setSeconds(engine::FrameBudget::kDefaultSeconds);
+}
+
 TEST_F(GameplayTest, AReceiverOfAnotherShapeIsNamedOnce) {
     auto other = script::ScriptDomain::Create("wrong shape");
     other->LoadAssemblyFile(binaryDir() + "/fixtures/net/WrongShape.dll");
@@ -117,9 +134,15 @@ TEST_F(GameplayTest, ManagedByteBufferWritesWhatTheShellWrites) {
 TEST_F(GameplayTest, SoakEveryPushedPacketArrivesOnceInOrder) {
     constexpr int kPackets = 1'000'000;
     DevGameServer server({"--no-echo", "--push", std::to_string(kPackets), "--body", "16"});
+    // A budget far below a frame's delivery, so the flood is spread over many
+    // frames, each ending where its budget did.
+    engine::Engine::current().frameBudget().setSeconds(0.0005);
     call("Connect", {Value(std::string("127.0.0.1")), Value(server.port()), Value(true)});
     const auto started = std::chrono::steady_clock::now();
+    const long firstFrame = engine::Engine::current().time().frameCount;
     EXPECT_TRUE(runUntil([&] { return script::toInt(call("Pushed")) >= kPackets; }, 90));
+    EXPECT_GT(engine::Engine::current().time().frameCount - firstFrame, 20);
+    engine::Engine::current().frameBudget().setSeconds(engine::FrameBudget::kDefaultSeconds);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     runUntil([] { return false; }, 0.1);  // nothing more may come
     EXPECT_EQ(script::toInt(call("Pushed")), kPackets);
