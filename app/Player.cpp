@@ -15,6 +15,7 @@
 #include "engine/math/Random.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/LogRing.h"
 #include "engine/web/HttpPolicy.h"
 #include "engine/ui/Font.h"
 #include "engine/render/Renderer.h"
@@ -109,6 +110,7 @@ void Player::addFrameObserver(std::function<void()> observer) { observers().push
 
 int Player::run() {
     using namespace GameWork;
+    engine::LogRing::global();  // the log viewer shows every line since start
     ProgressDisplay::Install();
     if (!options_.logFile.empty() && !engine::Log::setFile(options_.logFile)) {
         std::fprintf(stderr, "norhaven: cannot open log file %s\n", options_.logFile.c_str());
