@@ -342,8 +342,7 @@ void LogViewer::showDetail(LogRecordPtr record) {
     if (!detailPanel_) return;
     detailPanel_->SetActive(detail_ != nullptr);
     if (!detail_) return;
-    std::string text = std::string(kLevelNames[static_cast<size_t>(detail_->level)]) + " #" +
-                       std::to_string(detail_->seq) + "\n" + detail_->text;
+    std::string text = std::string(kLevelNames[static_cast<size_t>(detail_->level)]) + "\n" + detail_->text;
     if (text.size() > kDetailBytes) text = LogRing::clean(text, kDetailBytes);
     detailText_->text = text;
     RectTransform* content = rectTransformOf(detailText_->gameObject());
@@ -359,7 +358,8 @@ bool LogViewer::listPoint(Vector2 screen, Vector2& local) const {
 
 void LogViewer::OnPointerClick(PointerEventData& e) {
     Vector2 local;
-    if (detail_ || !listPoint(e.position, local)) return;
+    // A drag ends with a click on the same object; it was a scroll, not a tap.
+    if (e.dragging || detail_ || !listPoint(e.position, local)) return;
     const Rect r = rectTransformOf(list_.get())->rect();
     const float fromTop = (r.y + r.height) - local.y;
     const size_t index = static_cast<size_t>(std::floor(top_ + fromTop / kRowHeight));
