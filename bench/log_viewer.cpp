@@ -1,0 +1,86 @@
+// What the in-game log viewer costs. A log line with the viewer's ring
+// listening beside the same line without it; a frame of the update screen
+// with the test-mode object of the Main scene present and its viewer hidden,
+// beside the same frame without it (20 log lines a frame in both: hidden,
+// the viewer must cost nothing beyond taking them into the ring); and a
+// frame with the viewer shown over a full ring, against that baseline.
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/BenchReport.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/LogRing.h"
+
+namespace {
+
+using namespace engine;
+
+nlohmann::json mainSceneObjects(std::initializer_list<const char*> names) {
+    std::ifstream in(std::string(NH_SOURCE_DIR) + "/app/scenes/Main.json");
+    nlohmann::json scene = nlohmann::json::parse(in);
+    nlohmann::json only = {{"objects", nlohmann::json::array()}};
+    for (auto& o : scene["objects"])
+        for (const char* n : names)
+            if (o["name"] == n) only["objects"].push_back(o);
+    return only;
+}
+
+struct Scene {
+    Engine engine;
+    explicit Scene(std::initializer_list<const char*> names) {
+        engine.screen().width = 1080;
+        engine.screen().height = 1920;
+        engine.instantiateSceneData(mainSceneObjects(names));
+        engine.step();
+    }
+    void frame(int lines) {
+        for (int i = 0; i < lines; ++i) Log::info("bench line " + std::to_string(i));
+        engine.step();
+    }
+};
+
+template <class F>
+double perCall(F&& f, int n) {
+    return benchreport::best([&] {
+               for (int i = 0; i < n; ++i) f(i);
+           }) /
+           n;
+}
+
+}  // namespace
+
+int main() {
+    Log::setConsole(false);
+    LogRing& ring = LogRing::global();
+    const std::string line = "资源更新 progress 42% of files.txt, 1234 KB";
+
+    ring.listen(false);
+    const double without = perCall([&](int) { Log::info(line); }, 200000);
+    ring.listen(true);
+    const double with = perCall([&](int) { Log::info(line); }, 200000);
+    benchreport::row("log line with the viewer's ring listening vs without, per line", with * 1e9, without * 1e9, "ns");
+
+    double hidden = 0, bare = 0;
+    {
+        Scene s({"UpdatePanel", "TestTools"});
+        hidden = perCall([&](int) { s.frame(20); }, 500);
+    }
+    {
+        Scene s({"UpdatePanel"});
+        bare = perCall([&](int) { s.frame(20); }, 500);
+    }
+    benchreport::row("frame, update screen + 20 log lines: viewer hidden vs no viewer", hidden * 1e6, bare * 1e6, "us",
+                     "ratio <= 1.05");
+
+    Scene shown({"UpdatePanel", "TestTools"});
+    for (size_t i = 0; i < LogRing::kDefaultCapacity; ++i) Log::info("filler " + std::to_string(i));
+    GameObject::Find("TestTools")->transform()->Find("Reporter")->gameObject()->SetActive(true);
+    shown.frame(0);
+    const double visible = perCall([&](int) { shown.frame(20); }, 200);
+    benchreport::row("frame, update screen + 20 log lines: viewer shown over 5,000 lines vs no viewer",
+                     visible * 1e6, bare * 1e6, "us");
+    return 0;
+}
