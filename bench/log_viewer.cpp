@@ -1,7 +1,7 @@
 // What the in-game log viewer costs. A log line with the viewer's ring
 // listening beside the same line without it; a frame of the update screen
 // with the test-mode object of the Main scene present and its viewer hidden,
-// beside the same frame without it (20 log lines a frame in both: hidden,
+// beside the same frame without the viewer's object (20 log lines a frame in both: hidden,
 // the viewer must cost nothing beyond taking them into the ring); and a
 // frame with the viewer shown over a full ring, against that baseline.
 #include <fstream>
@@ -18,22 +18,32 @@ namespace {
 
 using namespace engine;
 
-nlohmann::json mainSceneObjects(std::initializer_list<const char*> names) {
+// The update screen and the test-mode object, with or without the viewer's object.
+nlohmann::json mainSceneObjects(bool withViewer) {
     std::ifstream in(std::string(NH_SOURCE_DIR) + "/app/scenes/Main.json");
     nlohmann::json scene = nlohmann::json::parse(in);
     nlohmann::json only = {{"objects", nlohmann::json::array()}};
-    for (auto& o : scene["objects"])
-        for (const char* n : names)
-            if (o["name"] == n) only["objects"].push_back(o);
+    for (auto& o : scene["objects"]) {
+        if (o["name"] == "TestTools" && !withViewer) {
+            auto& children = o["children"];
+            for (auto it = children.begin(); it != children.end(); ++it)
+                if ((*it)["name"] == "Reporter") {
+                    children.erase(it);
+                    break;
+                }
+            o["components"][1]["fields"].erase("obj_Reporter");
+        }
+        if (o["name"] == "UpdatePanel" || o["name"] == "TestTools") only["objects"].push_back(o);
+    }
     return only;
 }
 
 struct Scene {
     Engine engine;
-    explicit Scene(std::initializer_list<const char*> names) {
+    explicit Scene(bool withViewer) {
         engine.screen().width = 1080;
         engine.screen().height = 1920;
-        engine.instantiateSceneData(mainSceneObjects(names));
+        engine.instantiateSceneData(mainSceneObjects(withViewer));
         engine.step();
     }
     void frame(int lines) {
@@ -65,22 +75,22 @@ int main() {
 
     double hidden = 0, bare = 0;
     {
-        Scene s({"UpdatePanel", "TestTools"});
+        Scene s(true);
         hidden = perCall([&](int) { s.frame(20); }, 500);
     }
     {
-        Scene s({"UpdatePanel"});
+        Scene s(false);
         bare = perCall([&](int) { s.frame(20); }, 500);
     }
-    benchreport::row("frame, update screen + 20 log lines: viewer hidden vs no viewer", hidden * 1e6, bare * 1e6, "us",
+    benchreport::row("frame, update screen + 20 log lines: viewer hidden vs no viewer object", hidden * 1e6, bare * 1e6, "us",
                      "ratio <= 1.05");
 
-    Scene shown({"UpdatePanel", "TestTools"});
+    Scene shown(true);
     for (size_t i = 0; i < LogRing::kDefaultCapacity; ++i) Log::info("filler " + std::to_string(i));
     GameObject::Find("TestTools")->transform()->Find("Reporter")->gameObject()->SetActive(true);
     shown.frame(0);
     const double visible = perCall([&](int) { shown.frame(20); }, 200);
-    benchreport::row("frame, update screen + 20 log lines: viewer shown over 5,000 lines vs no viewer",
+    benchreport::row("frame, update screen + 20 log lines: viewer shown over 5,000 lines vs no viewer object",
                      visible * 1e6, bare * 1e6, "us");
     return 0;
 }

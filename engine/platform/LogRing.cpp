@@ -88,6 +88,20 @@ std::string LogRing::clean(std::string_view s, size_t maxBytes) {
     out.reserve(std::min(s.size(), maxBytes) + 32);
     size_t i = 0;
     while (i < s.size()) {
+        // Printable ASCII, most of every line, goes over in runs.
+        size_t run = i;
+        while (run < s.size() && static_cast<unsigned char>(s[run]) >= 0x20 && static_cast<unsigned char>(s[run]) < 0x7F)
+            ++run;
+        if (run > i) {
+            if (out.size() + (run - i) > maxBytes) run = i + (maxBytes - out.size());
+            out.append(s, i, run - i);
+            i = run;
+            if (i < s.size() && out.size() >= maxBytes) {
+                out += " … (" + std::to_string(s.size() - i) + " bytes cut)";
+                break;
+            }
+            continue;
+        }
         const unsigned char c = s[i];
         size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
         bool ok = n > 0 && i + n <= s.size();
