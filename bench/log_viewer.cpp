@@ -4,6 +4,7 @@
 // beside the same frame without the viewer's object (20 log lines a frame in both: hidden,
 // the viewer must cost nothing beyond taking them into the ring); and a
 // frame with the viewer shown over a full ring, against that baseline.
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -73,15 +74,14 @@ int main() {
     const double with = perCall([&](int) { Log::info(line); }, 200000);
     benchreport::row("log line with the viewer's ring listening vs without, per line", with * 1e9, without * 1e9, "ns");
 
-    double hidden = 0, bare = 0;
-    {
-        Scene s(true);
-        hidden = perCall([&](int) { s.frame(20); }, 500);
-    }
-    {
-        Scene s(false);
-        bare = perCall([&](int) { s.frame(20); }, 500);
-    }
+    // Alternated, best of each, so neither side always runs on a fuller ring or a warmer cache.
+    double hidden = 1e9, bare = 1e9;
+    for (int round = 0; round < 4; ++round)
+        for (bool withViewer : {true, false}) {
+            Scene s(withViewer);
+            double& best = withViewer ? hidden : bare;
+            best = std::min(best, perCall([&](int) { s.frame(20); }, 500));
+        }
     benchreport::row("frame, update screen + 20 log lines: viewer hidden vs no viewer object", hidden * 1e6, bare * 1e6, "us",
                      "ratio <= 1.05");
 
