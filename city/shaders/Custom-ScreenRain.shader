@@ -1,6 +1,6 @@
 // Rain on the screen glass. Passes, as ScreenRain runs them:
-//   0  shrink the camera image to the third-size target and blur it, in one
-//      draw (taps 1.5 target pixels apart): the misted glass between drops
+//   0  blurs the camera image shrunk to a third (taps 1.5 pixels apart):
+//      the misted glass between drops
 //   1  composite over the screen: drops refract the sharp image (_SrcTex),
 //      the mist shows between them, wiped glass shows the scene clear;
 //      _Blend mixes the result with the untouched image
