@@ -37,16 +37,18 @@ const char* const kLevelColors[] = {"#c8d2dc", "#f0c040", "#ff6a6a"};
 const char* const kOnColor = "#2d4a63";
 const char* const kOffColor = "#151e27";
 
+size_t residentBytes() {
+    // Resident pages, the second number of statm.
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
 std::function<size_t()>& memoryReader() {
-    static std::function<size_t()> reader = [] {
-        // Resident pages, the second number of statm.
-        long pages = 0, resident = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-            std::fclose(f);
-        }
-        return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    };
+    static std::function<size_t()> reader = residentBytes;
     return reader;
 }
 
@@ -134,7 +136,9 @@ std::string utcStamp() {
 
 }  // namespace
 
-void LogViewer::setMemoryReader(std::function<size_t()> reader) { memoryReader() = std::move(reader); }
+void LogViewer::setMemoryReader(std::function<size_t()> reader) {
+    memoryReader() = reader ? std::move(reader) : residentBytes;
+}
 
 void LogViewer::Awake() { build(); }
 
@@ -314,7 +318,7 @@ void LogViewer::showToolbar() {
 
 std::string LogViewer::statsText() const {
     char buf[160];
-    const double mb = static_cast<double>(memoryReader() ? memoryReader()() : 0) / (1024.0 * 1024.0);
+    const double mb = static_cast<double>(memoryReader()()) / (1024.0 * 1024.0);
     size_t held = counts_[0] + counts_[1] + counts_[2];
     std::snprintf(buf, sizeof buf, "%.0f fps   %.1f MB   %zu lines", fps_, mb, held);
     std::string s = buf;

@@ -38,7 +38,7 @@ public:
     static constexpr size_t kRowChars = 160;     // a row shows the first line, cut to this
     static constexpr size_t kDetailBytes = 12000;  // the whole-line view, cut to this
 
-    // Reads the resident memory in bytes (the process's by default; tests fix it).
+    // Reads the resident memory in bytes: the process's by default or with none; tests fix it.
     static void setMemoryReader(std::function<size_t()> reader);
 
     void setLevelShown(engine::LogLevel level, bool shown);
