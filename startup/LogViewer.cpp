@@ -205,7 +205,6 @@ void LogViewer::build() {
     scroll->content = rectTransformOf(content);
     scroll->horizontal = false;
     scroll->scrollSensitivity = kRowHeight * kWheelRows;
-    detailScroll_ = scroll;
     detail->SetActive(false);
     detailPanel_ = detail;
     built_ = true;

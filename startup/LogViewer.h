@@ -21,7 +21,6 @@ class Button;
 class GameObject;
 class InputField;
 class RectTransform;
-class ScrollRect;
 class Text;
 class UIImage;
 }  // namespace engine
@@ -116,5 +115,4 @@ private:
     engine::Handle<engine::InputField> search_;
     engine::Handle<engine::GameObject> detailPanel_;
     engine::Handle<engine::Text> detailText_;
-    engine::Handle<engine::ScrollRect> detailScroll_;
 };

@@ -1,5 +1,6 @@
 #include "engine/platform/LogRing.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
