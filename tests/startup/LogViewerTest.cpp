@@ -344,6 +344,29 @@ TEST_F(TestPanelTest, ExportIntoAnUnwritableFolderSaysSo) {
     EXPECT_TRUE(expectedError("Log export failed: cannot write "));
 }
 
+TEST_F(TestPanelTest, AHugeHostileLineStaysBoundedInTheRowAndTheWholeView) {
+    GameWork::AppConst::OpenDebugTools = true;
+    load();
+    std::string line = "server says: " + std::string(1 << 20, 'x');
+    line[20] = '\0';
+    line[30] = '\x1b';
+    line[40] = '\xff';
+    Log::setConsole(false);  // a megabyte on the test's output helps nobody
+    Log::info(line);
+    Log::setConsole(true);
+    frames(2);
+    LogViewer* v = viewer();
+    ASSERT_EQ(v->rows().size(), 1u);
+    const LogRecordPtr record = v->rows()[0].record;
+    EXPECT_LE(record->text.size(), LogRing::kMaxLineBytes + 32);
+    EXPECT_EQ(record->text.find('\0'), std::string::npos);
+    Text* row = find("Reporter/List/Rows/Row")->GetComponent<Text>();
+    EXPECT_LE(row->text.size(), LogViewer::kRowChars * 3 + 8);
+    v->showDetail(record);
+    frames(2);
+    EXPECT_LE(find("Reporter/Detail/Viewport/Content")->GetComponent<Text>()->text.size(), LogViewer::kDetailBytes + 40);
+}
+
 void logSample() {
     Log::info("Renderer: llvmpipe (headless)");
     Log::info("热更资源版本20200712");
