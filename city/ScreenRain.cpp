@@ -110,9 +110,8 @@ void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTextureP
     mtrl->SetFloat(moreRainAmountPropId, moreRainAmount);
     mtrl->SetTexture(srcTexPropId, src);
     mtrl->SetFloat(blendPropId, blend);
-    // One draw shrinks and blurs: a separate copy to a third first cost the
-    // renderer a whole wait for its result.
-    // The camera image shrunk to a third, blurred, then the composite.
+    // The camera image shrunk to a third, blurred, then the composite. Blurring
+    // the full image straight into the third saves a draw but not the picture.
     auto small = RenderTexture::GetTemporary(smallSize(w), smallSize(h), 0, src->format());
     auto small2 = RenderTexture::GetTemporary(smallSize(w), smallSize(h), 0, src->format());
     renderer.Blit(src, small.get());
