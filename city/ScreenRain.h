@@ -1,9 +1,10 @@
 // Camera post-effect: rain running down the screen glass, wiped away where
 // the player's finger passes. Runs the five passes of "Custom/ScreenRain":
-// the camera image shrunk to a third, blurred, then the full-size
-// composite; the wiped area lives in two third-size canvases that feed back
-// frame to frame (a test shows the pictures match full-size ones). Turns
-// itself off when the shader is missing or unsupported.
+// the camera image shrunk to a third and blurred in one draw, then the
+// full-size composite; the wiped area lives in two third-size canvases that
+// feed back frame to frame. A test shows these pictures match the chain as
+// first designed (quickChain off). Turns itself off when the shader is
+// missing or unsupported.
 #pragma once
 
 #include "engine/math/Vector3.h"
@@ -17,8 +18,9 @@ public:
     bool wipe = true;
     float wipeSizeX = 0.8f;
     float wipeSizeY = 8.5f;
-    // Off: wipe canvases of the camera image's size and every wipe pass every
-    // frame, as first designed. Tests draw both and compare; not scene data.
+    // Off: the chain as first designed: a plain copy to a third before the
+    // blur, wipe canvases of the camera image's size and every wipe pass every
+    // frame. Tests draw both and compare; not scene data.
     bool quickChain = true;
 
     void OnRenderImage(const engine::RenderTexturePtr& src, const engine::RenderTexturePtr& dest) override;
