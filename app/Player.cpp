@@ -15,6 +15,7 @@
 #include "engine/math/Random.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/LogRing.h"
 #include "engine/web/HttpPolicy.h"
 #include "engine/ui/Font.h"
 #include "engine/render/Renderer.h"
@@ -104,6 +105,7 @@ void Player::addFrameObserver(std::function<void()> observer) { observers().push
 
 int Player::run() {
     using namespace GameWork;
+    engine::LogRing::global();  // the log viewer shows every line since start
     engine::Log::setLevel(options_.logLevel);
     engine::Log::setFormat(options_.logFormat);
     ProgressDisplay::Install();

@@ -10,7 +10,8 @@
 #  3. runs the player from an empty data folder: first-run extraction, version
 #     check, the signed resource update (live progress line), the hot-fix load,
 #     then the city, driven by what the game server sends;
-#  4. leaves the pictures and the WAV of the run in one folder, named at the end.
+#  4. runs it once more as a test build, with the in-game log viewer open;
+#  5. leaves the pictures and the WAV of the run in one folder, named at the end.
 # The player takes fixed steps (--steady) with a fixed seed, so the city
 # pictures are the same every time. Environment (for tests):
 #   NORHAVEN_DEMO_OUT       output folder (default BUILD/demo)
@@ -114,5 +115,14 @@ else
   echo "demo: the data folder does not hold the server's resource list" >&2
   exit 1
 fi
+step "5. a test build: the same data folder again, with the in-game log viewer open from the start"
+printf '{"update_server": "http://127.0.0.1:%s/", "UpdateMode": true, "resource_public_key": "%s", "OpenDebugTools": true}' \
+  "$UPDATE_PORT" "$(cat "$WORK/demo-key.pub")" > "$WORK/config-test.json"
+NORHAVEN_DEMO_GAME_PORT="$GAME_PORT" \
+"$BIN/norhaven" --app-dir "$WORK/app" --data-root "$WORK/data" --config "$WORK/config-test.json" \
+  --network wifi --fps 30 --seed 1 --screen "$SCREEN" --fast --snapshot-dir "$OUT" \
+  --snapshot-on "city moment city-day=log-viewer" --log "$OUT/player-test.log" \
+  --until "city moment city-day" --timeout 150 > /dev/null 2>&1
+
 step "demo finished: pictures and sound in $OUT"
 ls -l "$OUT"

@@ -31,7 +31,7 @@ void LightAndSnowEffectCtrl::SetDay(bool _IsDay) {
     time = 0;
     IsDay = _IsDay;
     if (IsDay) {
-        CancelInvoke("CloseLight");
+        // Each switch to day schedules its own hide; a second one does not move the first.
         Invoke("CloseLight", ChangeLightTime);
     } else {
         // A hide still pending from a short day would darken the night.

@@ -61,18 +61,19 @@ void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTextureP
     }
     if (!src) return;
     const int w = src->width(), h = src->height();
+    const int wipeW = quickChain ? smallSize(w) : w, wipeH = quickChain ? smallSize(h) : h;
     if (wipe) {
         auto lost = [](const RenderTexturePtr& rt) { return !rt || rt->isDestroyed() || rt->contentsLost(); };
         if (lost(wipeRT)) {
             if (wipeRT) wipeRT->Destroy();
-            wipeRT = makeTarget(smallSize(w), smallSize(h), true);
+            wipeRT = makeTarget(wipeW, wipeH, true);
         }
         if (lost(wipeRTCanvas)) {
             if (wipeRTCanvas) wipeRTCanvas->Destroy();
             if (wipeRTCanvas2) wipeRTCanvas2->Destroy();
-            wipeRTCanvas = makeTarget(smallSize(w), smallSize(h), true);
-            wipeRTCanvas2 = makeTarget(smallSize(w), smallSize(h), false);
-            canvasBlack_ = true;
+            wipeRTCanvas = makeTarget(wipeW, wipeH, true);
+            wipeRTCanvas2 = makeTarget(wipeW, wipeH, false);
+            canvasBlack_ = quickChain;
         }
         mtrl->SetTexture(wipeRTPropId, wipeRT);
         mtrl->SetTexture(wipeRTCanvasPropId, wipeRTCanvas);
@@ -96,7 +97,7 @@ void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTextureP
             renderer.Blit({}, wipeRTCanvas.get(), mtrl.get(), 3);
             renderer.Blit({}, wipeRTCanvas2.get(), mtrl.get(), 4);
             renderer.Blit(wipeRTCanvas2, wipeRTCanvas.get());
-            if (!stroke && ++quietFrames_ > int(std::ceil(1.0f / mist)) + 1) canvasBlack_ = true;
+            if (quickChain && !stroke && ++quietFrames_ > int(std::ceil(1.0f / mist)) + 1) canvasBlack_ = true;
         }
         mtrl->EnableKeyword("WIPE");
     } else {
@@ -109,16 +110,25 @@ void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTextureP
     mtrl->SetFloat(moreRainAmountPropId, moreRainAmount);
     mtrl->SetTexture(srcTexPropId, src);
     mtrl->SetFloat(blendPropId, blend);
-    // One draw shrinks and blurs: a separate copy to a third first cost the
-    // renderer a whole wait for its result.
+    // The camera image shrunk to a third, blurred, then the composite. Pass 0
+    // reads the camera image as the third-size copy would, so the quick chain
+    // skips the copy: the renderer waited for it before the blur could read it.
     auto small = RenderTexture::GetTemporary(smallSize(w), smallSize(h), 0, src->format());
-    renderer.Blit(src, small.get(), mtrl.get(), 0);
+    RenderTexturePtr small2;
+    if (quickChain) {
+        renderer.Blit(src, small.get(), mtrl.get(), 0);
+    } else {
+        small2 = RenderTexture::GetTemporary(smallSize(w), smallSize(h), 0, src->format());
+        renderer.Blit(src, small.get());
+        renderer.Blit(small, small2.get(), mtrl.get(), 0);
+    }
     // Black glass wipes nothing: the composite skips the canvas read.
     const bool readCanvas = wipe && !canvasBlack_;
     if (wipe && !readCanvas) mtrl->DisableKeyword("WIPE");
-    renderer.Blit(small, dest.get(), mtrl.get(), 1);
+    renderer.Blit(small2 ? small2 : small, dest.get(), mtrl.get(), 1);
     if (wipe && !readCanvas) mtrl->EnableKeyword("WIPE");
     RenderTexture::ReleaseTemporary(small);
+    if (small2) RenderTexture::ReleaseTemporary(small2);
 }
 
 void ScreenRain::OnDisable() { destroyWipeTextures(); }

@@ -2,8 +2,9 @@
 // the player's finger passes. Runs the five passes of "Custom/ScreenRain":
 // the camera image shrunk to a third and blurred in one draw, then the
 // full-size composite; the wiped area lives in two third-size canvases that
-// feed back frame to frame. Turns itself off when the shader is missing or
-// unsupported.
+// feed back frame to frame. A test shows these pictures match the chain as
+// first designed (quickChain off). Turns itself off when the shader is
+// missing or unsupported.
 #pragma once
 
 #include "engine/math/Vector3.h"
@@ -17,6 +18,10 @@ public:
     bool wipe = true;
     float wipeSizeX = 0.8f;
     float wipeSizeY = 8.5f;
+    // Off: the chain as first designed: a plain copy to a third before the
+    // blur, wipe canvases of the camera image's size and every wipe pass every
+    // frame. Tests draw both and compare; not scene data.
+    bool quickChain = true;
 
     void OnRenderImage(const engine::RenderTexturePtr& src, const engine::RenderTexturePtr& dest) override;
     // The composite (or the plain copy when the shader is missing) is opaque.
@@ -27,6 +32,7 @@ public:
     engine::Vector2 wipeScreenPosition() const { return wipeScreenPos; }
     const engine::MaterialPtr& material() const { return mtrl; }
     const engine::RenderTexturePtr& wipeCanvas() const { return wipeRTCanvas; }
+    const engine::RenderTexturePtr& wipeStroke() const { return wipeRT; }
     bool hasWipeTextures() const { return wipeRT || wipeRTCanvas || wipeRTCanvas2; }
 
     static void bindMembers(engine::ClassBinder<ScreenRain>& b);

@@ -1,6 +1,7 @@
 // Rain on the screen glass. Passes, as ScreenRain runs them:
-//   0  shrink the camera image to the third-size target and blur it, in one
-//      draw (taps 1.5 target pixels apart): the misted glass between drops
+//   0  blurs the camera image shrunk to a third (taps 1.5 pixels apart):
+//      the misted glass between drops; it reads the camera image itself,
+//      as a plain third-size copy of it would read
 //   1  composite over the screen: drops refract the sharp image (_SrcTex),
 //      the mist shows between them, wiped glass shows the scene clear;
 //      _Blend mixes the result with the untouched image
@@ -68,17 +69,32 @@ void main() {
 uniform sampler2D _MainTex;
 in vec2 v_uv;
 out vec4 fragColor;
+// A texel of the image at the target's size as a plain filtered copy would
+// make it: the source read at that texel's centre. With a source of the
+// target's size that is the texel itself, so the same pass blurs the copy or
+// reads the camera image straight, and both give the same picture.
+vec3 texel(vec2 t) {
+    t = clamp(t, vec2(0.0), _ScreenParams.xy - 1.0);
+    return texture(_MainTex, (t + 0.5) / _ScreenParams.xy).rgb;
+}
+// That image filtered between its texels.
+vec3 tap(vec2 uv) {
+    vec2 p = uv * _ScreenParams.xy - 0.5;
+    vec2 i = floor(p);
+    vec2 f = p - i;
+    return mix(mix(texel(i), texel(i + vec2(1.0, 0.0)), f.x), mix(texel(i + vec2(0.0, 1.0)), texel(i + 1.0), f.x), f.y);
+}
 void main() {
     vec2 o = 1.5 / _ScreenParams.xy;
-    vec3 c = texture(_MainTex, v_uv).rgb * 0.25;
-    c += texture(_MainTex, v_uv + vec2(o.x, 0.0)).rgb * 0.125;
-    c += texture(_MainTex, v_uv - vec2(o.x, 0.0)).rgb * 0.125;
-    c += texture(_MainTex, v_uv + vec2(0.0, o.y)).rgb * 0.125;
-    c += texture(_MainTex, v_uv - vec2(0.0, o.y)).rgb * 0.125;
-    c += texture(_MainTex, v_uv + o).rgb * 0.0625;
-    c += texture(_MainTex, v_uv - o).rgb * 0.0625;
-    c += texture(_MainTex, v_uv + vec2(o.x, -o.y)).rgb * 0.0625;
-    c += texture(_MainTex, v_uv + vec2(-o.x, o.y)).rgb * 0.0625;
+    vec3 c = tap(v_uv) * 0.25;
+    c += tap(v_uv + vec2(o.x, 0.0)) * 0.125;
+    c += tap(v_uv - vec2(o.x, 0.0)) * 0.125;
+    c += tap(v_uv + vec2(0.0, o.y)) * 0.125;
+    c += tap(v_uv - vec2(0.0, o.y)) * 0.125;
+    c += tap(v_uv + o) * 0.0625;
+    c += tap(v_uv - o) * 0.0625;
+    c += tap(v_uv + vec2(o.x, -o.y)) * 0.0625;
+    c += tap(v_uv + vec2(-o.x, o.y)) * 0.0625;
     fragColor = vec4(c, 1.0);
 }
 #pass composite

@@ -1,9 +1,12 @@
 #include "city/CarMoveCtrl.h"
 #include "city/GameFuncs.h"
+#include "city/NpcAnimCtrl.h"
 #include "city/NpcMoveCtrl.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "tests/support/EngineFixture.h"
+
+#include <nlohmann/json.hpp>
 
 using namespace engine;
 
@@ -153,6 +156,66 @@ TEST_F(MoverTest, CharacterCarriesItsEffectToTheVisibleObject) {
     npc->state = 2;
     frames(1);
     EXPECT_EQ(glow->transform()->parent(), npc->turnList[0]->transform()->Find("effectOffect"));
+}
+
+}  // namespace
+
+namespace {
+
+class NpcAnimCtrlTest : public testsupport::EngineTest {
+protected:
+    // A character whose animator declares the four parameters, on a child "Body".
+    NpcAnimCtrl* make() {
+        engine().instantiateSceneData(nlohmann::json::parse(R"({"objects": [{"name": "Npc",
+          "components": [{"type": "NpcAnimCtrl", "fields": {"moveState": 3, "torch": true, "anim": {"ref": "Npc/Body"}}}],
+          "children": [{"name": "Body", "components": [{"type": "Engine.Animator", "fields": {"controller": {
+            "parameters": [{"name": "moveState", "type": "Int"}, {"name": "dragState", "type": "Int", "default": 5},
+                           {"name": "torch", "type": "Bool"}, {"name": "install", "type": "Bool", "default": true},
+                           {"name": "speed", "type": "Float"}]}}}]}]}]})"));
+        return GameObject::Find("Npc")->GetComponent<NpcAnimCtrl>();
+    }
+};
+
+TEST_F(NpcAnimCtrlTest, PushesTheFourValuesAtStart) {
+    NpcAnimCtrl* ctrl = make();
+    Animator* anim = ctrl->anim.get();
+    ASSERT_TRUE(anim);
+    frames(1);
+    EXPECT_EQ(anim->GetInteger("moveState"), 3);
+    EXPECT_EQ(anim->GetInteger("dragState"), 0);  // the field's default, over the animator's 5
+    EXPECT_TRUE(anim->GetBool("torch"));
+    EXPECT_FALSE(anim->GetBool("install"));
+    // The pass-through calls reach the same parameters.
+    ctrl->SetFloat("speed", 0.25f);
+    EXPECT_FLOAT_EQ(ctrl->GetFloat("speed"), 0.25f);
+    ctrl->SetInt("dragState", 2);
+    EXPECT_EQ(anim->GetInteger("dragState"), 2);
+}
+
+TEST_F(NpcAnimCtrlTest, ARequestWhileHiddenWaitsUntilShown) {
+    NpcAnimCtrl* ctrl = make();
+    Animator* anim = ctrl->anim.get();
+    frames(1);
+    for (GameObject* hidden : {ctrl->gameObject(), anim->gameObject()}) {
+        SCOPED_TRACE(hidden->name());
+        hidden->SetActive(false);
+        ctrl->dragState = 4;
+        ctrl->install = true;
+        ctrl->bSet = true;
+        frames(2);
+        EXPECT_TRUE(ctrl->bSet);  // nothing pushed while hidden
+        hidden->SetActive(true);
+        frames(1);
+        EXPECT_FALSE(ctrl->bSet);
+        // Showing rebinds the animator to its defaults; the push sets all four again.
+        EXPECT_EQ(anim->GetInteger("dragState"), 4);
+        EXPECT_TRUE(anim->GetBool("install"));
+        EXPECT_EQ(anim->GetInteger("moveState"), 3);
+        ctrl->dragState = 0;
+        ctrl->install = false;
+        ctrl->bSet = true;
+        frames(1);
+    }
 }
 
 }  // namespace

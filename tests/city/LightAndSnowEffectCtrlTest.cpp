@@ -55,6 +55,19 @@ TEST_F(LightSnowTest, DayFadesOutThenHidesLights) {
     EXPECT_TRUE(light->gameObject()->activeSelf());
 }
 
+TEST_F(LightSnowTest, ASecondSwitchToDayKeepsTheFirstHide) {
+    auto* light = sprite("Light");
+    ctrl->AddRoadLight(light);
+    ctrl->SetDay(true);
+    frames(1);
+    ctrl->SetDay(true);  // at 0.5 s
+    frames(7);           // 4.0 s after the first
+    EXPECT_FALSE(light->gameObject()->activeSelf());
+    ctrl->SetDay(false);
+    frames(1);  // the second hide, due at 4.5 s, was withdrawn by the night
+    EXPECT_TRUE(light->gameObject()->activeSelf());
+}
+
 TEST_F(LightSnowTest, ShortDayWithdrawsThePendingHide) {
     auto* light = sprite("Light");
     ctrl->AddRoadLight(light);

@@ -127,6 +127,30 @@ TEST_F(CameraCtrlTest, PinchThroughTheInputFeed) {
     EXPECT_FALSE(ctrl->pinching());
 }
 
+TEST_F(CameraCtrlTest, AGlideResumesAfterAPinchEnds) {
+    start(0.1, RuntimePlatform::Android);
+    feed("2 touch 0 began 400 900\n"
+         "3 touch 0 moved 440 900\n"
+         "4 touch 0 moved 480 900\n"
+         "5 touch 0 ended 480 900\n"  // released: gliding
+         "7 touch 0 began 300 900\n"
+         "7 touch 1 began 600 900\n"
+         "8 touch 0 moved 250 900\n"
+         "9 touch 0 ended 250 900\n"
+         "9 touch 1 ended 600 900\n");
+    frames(6);
+    const Vector3 gliding = ctrl->speed();
+    ASSERT_GT(gliding.x, 0);  // the finger moved right: the camera glides left
+    frames(3);                // the pinch: no pan, the velocity waits
+    EXPECT_TRUE(ctrl->pinching());
+    EXPECT_EQ(ctrl->speed(), gliding);
+    const Vector3 before = camPos();
+    frames(1);  // no finger: the glide goes on from where it was
+    EXPECT_FALSE(ctrl->pinching());
+    EXPECT_NEAR(ctrl->speed().x, gliding.x * std::pow(0.2f, 0.1f), 1e-3f);
+    EXPECT_LT(camPos().x, before.x);
+}
+
 struct StoryCase {
     const char* name;
     float size, target, speed;

@@ -7,6 +7,8 @@
 #include "city/WeatherState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/assets/ObjectTemplate.h"
+#include "engine/assets/Sprite.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "tests/support/EngineFixture.h"
@@ -228,6 +230,31 @@ TEST_F(ProgressTest, FillUpThenDrainAndBlink) {
     rec.Step(0.1f);
     EXPECT_FALSE(rec.blinking1());
     EXPECT_EQ(value->color(), Color::white());
+}
+
+TEST_F(ProgressTest, ASecondReportKeepsTheWidgetAndItsFirstIcon) {
+    auto* ctrl = GameObject::Create("Bars")->AddComponent<BuildingTopProgressCtrl>();
+    std::string error;
+    ctrl->prefeabProcess1 = ObjectTemplate::Parse(R"({"name": "Bar",
+        "components": [{"type": "TopProcess", "fields": {"icons": ["Icon"], "values": ["Fill"]}}],
+        "children": [{"name": "Icon", "components": [{"type": "Engine.UI.Image"}]},
+                     {"name": "Fill", "components": [{"type": "Engine.UI.Image"}]}]})", error);
+    ASSERT_TRUE(ctrl->prefeabProcess1) << error;
+    auto coal = Sprite::Create(nullptr, {0, 0, 4, 4});
+    auto wood = Sprite::Create(nullptr, {0, 0, 4, 4});
+    ctrl->resTypeSprites = {coal, wood};
+    ctrl->SetData1(7, 0, 50, 100, 1);
+    ASSERT_TRUE(ctrl->recordOf(7));
+    TopProcess* widget = ctrl->recordOf(7)->ui.get();
+    ASSERT_TRUE(widget);
+    EXPECT_EQ(widget->icon(0)->sprite(), coal);
+    frames(3);
+    ctrl->SetData1(7, 1, 80, 100, 1);
+    EXPECT_EQ(ctrl->recordOf(7)->ui.get(), widget);
+    EXPECT_EQ(widget->icon(0)->sprite(), coal);  // the record's icon stays
+    EXPECT_EQ(ctrl->recordOf(7)->data1.resValue, 80);
+    EXPECT_EQ(widget->value(0)->fillAmount(), 0);  // the fill-up starts over
+    EXPECT_EQ(ctrl->transform()->childCount(), 1);
 }
 
 }  // namespace

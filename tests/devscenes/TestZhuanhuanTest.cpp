@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "devscenes/TestZhuanhuan.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -37,7 +40,27 @@ TEST_F(TestZhuanhuanTest, ConvertsListingsExactly) {
         const TestZhuanhuan::Outcome out = converter.Convert(c.input);
         EXPECT_EQ(out.drawing, c.drawing) << c.what;
         EXPECT_EQ(out.tips, c.tips) << c.what;
+        if (!out.tips.empty())
+            EXPECT_EQ(out.tipsColor, out.accepted ? (engine::Color{0, 1, 0, 1}) : (engine::Color{1, 0, 0, 1})) << c.what;
+        EXPECT_EQ(out.accepted, c.tips != "输入不合法，必须用#建结尾") << c.what;
     }
+}
+
+TEST_F(TestZhuanhuanTest, TheButtonShowsTheTipsInRedOrGreen) {
+    auto* go = engine::GameObject::Create("Tree");
+    auto* converter = go->AddComponent<TestZhuanhuan>();
+    auto* field = engine::GameObject::Create("Input")->AddComponent<engine::InputField>();
+    auto* tips = engine::GameObject::Create("Tips")->AddComponent<engine::Text>();
+    converter->input = field;
+    converter->textTips = tips;
+    field->setText("f1\n");
+    converter->BtnChange_OnClick();
+    EXPECT_EQ(tips->text, "输入不合法，必须用#建结尾");
+    EXPECT_EQ(tips->color(), (engine::Color{1, 0, 0, 1}));
+    field->setText("f1\n#");
+    converter->BtnChange_OnClick();
+    EXPECT_EQ(tips->text, "转换成功");
+    EXPECT_EQ(tips->color(), (engine::Color{0, 1, 0, 1}));
 }
 
 TEST_F(TestZhuanhuanTest, AnUnmatchedCloseAtTheRootIgnoresTheRestOfItsDataSet) {

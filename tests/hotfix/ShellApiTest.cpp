@@ -7,6 +7,9 @@
 #include "engine/reflect/ClassDB.h"
 #include "script/ScriptDomain.h"
 #include "startup/AppConst.h"
+#include "startup/LogViewer.h"
+#include "startup/OpenTestTools.h"
+#include "engine/platform/LogRing.h"
 #include "startup/Util.h"
 #include "ui/ImageText.h"
 #include "ui/UIEventCmpt.h"
@@ -161,6 +164,15 @@ TEST_F(ShellApiTest, UIEventCmptHoldsTheCallbackGameplayCodeSetsAndCalls) {
 TEST_F(ShellApiTest, ManagersAreReachedThroughInstance) {
     AppConst::DebugMode = true;  // keeps the start-up from reaching for the network
     EXPECT_EQ(call("Manager"), "(Singleton)_GameWork.GameManager (Singleton)_GameWork.GameManager");
+}
+
+TEST_F(ShellApiTest, TestToolsAndTheLogViewerFromGameplayCode) {
+    engine().settings().SetInt("TestMode", 2);
+    engine::GameObject::Create("Reporter")->AddComponent<LogViewer>();
+    engine::LogRing::global();  // as the player does first thing
+    engine::Log::warning("from the shell");
+    EXPECT_EQ(call("TestTools"), "True 2 True");
+    EXPECT_TRUE(log_.contains("Log exported to " + Util::DataPath()));
 }
 
 }  // namespace
