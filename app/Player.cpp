@@ -217,7 +217,9 @@ int Player::run() {
     bool runOver = false;
     std::thread watchdog;
     if (options_.timeout) {
-        const auto limit = std::chrono::duration<double>(*options_.timeout + kTimeoutGraceSeconds);
+        // Saturated: the steady clock's nanoseconds overflow from about 9.2e9 s on.
+        const double seconds = *options_.timeout + kTimeoutGraceSeconds;
+        const auto limit = std::chrono::duration<double>(seconds < 1e9 ? seconds : 1e9);
         watchdog = std::thread([&watchMutex, &watchWake, &runOver, limit, timeout = *options_.timeout] {
             std::unique_lock lock(watchMutex);
             if (watchWake.wait_for(lock, limit, [&] { return runOver; })) return;

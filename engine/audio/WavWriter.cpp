@@ -20,7 +20,8 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 void tag(std::vector<uint8_t>& out, const char* t) { out.insert(out.end(), t, t + 4); }
 }  // namespace
 
-bool WavWriter::open(const std::string& path, int channels, int sampleRate, std::string& error) {
+bool WavWriter::open(const std::string& path, int channels, int sampleRate, std::string& error,
+                     uint64_t maxDataBytes) {
     close();
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) {
@@ -29,6 +30,8 @@ bool WavWriter::open(const std::string& path, int channels, int sampleRate, std:
     }
     channels_ = channels;
     frames_ = 0;
+    maxDataBytes_ = std::min(maxDataBytes, kMaxDataBytes);
+    full_ = false;
     std::vector<uint8_t> h;
     tag(h, "RIFF");
     put32(h, 36);
@@ -49,6 +52,12 @@ bool WavWriter::open(const std::string& path, int channels, int sampleRate, std:
 
 void WavWriter::write(std::span<const float> samples) {
     if (!file_ || samples.empty()) return;
+    const uint64_t roomFrames = (maxDataBytes_ - uint64_t(frames_) * channels_ * 2) / (uint64_t(channels_) * 2);
+    if (samples.size() / channels_ > roomFrames) {
+        samples = samples.first(size_t(roomFrames) * channels_);
+        full_ = true;
+        if (samples.empty()) return;
+    }
     std::vector<uint8_t> out;
     out.reserve(samples.size() * 2);
     for (float s : samples) {
@@ -62,7 +71,7 @@ void WavWriter::write(std::span<const float> samples) {
 
 void WavWriter::patchHeader() {
     const uint64_t data = uint64_t(frames_) * channels_ * 2;
-    const uint32_t dataSize = static_cast<uint32_t>(std::min<uint64_t>(data, 0xffffffffu - 36));
+    const uint32_t dataSize = static_cast<uint32_t>(std::min<uint64_t>(data, kMaxDataBytes));
     std::vector<uint8_t> riff, chunk;
     put32(riff, 36 + dataSize);
     put32(chunk, dataSize);

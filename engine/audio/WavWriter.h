@@ -1,6 +1,7 @@
 // Streams 16-bit PCM frames into a RIFF/WAVE file; the header sizes are
 // patched on close, so a file cut short by a crash still plays up to the
-// last write.
+// last write. A RIFF file holds at most 4 GiB: past that nothing more is
+// written and full() turns true.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,17 @@ public:
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
+    static constexpr uint64_t kMaxDataBytes = 0xffffffffu - 36;
+
     // false with the reason in error when the file cannot be created.
-    bool open(const std::string& path, int channels, int sampleRate, std::string& error);
+    // maxDataBytes lowers the cap (tests).
+    bool open(const std::string& path, int channels, int sampleRate, std::string& error,
+              uint64_t maxDataBytes = kMaxDataBytes);
     bool isOpen() const { return file_ != nullptr; }
     // Interleaved float samples, clamped to -1..1 and rounded (no dither, so runs repeat exactly).
+    // Whole frames up to the cap are written; the rest is dropped.
     void write(std::span<const float> samples);
+    bool full() const { return full_; }
     void close();
     int64_t framesWritten() const { return frames_; }
 
@@ -30,6 +37,8 @@ private:
     std::FILE* file_ = nullptr;
     int channels_ = 0;
     int64_t frames_ = 0;
+    uint64_t maxDataBytes_ = kMaxDataBytes;
+    bool full_ = false;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,8 +70,12 @@ int ChildProcess::wait(std::chrono::milliseconds timeout) {
     if (pid_ <= 0) return -1;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
+    rusage usage{};
     while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) return reaped(status);
+        if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+            peakRssKb_ = usage.ru_maxrss;
+            return reaped(status);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     stop();

@@ -28,6 +28,8 @@ public:
     // SIGTERM, then SIGKILL after a grace period; returns the exit status (-1 if killed).
     int stop();
     bool running() const { return pid_ > 0; }
+    // The peak resident memory of a child that ended in wait(), in KiB.
+    long peakRssKb() const { return peakRssKb_; }
     pid_t pid() const { return pid_; }
 
 private:
@@ -35,6 +37,7 @@ private:
     int reaped(int status);
     pid_t pid_ = -1;
     int out_ = -1;
+    long peakRssKb_ = 0;
     std::string pending_;
 };
 

@@ -1,0 +1,52 @@
+// The player at the far ends of its numbers: a frame step of many minutes
+// costs no more memory than a short one, and a time-out too long for the
+// steady clock still lets the run end normally.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+struct PlayerRun {
+    int exitCode = -1;
+    long peakRssMb = 0;
+    std::string output;
+};
+
+PlayerRun runPlayer(const testsupport::TempDir& dir, std::vector<std::string> args) {
+    std::vector<std::string> argv = {testsupport::binaryDir() + "/bin/norhaven", "--app-dir",
+                                     (dir.path() / "app").string(), "--data-root", (dir.path() / "data").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    testsupport::ChildProcess child;
+    PlayerRun run;
+    if (!child.start(argv, (dir.path() / "stderr.txt").string())) return run;
+    while (auto line = child.readLine(std::chrono::seconds(120))) run.output += *line + "\n";
+    run.exitCode = child.wait(std::chrono::seconds(30));
+    run.peakRssMb = child.peakRssKb() / 1024;
+    run.output += testsupport::readFile(dir.path() / "stderr.txt");
+    return run;
+}
+
+TEST(PlayerLimitsTest, AFrameOfSeveralMinutesIsMixedInBoundedMemory) {
+    testsupport::TempDir dir;
+    const PlayerRun normal = runPlayer(dir, {"--fast", "--fps", "30", "--frames", "2"});
+    ASSERT_EQ(normal.exitCode, 0) << normal.output;
+    // 1000 s a frame: one buffer for the frame's mix would take 384 MB.
+    const PlayerRun slow = runPlayer(dir, {"--fast", "--fps", "1e-3", "--frames", "2"});
+    ASSERT_EQ(slow.exitCode, 0) << slow.output;
+    EXPECT_LT(slow.peakRssMb, normal.peakRssMb + 64) << "normal run: " << normal.peakRssMb << " MB";
+}
+
+TEST(PlayerLimitsTest, ATimeOutBeyondTheSteadyClockStillLetsTheRunEnd) {
+    testsupport::TempDir dir;
+    const PlayerRun run = runPlayer(dir, {"--fast", "--frames", "3", "--timeout", "1e10"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+}  // namespace
