@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/assets/AssetLimits.h"
 #include "engine/core/Engine.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Application.h"
@@ -121,6 +122,7 @@ int Player::run() {
     AppConst::IpEchoServerAddress = options_.ipEchoServer;
     AppConst::ResourcePublicKey = options_.resourcePublicKey;
     AppConst::MaxListBytes = options_.maxListBytes;
+    engine::AssetLimits::setMaxAssetBytes(options_.maxAssetBytes);
     engine::HttpPolicy policy = engine::HttpPolicy::current();
     policy.caFile = options_.caFile;
     policy.lowSpeedSeconds = options_.stallSeconds;

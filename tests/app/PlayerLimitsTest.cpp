@@ -49,4 +49,20 @@ TEST(PlayerLimitsTest, ATimeOutBeyondTheSteadyClockStillLetsTheRunEnd) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
+TEST(PlayerLimitsTest, MaxAssetBytesOutsideItsRangeExitsWithTwoNamingTheRange) {
+    testsupport::TempDir dir;
+    for (const char* value : {"0", "1048575", "536870913", "1e300", "-1", "\"64\"", "16.5"}) {
+        testsupport::writeFile(dir.path() / "config.json", std::string(R"({"max_asset_bytes": )") + value + "}");
+        const PlayerRun run = runPlayer(dir, {"--config", (dir.path() / "config.json").string(), "--frames", "1"});
+        EXPECT_EQ(run.exitCode, 2) << value << "\n" << run.output;
+        EXPECT_NE(run.output.find("\"max_asset_bytes\" must be a whole number of bytes from 1048576 to 536870912"),
+                  std::string::npos)
+            << value << "\n" << run.output;
+    }
+    testsupport::writeFile(dir.path() / "config.json", R"({"max_asset_bytes": 1048576})");
+    const PlayerRun run = runPlayer(dir, {"--config", (dir.path() / "config.json").string(), "--fast", "--frames", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("unknown key"), std::string::npos) << run.output;
+}
+
 }  // namespace
