@@ -75,6 +75,13 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& name, std::span<
                                              int64_t maxSamples) {
     const std::string what = "audio clip '" + name + "': ";
     if (bytes.empty()) return fail(error, what + "no bytes");
+    // Only these two reach libsndfile: it would parse a dozen other formats
+    // (MP3, FLAC, AIFF, ...) from bytes that no clip is meant to hold.
+    const auto starts = [&](size_t at, const char* tag) {
+        return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, tag, 4) == 0;
+    };
+    if (!(starts(0, "RIFF") && starts(8, "WAVE")) && !starts(0, "OggS"))
+        return fail(error, what + "not a WAV or Ogg Vorbis sound (no RIFF/WAVE or Ogg signature)");
     MemoryFile file{bytes};
     SF_VIRTUAL_IO io{fileLength, fileSeek, fileRead, fileWrite, fileTell};
     SF_INFO info{};
@@ -84,6 +91,10 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& name, std::span<
         SNDFILE* sf;
         ~Closer() { sf_close(sf); }
     } closer{sf};
+    const int type = info.format & SF_FORMAT_TYPEMASK;
+    const bool vorbis = type == SF_FORMAT_OGG && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
+    if (type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX && !vorbis)
+        return fail(error, what + "not a WAV or Ogg Vorbis sound");
     if (info.channels < 1 || info.channels > MaxChannels)
         return fail(error, what + std::to_string(info.channels) + " channels; only mono and stereo clips play");
     if (info.samplerate <= 0 || info.samplerate > MaxFrequency)
