@@ -255,7 +255,8 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
     }
     if (j.contains("max_asset_bytes")) {
         const auto& v = j["max_asset_bytes"];
-        constexpr uint64_t low = engine::AssetLimits::kSmallestMaxAssetBytes, high = engine::AssetLimits::kLargestMaxAssetBytes;
+        constexpr uint64_t low = engine::AssetLimits::kSmallestMaxAssetBytes;
+        constexpr uint64_t high = engine::AssetLimits::kLargestMaxAssetBytes;
         if (!v.is_number_integer() || v.get<double>() < double(low) || v.get<double>() > double(high)) {
             error = "settings file: \"max_asset_bytes\" must be a whole number of bytes from " + std::to_string(low) +
                     " to " + std::to_string(high);
