@@ -87,25 +87,13 @@ void writeBundle(const fs::path& dir, const std::string& name, engine::bundle::C
     writeFile(dir / name, std::string(bytes.begin(), bytes.end()));
 }
 
-struct PlayerRun {
-    int exitCode = -1;
-    long peakRssMb = 0;
-    std::string output;
-};
-
-PlayerRun runPlayer(const testsupport::TempDir& dir) {
-    testsupport::ChildProcess child;
-    PlayerRun run;
-    const std::vector<std::string> argv = {
-        testsupport::binaryDir() + "/bin/norhaven", "--app-dir", (dir.path() / "app").string(), "--data-root",
-        (dir.path() / "data").string(), "--config", (dir.path() / "config.json").string(), "--fast", "--fps", "30",
-        "--frames", "60", "--screen", "108x192"};
-    if (!child.start(argv, (dir.path() / "stderr.txt").string())) return run;
-    while (auto line = child.readLine(std::chrono::seconds(120))) run.output += *line + "\n";
-    run.exitCode = child.wait(std::chrono::seconds(30));
-    run.peakRssMb = child.peakRssKb() / 1024;
-    run.output += testsupport::readFile(dir.path() / "stderr.txt");
-    return run;
+testsupport::FinishedRun runPlayer(const testsupport::TempDir& dir) {
+    std::filesystem::remove(dir.path() / "stderr.txt");
+    return testsupport::runToEnd(
+        {testsupport::binaryDir() + "/bin/norhaven", "--app-dir", (dir.path() / "app").string(), "--data-root",
+         (dir.path() / "data").string(), "--config", (dir.path() / "config.json").string(), "--fast", "--fps", "30",
+         "--frames", "60", "--screen", "108x192"},
+        (dir.path() / "stderr.txt").string());
 }
 
 class HostileContentTest : public ::testing::Test {
@@ -171,13 +159,13 @@ protected:
 
 TEST_F(HostileContentTest, EachHostileAssetGivesNoneWithItsReasonInBoundedMemory) {
     // The same gameplay code where the hostile bundles are missing: the memory baseline.
-    const PlayerRun baseline = runPlayer(dir_);
+    const testsupport::FinishedRun baseline = runPlayer(dir_);
     ASSERT_EQ(baseline.exitCode, 0) << baseline.output;
     EXPECT_NE(baseline.output.find("hostile: good texture 8"), std::string::npos) << baseline.output;
 
     writeHostileBundles();
     fs::remove_all(dir_.path() / "data");
-    const PlayerRun run = runPlayer(dir_);
+    const testsupport::FinishedRun run = runPlayer(dir_);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string& out = run.output;
     EXPECT_NE(out.find("hostile: good texture 8"), std::string::npos) << out;

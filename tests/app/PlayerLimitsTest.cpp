@@ -13,24 +13,14 @@
 
 namespace {
 
-struct PlayerRun {
-    int exitCode = -1;
-    long peakRssMb = 0;
-    std::string output;
-};
+using PlayerRun = testsupport::FinishedRun;
 
 PlayerRun runPlayer(const testsupport::TempDir& dir, std::vector<std::string> args) {
     std::vector<std::string> argv = {testsupport::binaryDir() + "/bin/norhaven", "--app-dir",
                                      (dir.path() / "app").string(), "--data-root", (dir.path() / "data").string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    testsupport::ChildProcess child;
-    PlayerRun run;
-    if (!child.start(argv, (dir.path() / "stderr.txt").string())) return run;
-    while (auto line = child.readLine(std::chrono::seconds(120))) run.output += *line + "\n";
-    run.exitCode = child.wait(std::chrono::seconds(30));
-    run.peakRssMb = child.peakRssKb() / 1024;
-    run.output += testsupport::readFile(dir.path() / "stderr.txt");
-    return run;
+    std::filesystem::remove(dir.path() / "stderr.txt");
+    return testsupport::runToEnd(argv, (dir.path() / "stderr.txt").string());
 }
 
 TEST(PlayerLimitsTest, AFrameOfSeveralMinutesIsMixedInBoundedMemory) {

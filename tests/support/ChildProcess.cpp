@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <thread>
 
 namespace testsupport {
@@ -101,6 +102,21 @@ int ChildProcess::reaped(int status) {
     if (out_ >= 0) ::close(out_);
     out_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+FinishedRun runToEnd(const std::vector<std::string>& argv, const std::string& stderrFile, std::chrono::seconds timeout) {
+    ChildProcess child;
+    FinishedRun run;
+    if (!child.start(argv, stderrFile)) return run;
+    while (auto line = child.readLine(timeout)) run.output += *line + "\n";
+    run.exitCode = child.wait(std::chrono::seconds(30));
+    run.peakRssMb = child.peakRssKb() / 1024;
+    if (FILE* err = std::fopen(stderrFile.c_str(), "rb")) {
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, err)) run.output.append(buf, n);
+        std::fclose(err);
+    }
+    return run;
 }
 
 int freeLoopbackPort() {

@@ -41,6 +41,15 @@ private:
     std::string pending_;
 };
 
+struct FinishedRun {
+    int exitCode = -1;
+    long peakRssMb = 0;
+    std::string output;  // standard output, then standard error
+};
+// Runs a program to its end (stopped after timeout); stderrFile keeps its standard error.
+FinishedRun runToEnd(const std::vector<std::string>& argv, const std::string& stderrFile,
+                     std::chrono::seconds timeout = std::chrono::seconds(120));
+
 // A free TCP port on 127.0.0.1 at the time of the call.
 int freeLoopbackPort();
 // True once something accepts connections on 127.0.0.1:port.
