@@ -8,7 +8,8 @@
 // the median (target: at most 5x), and the city events the gameplay code
 // applied against those sent (the kinds it logs: heat, weather, day and
 // night, construction, boilers, named moments; target: all).
-// NH_SOAK_FRAMES shortens the run.
+// NH_SOAK_FRAMES shortens the run (the suite runs 3,000 frames). Exits 1
+// when the player fails or an event was not applied.
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,5 +163,5 @@ int main() {
     benchreport::row("soak, city + looped timeline: logged city events applied vs sent", double(applied),
                      double(expected), "events", "ratio >= 1");
     fs::remove_all(work);
-    return code == 0 ? 0 : 1;
+    return code == 0 && applied == expected ? 0 : 1;
 }
