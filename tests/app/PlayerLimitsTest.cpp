@@ -1,6 +1,7 @@
 // The player at the far ends of its numbers: a frame step of many minutes
-// costs no more memory than a short one, and a time-out too long for the
-// steady clock still lets the run end normally.
+// costs no more memory than a short one, a time-out too long for the steady
+// clock still lets the run end normally, and max_asset_bytes is read within
+// its range.
 #include <chrono>
 #include <filesystem>
 #include <string>
