@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/assets/AssetLimits.h"
 #include "engine/core/Engine.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Application.h"
@@ -120,6 +121,7 @@ int Player::run() {
     AppConst::IpEchoServerAddress = options_.ipEchoServer;
     AppConst::ResourcePublicKey = options_.resourcePublicKey;
     AppConst::MaxListBytes = options_.maxListBytes;
+    engine::AssetLimits::setMaxAssetBytes(options_.maxAssetBytes);
     engine::HttpPolicy policy = engine::HttpPolicy::current();
     policy.caFile = options_.caFile;
     policy.lowSpeedSeconds = options_.stallSeconds;
@@ -216,7 +218,9 @@ int Player::run() {
     bool runOver = false;
     std::thread watchdog;
     if (options_.timeout) {
-        const auto limit = std::chrono::duration<double>(*options_.timeout + kTimeoutGraceSeconds);
+        // Saturated: the steady clock's nanoseconds overflow from about 9.2e9 s on.
+        const double seconds = *options_.timeout + kTimeoutGraceSeconds;
+        const auto limit = std::chrono::duration<double>(seconds < 1e9 ? seconds : 1e9);
         watchdog = std::thread([&watchMutex, &watchWake, &runOver, limit, timeout = *options_.timeout] {
             std::unique_lock lock(watchMutex);
             if (watchWake.wait_for(lock, limit, [&] { return runOver; })) return;

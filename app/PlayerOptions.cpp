@@ -20,7 +20,7 @@ namespace {
 // Every key loadConfig reads; anything else draws a warning.
 const char* const kSettingsKeys[] = {"update_server",         "ip_echo_server", "attribution_key",
                                      "resource_public_key",   "socket_queue_limit_mb", "DebugMode",
-                                     "UpdateMode",            "OpenDebugTools"};
+                                     "UpdateMode",            "OpenDebugTools", "max_asset_bytes"};
 
 // Edit distance ignoring case, so "Debugmode" and "updateMode" find their key.
 size_t distance(const std::string& a, const std::string& b) {
@@ -55,7 +55,7 @@ const char* usage() {
            "                     DIR/assets on android, DIR/Raw on ios)\n"
            "  --data-root DIR    persistent data folder (default ~/.local/share/norhaven-player)\n"
            "  --config FILE      settings file (JSON: update_server, ip_echo_server, attribution_key,\n"
-           "                     resource_public_key, ca_file, max_list_bytes, stall_seconds,\n"
+           "                     resource_public_key, ca_file, max_list_bytes, max_asset_bytes, stall_seconds,\n"
            "                     socket_queue_limit_mb, ui_font, ui_fallback_font, DebugMode, UpdateMode,\n"
            "                     OpenDebugTools)\n"
            "  --platform NAME    android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)\n"
@@ -265,6 +265,17 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
             return false;
         }
         o.socketQueueLimitMb = mb;
+    }
+    if (j.contains("max_asset_bytes")) {
+        const auto& v = j["max_asset_bytes"];
+        constexpr uint64_t low = engine::AssetLimits::kSmallestMaxAssetBytes;
+        constexpr uint64_t high = engine::AssetLimits::kLargestMaxAssetBytes;
+        if (!v.is_number_integer() || v.get<double>() < double(low) || v.get<double>() > double(high)) {
+            error = "settings file: \"max_asset_bytes\" must be a whole number of bytes from " + std::to_string(low) +
+                    " to " + std::to_string(high);
+            return false;
+        }
+        o.maxAssetBytes = v.get<uint64_t>();
     }
     if (!text("update_server", o.updateServer) || !text("ip_echo_server", o.ipEchoServer) ||
         !text("attribution_key", o.attributionKey) || !text("resource_public_key", o.resourcePublicKey) ||

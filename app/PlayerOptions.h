@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/AssetLimits.h"
 #include "engine/audio/AudioOptions.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Platform.h"
@@ -54,6 +55,7 @@ struct PlayerOptions {
     std::string caFile;                    // extra CA bundle for every https transfer
     uint64_t maxListBytes = 64ull << 20;   // lists, signatures and the version file
     long stallSeconds = 30;                // a transfer below 1 byte/s for this long is aborted
+    uint64_t maxAssetBytes = engine::AssetLimits::kDefaultMaxAssetBytes;  // one decoded asset of a bundle
     std::optional<double> socketQueueLimitMb;
     std::string uiFont;          // UI text font file ("" the Debian DejaVu Sans)
     std::string uiFallbackFont;  // for characters the UI font lacks ("" WenQuanYi Zen Hei)

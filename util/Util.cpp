@@ -211,6 +211,8 @@ std::string Util::Base64Decode(const std::string& str) {
 namespace {
 
 bool isIpAddress(const std::string& s) {
+    // inet_pton reads up to the first NUL: "203.0.113.7\0junk" is no address.
+    if (s.find('\0') != std::string::npos) return false;
     unsigned char buf[16];
     return inet_pton(AF_INET, s.c_str(), buf) == 1 || inet_pton(AF_INET6, s.c_str(), buf) == 1;
 }
@@ -427,7 +429,17 @@ void Util::OnVibrate() { engine::Handheld::Vibrate(); }
 
 void Util::OpenOtherApp(const std::string& url) {
     auto refuse = [&](const std::string& why) {
-        engine::Log::error("OpenOtherApp: refused (" + why + "): \"" + url.substr(0, 80) + "\"");
+        // Control characters are shown escaped: a refused URL cannot forge log lines.
+        std::string shown;
+        for (unsigned char c : url.substr(0, 80)) {
+            if (c >= 0x20 && c != 0x7f) {
+                shown += char(c);
+                continue;
+            }
+            static const char digits[] = "0123456789abcdef";
+            shown += {'\\', 'x', digits[c >> 4], digits[c & 15]};
+        }
+        engine::Log::error("OpenOtherApp: refused (" + why + "): \"" + shown + "\"");
     };
     if (url.empty() || url.size() > 2048) return refuse("empty or longer than 2048 bytes");
     for (unsigned char c : url)

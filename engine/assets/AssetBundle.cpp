@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AssetLimits.h"
 #include "engine/assets/AssetPayload.h"
 #include "engine/assets/MaterialDescription.h"
 #include "engine/assets/ObjectTemplate.h"
@@ -133,6 +134,8 @@ AssetPtr AssetBundle::load(std::string_view assetName, std::string_view type) {
     if (auto& cached = cache_[index]; cached && !cached->isDestroyed()) return cached;
     const auto& entry = table_.entries[index];
     if (loading_[index]) return failLoad(entry, "its payload refers to itself");
+    // Before decompressing: a small payload may claim a huge size.
+    if (entry.rawSize > AssetLimits::maxAssetBytes()) return failLoad(entry, AssetLimits::overCap(entry.rawSize));
     std::span<const uint8_t> raw;
     std::string error;
     const size_t depth = depth_;
@@ -210,6 +213,9 @@ AssetPtr AssetBundle::decode(const bundle::TableEntry& entry, std::span<const ui
         return atlas;
     }
     if (type == TextAsset::kAssetType) return std::make_shared<TextAsset>(std::vector<uint8_t>(raw.begin(), raw.end()));
+    const bool json = type == ObjectTemplate::kAssetType || type == ShaderDescription::kAssetType ||
+                      type == MaterialDescription::kAssetType;
+    if (json && !AssetLimits::checkJson(text(raw), "the entry", error)) return nullptr;
     if (type == ObjectTemplate::kAssetType) return ObjectTemplate::Parse(text(raw), error);
     if (type == ShaderDescription::kAssetType) return ShaderDescription::Parse(text(raw), error);
     if (type == MaterialDescription::kAssetType) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/assets/AssetLimits.h"
 #include "engine/assets/BundleFormat.h"
 #include "engine/assets/ImageCodec.h"
 
@@ -77,7 +78,7 @@ TexturePtr makeTexture(const TextureRecord& r, const std::string& name, std::str
             r.width, r.height,
             std::span(reinterpret_cast<const Color32*>(r.data.data()), r.data.size() / sizeof(Color32)), true);
     } else {
-        auto image = ImageCodec::Decode(r.data, &error);
+        auto image = ImageCodec::Decode(r.data, &error, AssetLimits::maxAssetBytes());
         if (!image) return nullptr;
         t = std::make_shared<Texture>(image->width, image->height, image->pixels, true);
     }

@@ -9,6 +9,7 @@
 #include <sndfile.h>
 
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetLimits.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -51,7 +52,7 @@ std::nullptr_t fail(std::string* error, std::string message) {
 // Bundles store clips as the sound file's bytes; this is how they become clips.
 [[maybe_unused]] const bool decoderRegistered = (AssetBundle::RegisterDecoder(
     "AudioClip", [](AssetBundle&, const std::string& name, std::vector<uint8_t> raw, std::string& error) -> AssetPtr {
-        return AudioClip::Decode(name, raw, &error);
+        return AudioClip::Decode(name, raw, &error, int64_t(AssetLimits::maxAssetBytes() / sizeof(float)));
     }), true);
 }  // namespace
 
@@ -70,9 +71,17 @@ std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int length
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& name, std::span<const uint8_t> bytes, std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& name, std::span<const uint8_t> bytes, std::string* error,
+                                             int64_t maxSamples) {
     const std::string what = "audio clip '" + name + "': ";
     if (bytes.empty()) return fail(error, what + "no bytes");
+    // Only these two reach libsndfile: it would parse a dozen other formats
+    // (MP3, FLAC, AIFF, ...) from bytes that no clip is meant to hold.
+    const auto starts = [&](size_t at, const char* tag) {
+        return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, tag, 4) == 0;
+    };
+    if (!(starts(0, "RIFF") && starts(8, "WAVE")) && !starts(0, "OggS"))
+        return fail(error, what + "not a WAV or Ogg Vorbis sound (no RIFF/WAVE or Ogg signature)");
     MemoryFile file{bytes};
     SF_VIRTUAL_IO io{fileLength, fileSeek, fileRead, fileWrite, fileTell};
     SF_INFO info{};
@@ -82,6 +91,10 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& name, std::span<
         SNDFILE* sf;
         ~Closer() { sf_close(sf); }
     } closer{sf};
+    const int type = info.format & SF_FORMAT_TYPEMASK;
+    const bool vorbis = type == SF_FORMAT_OGG && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
+    if (type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX && !vorbis)
+        return fail(error, what + "not a WAV or Ogg Vorbis sound");
     if (info.channels < 1 || info.channels > MaxChannels)
         return fail(error, what + std::to_string(info.channels) + " channels; only mono and stereo clips play");
     if (info.samplerate <= 0 || info.samplerate > MaxFrequency)
@@ -92,8 +105,9 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& name, std::span<
     for (;;) {
         const sf_count_t got = sf_readf_float(sf, block.data(), 4096);
         if (got <= 0) break;
-        if (int64_t(data.size()) + got * info.channels > MaxSamples)
-            return fail(error, what + "longer than the " + std::to_string(MaxSamples) + " samples a clip may hold");
+        if (int64_t(data.size()) + got * info.channels > std::min(maxSamples, MaxSamples))
+            return fail(error, what + "longer than the " + std::to_string(std::min(maxSamples, MaxSamples)) +
+                                   " samples a clip may hold");
         data.insert(data.end(), block.begin(), block.begin() + got * info.channels);
     }
     if (sf_error(sf) != SF_ERR_NO_ERROR) return fail(error, what + "damaged sound data (" + sf_strerror(sf) + ")");

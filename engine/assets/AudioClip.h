@@ -29,8 +29,9 @@ public:
     static std::shared_ptr<AudioClip> Create(const std::string& name, int lengthSamples, int channels, int frequency);
     // WAV or Ogg Vorbis bytes; none when they are not a clip we can play, with
     // the reason in *error (nothing is logged: the caller owns the message).
+    // At most maxSamples samples (all channels) are decoded; a longer clip is refused.
     static std::shared_ptr<AudioClip> Decode(const std::string& name, std::span<const uint8_t> bytes,
-                                             std::string* error = nullptr);
+                                             std::string* error = nullptr, int64_t maxSamples = MaxSamples);
 
     float length() const { return frequency_ > 0 ? static_cast<float>(samples()) / frequency_ : 0.0f; }
     // Frames per channel.

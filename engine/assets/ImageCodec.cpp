@@ -15,9 +15,16 @@ void setError(std::string* error, std::string reason) {
     if (error) *error = std::move(reason);
 }
 
-bool sizeAcceptable(uint64_t w, uint64_t h) {
-    return w > 0 && h > 0 && w <= uint64_t(ImageCodec::kMaxSide) && h <= uint64_t(ImageCodec::kMaxSide) &&
-           w * h <= ImageCodec::kMaxPixels;
+// Empty when the size is acceptable, else the reason.
+std::string sizeProblem(const char* format, uint64_t w, uint64_t h, uint64_t maxBytes) {
+    const std::string size = std::string(format) + " size " + std::to_string(w) + "x" + std::to_string(h);
+    if (w == 0 || h == 0 || w > uint64_t(ImageCodec::kMaxSide) || h > uint64_t(ImageCodec::kMaxSide) ||
+        w * h > ImageCodec::kMaxPixels)
+        return size + " is out of range";
+    if (w * h * 4 > maxBytes)
+        return size + " needs " + std::to_string(w * h * 4) + " bytes of pixels, more than the limit of " +
+               std::to_string(maxBytes);
+    return {};
 }
 
 // libjpeg reports fatal errors through error_exit, which must not return: we
@@ -54,15 +61,15 @@ ImageFormat ImageCodec::Sniff(std::span<const uint8_t> bytes) {
     return ImageFormat::Unknown;
 }
 
-std::optional<Image> ImageCodec::Decode(std::span<const uint8_t> bytes, std::string* error) {
+std::optional<Image> ImageCodec::Decode(std::span<const uint8_t> bytes, std::string* error, uint64_t maxBytes) {
     switch (Sniff(bytes)) {
-    case ImageFormat::Png: return DecodePng(bytes, error);
-    case ImageFormat::Jpeg: return DecodeJpeg(bytes, error);
+    case ImageFormat::Png: return DecodePng(bytes, error, maxBytes);
+    case ImageFormat::Jpeg: return DecodeJpeg(bytes, error, maxBytes);
     default: setError(error, "not a PNG or JPEG image"); return std::nullopt;
     }
 }
 
-std::optional<Image> ImageCodec::DecodePng(std::span<const uint8_t> bytes, std::string* error) {
+std::optional<Image> ImageCodec::DecodePng(std::span<const uint8_t> bytes, std::string* error, uint64_t maxBytes) {
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
@@ -71,9 +78,8 @@ std::optional<Image> ImageCodec::DecodePng(std::span<const uint8_t> bytes, std::
         png_image_free(&img);
         return std::nullopt;
     }
-    if (!sizeAcceptable(img.width, img.height)) {
-        setError(error, "PNG size " + std::to_string(img.width) + "x" + std::to_string(img.height) +
-                            " is out of range");
+    if (auto problem = sizeProblem("PNG", img.width, img.height, maxBytes); !problem.empty()) {
+        setError(error, std::move(problem));
         png_image_free(&img);
         return std::nullopt;
     }
@@ -96,7 +102,8 @@ std::optional<Image> ImageCodec::DecodePng(std::span<const uint8_t> bytes, std::
 namespace {
 
 // Returns false with mgr.message set; out is filled on success.
-bool decodeJpegInto(std::span<const uint8_t> bytes, Image& out, JpegErrorManager& mgr, std::string& reason) {
+bool decodeJpegInto(std::span<const uint8_t> bytes, uint64_t maxBytes, Image& out, JpegErrorManager& mgr,
+                    std::string& reason) {
     jpeg_decompress_struct cinfo;
     cinfo.err = jpeg_std_error(&mgr.base);
     mgr.base.error_exit = jpegErrorExit;
@@ -113,9 +120,7 @@ bool decodeJpegInto(std::span<const uint8_t> bytes, Image& out, JpegErrorManager
     cinfo.mem->max_memory_to_use = 512l * 1024 * 1024;
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
-    if (!sizeAcceptable(cinfo.image_width, cinfo.image_height)) {
-        reason = "JPEG size " + std::to_string(cinfo.image_width) + "x" + std::to_string(cinfo.image_height) +
-                 " is out of range";
+    if (reason = sizeProblem("JPEG", cinfo.image_width, cinfo.image_height, maxBytes); !reason.empty()) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -147,7 +152,7 @@ bool decodeJpegInto(std::span<const uint8_t> bytes, Image& out, JpegErrorManager
 
 }  // namespace
 
-std::optional<Image> ImageCodec::DecodeJpeg(std::span<const uint8_t> bytes, std::string* error) {
+std::optional<Image> ImageCodec::DecodeJpeg(std::span<const uint8_t> bytes, std::string* error, uint64_t maxBytes) {
     if (bytes.empty()) {
         setError(error, "bad JPEG: no data");
         return std::nullopt;
@@ -155,7 +160,7 @@ std::optional<Image> ImageCodec::DecodeJpeg(std::span<const uint8_t> bytes, std:
     JpegErrorManager mgr;
     Image out;
     std::string reason;
-    if (!decodeJpegInto(bytes, out, mgr, reason)) {
+    if (!decodeJpegInto(bytes, maxBytes, out, mgr, reason)) {
         setError(error, reason);
         return std::nullopt;
     }

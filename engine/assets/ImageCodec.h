@@ -31,12 +31,19 @@ public:
     static constexpr int kMaxSide = 16384;
     static constexpr uint64_t kMaxPixels = 64ull * 1024 * 1024;
 
+    static constexpr uint64_t kMaxBytes = kMaxPixels * 4;
+
     static ImageFormat Sniff(std::span<const uint8_t> bytes);
     // Decodes PNG or JPEG by its signature. On failure returns none and, when
     // error is given, a reason ("not a PNG or JPEG image", "truncated", ...).
-    static std::optional<Image> Decode(std::span<const uint8_t> bytes, std::string* error = nullptr);
-    static std::optional<Image> DecodePng(std::span<const uint8_t> bytes, std::string* error = nullptr);
-    static std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, std::string* error = nullptr);
+    // An image whose RGBA8 pixels would take more than maxBytes is refused
+    // from its header.
+    static std::optional<Image> Decode(std::span<const uint8_t> bytes, std::string* error = nullptr,
+                                       uint64_t maxBytes = kMaxBytes);
+    static std::optional<Image> DecodePng(std::span<const uint8_t> bytes, std::string* error = nullptr,
+                                          uint64_t maxBytes = kMaxBytes);
+    static std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, std::string* error = nullptr,
+                                           uint64_t maxBytes = kMaxBytes);
 
     // Encoders take rows bottom-up; empty result on failure (bad size).
     static std::vector<uint8_t> EncodePng(int width, int height, std::span<const Color32> pixels);

@@ -1,5 +1,6 @@
 #include "engine/assets/ObjectTemplate.h"
 
+#include "engine/assets/AssetLimits.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/reflect/ClassDB.h"
@@ -10,7 +11,8 @@ namespace engine {
 namespace {
 // Scene data from a bundle is outside input: check every shape the scene
 // loader reads, so building a copy can never fail half way.
-bool validObject(const nlohmann::json& o, int depth, std::string& error) {
+// parts counts the objects and components: what building a copy costs.
+bool validObject(const nlohmann::json& o, int depth, uint64_t& parts, std::string& error) {
     using json = nlohmann::json;
     auto fail = [&](const std::string& why) {
         error = "object template: " + why;
@@ -18,6 +20,13 @@ bool validObject(const nlohmann::json& o, int depth, std::string& error) {
     };
     if (depth > 64) return fail("nested deeper than 64 levels");
     if (!o.is_object()) return fail("an object entry is not an object");
+    const uint64_t maxParts = AssetLimits::maxAssetBytes() / AssetLimits::kScenePartBytes;
+    const auto tooMany = [&] {
+        return fail("more objects and components than max_asset_bytes (" +
+                    std::to_string(AssetLimits::maxAssetBytes()) + ") allows a copy to take (" +
+                    std::to_string(maxParts) + " at most)");
+    };
+    if (++parts > maxParts) return tooMany();
     auto typed = [&](const char* key, json::value_t t1, json::value_t t2 = json::value_t::discarded) {
         auto it = o.find(key);
         return it == o.end() || it->type() == t1 || it->type() == t2 ||
@@ -36,6 +45,8 @@ bool validObject(const nlohmann::json& o, int depth, std::string& error) {
     }
     if (auto it = o.find("components"); it != o.end()) {
         if (!it->is_array()) return fail("components is not an array");
+        parts += it->size();
+        if (parts > maxParts) return tooMany();
         for (auto& c : *it) {
             if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
                 return fail("a component has no type name");
@@ -51,7 +62,7 @@ bool validObject(const nlohmann::json& o, int depth, std::string& error) {
     if (auto it = o.find("children"); it != o.end()) {
         if (!it->is_array()) return fail("children is not an array");
         for (auto& child : *it)
-            if (!validObject(child, depth + 1, error)) return false;
+            if (!validObject(child, depth + 1, parts, error)) return false;
     }
     return true;
 }
@@ -93,7 +104,8 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view json, std
         error = "object template needs a root object with a name";
         return nullptr;
     }
-    if (!validObject(data, 0, error)) return nullptr;
+    uint64_t parts = 0;
+    if (!validObject(data, 0, parts, error)) return nullptr;
     return std::make_shared<ObjectTemplate>(std::move(data));
 }
 

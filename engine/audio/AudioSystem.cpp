@@ -204,17 +204,21 @@ void AudioSystem::advance(double seconds) {
         clock_ += seconds;
         const auto due = static_cast<int64_t>(std::llround(clock_ * options_.sampleRate));
         const int64_t frames = due - rendered_;
-        if (frames > 0) {
-            mixBuffer_.resize(size_t(frames) * OutputChannels);
-            // Rendered in pieces so one long frame does not need a huge buffer.
-            for (int64_t done = 0; done < frames;) {
-                const int n = static_cast<int>(std::min<int64_t>(frames - done, 16384));
-                render_(device_, mixBuffer_.data() + done * OutputChannels, n);
-                done += n;
-            }
-            wav_.write(mixBuffer_);
-            rendered_ = due;
+        // Rendered and written in pieces of one fixed size: a frame of any
+        // length needs no more memory than a short one.
+        mixBuffer_.resize(size_t(kMixPieceFrames) * OutputChannels);
+        for (int64_t done = 0; done < frames;) {
+            const int n = static_cast<int>(std::min<int64_t>(frames - done, kMixPieceFrames));
+            render_(device_, mixBuffer_.data(), n);
+            wav_.write(std::span<const float>(mixBuffer_.data(), size_t(n) * OutputChannels));
+            done += n;
         }
+        if (wav_.full() && !wavFullLogged_) {
+            wavFullLogged_ = true;
+            Log::warning("audio: " + options_.outFile +
+                         " holds the 4 GiB a WAV file can; the rest of the mix is not written");
+        }
+        if (frames > 0) rendered_ = due;
     }
     // Ends of clips, after the mix that played them out.
     std::vector<AudioSource*> done;

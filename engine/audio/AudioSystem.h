@@ -22,6 +22,8 @@ class AudioListener;
 class AudioSystem {
 public:
     static constexpr int OutputChannels = 2;
+    // The mix of a frame is rendered in pieces of at most this many sample frames.
+    static constexpr int kMixPieceFrames = 16384;
 
     explicit AudioSystem(AudioOptions options);
     ~AudioSystem();
@@ -65,6 +67,7 @@ private:
     int64_t rendered_ = 0;
     std::vector<float> mixBuffer_;
     WavWriter wav_;
+    bool wavFullLogged_ = false;
     std::vector<AudioSource*> sources_;  // creation order
     struct Buffer {
         std::weak_ptr<AudioClip> clip;

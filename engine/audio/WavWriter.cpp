@@ -8,7 +8,8 @@
 
 namespace engine {
 
-bool WavWriter::open(const std::string& path, int channels, int sampleRate, std::string& error) {
+bool WavWriter::open(const std::string& path, int channels, int sampleRate, std::string& error,
+                     uint64_t maxDataBytes) {
     close();
     SF_INFO info{};
     info.channels = channels;
@@ -22,6 +23,8 @@ bool WavWriter::open(const std::string& path, int channels, int sampleRate, std:
     sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     channels_ = channels;
     frames_ = 0;
+    maxDataBytes_ = std::min(maxDataBytes, kMaxDataBytes);
+    full_ = false;
     path_ = path;
     error_.clear();
     return true;
@@ -39,6 +42,12 @@ void WavWriter::write(std::span<const float> samples) {
 
 void WavWriter::writePcm16(std::span<const int16_t> samples) {
     if (!file_ || samples.empty()) return;
+    const uint64_t roomFrames = (maxDataBytes_ - uint64_t(frames_) * channels_ * 2) / (uint64_t(channels_) * 2);
+    if (samples.size() / channels_ > roomFrames) {
+        samples = samples.first(size_t(roomFrames) * channels_);
+        full_ = true;
+        if (samples.empty()) return;
+    }
     const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels_;
     const sf_count_t written = sf_writef_short(file_, samples.data(), frames);
     frames_ += written;

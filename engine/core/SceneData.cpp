@@ -78,8 +78,12 @@ SceneComponentData component(const json& c, const std::string& path) {
     return data;
 }
 
-SceneObjectData object(const json& o, const std::string& path) {
+// Deeper trees are refused: building one recurses once per level.
+constexpr int kMaxDepth = 64;
+
+SceneObjectData object(const json& o, const std::string& path, int depth = 0) {
     if (!o.is_object()) fail(path, "expected an object");
+    if (depth > kMaxDepth) fail(path, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
     SceneObjectData data;
     data.name = text(o, "name", path, data.name);
     data.active = flag(o, "active", path, true);
@@ -93,7 +97,7 @@ SceneObjectData object(const json& o, const std::string& path) {
             data.components.push_back(component((*list)[i], path + ".components[" + std::to_string(i) + "]"));
     if (const json* list = array(o, "children", path))
         for (size_t i = 0; i < list->size(); ++i)
-            data.children.push_back(object((*list)[i], path + ".children[" + std::to_string(i) + "]"));
+            data.children.push_back(object((*list)[i], path + ".children[" + std::to_string(i) + "]", depth + 1));
     return data;
 }
 

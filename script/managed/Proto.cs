@@ -57,6 +57,10 @@ public sealed class CodedInputStream {
     int pos;
     int limit;
     uint lastTag;
+    int depth;
+
+    // As protoc's parsers: deeper nesting is refused before it can exhaust the stack.
+    public const int RecursionLimit = 100;
 
     public CodedInputStream(byte[] data) { buffer = data ?? new byte[0]; limit = buffer.Length; }
 
@@ -135,9 +139,13 @@ public sealed class CodedInputStream {
 
     public void ReadMessage(IMessage message) {
         int length = ReadLength();
+        if (depth >= RecursionLimit)
+            throw new InvalidProtocolBufferException("message nested deeper than " + RecursionLimit + " levels");
         int oldLimit = limit;
         limit = pos + length;
+        depth++;
         message.MergeFrom(this);
+        depth--;
         if (pos != limit) throw new InvalidProtocolBufferException("nested message did not end at its length");
         limit = oldLimit;
     }

@@ -137,6 +137,12 @@ TEST_F(SceneTest, SceneDataOfTheWrongShapeBuildsNothing) {
         frames(1);
         EXPECT_EQ(engine().objects().size(), before) << bad;
     }
+    // Building recurses once a level: a deep tree is refused before it starts.
+    std::string deep = R"({"name": "Ok"})";
+    for (int i = 0; i < 100; ++i) deep = R"({"name": "Ok", "children": [)" + deep + "]}";
+    log_.clear();
+    EXPECT_TRUE(engine().instantiateSceneData(nlohmann::json::parse(R"({"objects": [)" + deep + "]}")).empty());
+    EXPECT_TRUE(log_.contains(LogLevel::Error, "nested deeper than 64 levels"));
     log_.clear();
 }
 

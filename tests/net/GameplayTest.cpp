@@ -1,8 +1,11 @@
 // End to end: a gameplay assembly in the script domain connects, sends and
 // receives through the shell, against the dev game server.
+#include <filesystem>
 #include <optional>
+#include <random>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "net/ByteBuffer.h"
 #include "net/Protocal.h"
@@ -149,4 +152,75 @@ TEST_F(GameplayTest, SoakEveryPushedPacketArrivesOnceInOrder) {
     EXPECT_EQ(script::toInt(call("OutOfOrder")), 0);
     EXPECT_EQ(seen(), "connect");
     std::printf("soak: %d packets in %.2f s\n", kPackets, seconds);
+}
+
+namespace {
+
+std::string varint(uint64_t v) {
+    std::string out;
+    for (; v >= 0x80; v >>= 7) out += char(0x80 | (v & 0x7f));
+    return out + char(v);
+}
+// A message whose field 3 holds one nested message, levels deep.
+std::string nested(int levels) {
+    std::string inner;
+    for (int i = 0; i < levels; ++i) inner = "\x1a" + varint(inner.size()) + inner;
+    return inner;
+}
+
+}  // namespace
+
+TEST_F(GameplayTest, HostileBodiesGiveTheParsersErrorAndTheFramesGoOn) {
+    auto hostile = script::ScriptDomain::Create("hostile");
+    hostile->LoadAssemblyFile(binaryDir() + "/fixtures/net/HostileNet.dll");
+    game_->appdomain = hostile;
+    struct Body {
+        int id;
+        std::string bytes;
+        std::string seen;
+    };
+    const std::vector<Body> bodies = {
+        {301, std::string("\x0a\x03ice\x10\x2a", 7), "301 parsed 3/0/42/1"},
+        {302, "\x0a" + varint(0x7fffffff) + "abc", "302 refused: truncated message"},
+        {303, "\x0a" + varint(0xffffffffu) + "abc", "303 refused: truncated message"},
+        {304, std::string("\x0a\x04\xff\xfe\xc3\x28", 6), "304 parsed 4/1/0/1"},  // invalid UTF-8: replaced
+        {305, nested(100), "305 parsed 0/0/0/101"},
+        {306, nested(5000), "306 refused: message nested deeper than 100 levels"},
+        {307, std::string("\x0b\x00", 2), "307 refused: unsupported wire type 3"},
+        {308, std::string("\x00", 1), "308 refused: invalid tag 0"},
+        {309, "\x10" + std::string(11, '\xff'), "309 refused: malformed varint"},
+        {310, std::string("\x1a\x02\x10\x96\x01", 5), "310 refused: truncated message"},
+        {311, "", "311 parsed 0/0/0/1"},
+        {501, std::string("\xff\xff\xff\x7f", 4) + "abc",
+         "501 refused: Unable to read beyond the end of the stream."},
+        {502, std::string("\xff\xff\xff\xff", 4) + "abc", "502 refused: negative string length -1"},
+    };
+    nlohmann::json packets = nlohmann::json::array();
+    for (const Body& b : bodies) packets.push_back({{"id", b.id}, {"hex", hex(Bytes(b.bytes.begin(), b.bytes.end()))}});
+    // Thrown out of the handler: the shell logs it and delivers what follows.
+    packets.push_back({{"id", 399}, {"hex", hex(Bytes{0x0a, 0x7f})}});
+    std::mt19937 random(5);
+    constexpr int kRandom = 300;
+    for (int i = 0; i < kRandom; ++i) {
+        Bytes noise(random() % 48);
+        for (auto& b : noise) b = uint8_t(random());
+        packets.push_back({{"id", 600 + i}, {"hex", hex(noise)}});
+    }
+    const std::filesystem::path path = dir_ / "hostile.json";
+    testsupport::writeFile(path, nlohmann::json::array({{{"send", packets}}}).dump());
+    expectError("GameWork.Proto.InvalidProtocolBufferException");
+    DevGameServer server({"--no-echo", "--script", path.string()});
+    hostile->Invoke("HotFix_Project._NetWork", "Connect", {Value(std::string("127.0.0.1")), Value(server.port())});
+    const auto count = [&] { return script::toInt(hostile->Invoke("HotFix_Project._NetWork", "Count")); };
+    EXPECT_TRUE(runUntil([&] { return count() == int(bodies.size()) + kRandom; })) << count();
+    const std::string seen = script::toText(hostile->Invoke("HotFix_Project._NetWork", "Seen"));
+    for (const Body& b : bodies) EXPECT_NE(seen.find(b.seen + "|"), std::string::npos) << b.seen << "\n" << seen;
+    EXPECT_EQ(seen.find("399 parsed"), std::string::npos);
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "GameWork.Proto.InvalidProtocolBufferException: truncated message"),
+              1u);
+    frames(3);
+    EXPECT_TRUE(net_->IsConnect());
+    net_->Close();
+    runUntil([this] { return net_->SocketClient()->weak_from_this().use_count() == 1; });
+    game_->appdomain = domain_;
 }

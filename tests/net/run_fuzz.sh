@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs a fuzz target (built by CMake) for a bounded time on a scratch
 # copy of the corpus in the repository.
-# usage: run_fuzz.sh FUZZ_BINARY CORPUS_DIR WORK_DIR [SECONDS]
+# usage: run_fuzz.sh FUZZ_BINARY CORPUS_DIR WORK_DIR [SECONDS [LSAN_SUPPRESSIONS]]
 set -euo pipefail
 bin="$1"; seed="$2"; work="$3"; seconds="${4:-60}"
+# Leaks inside a system library that the target cannot mend are named there.
+if [ -n "${5:-}" ]; then export LSAN_OPTIONS="suppressions=$5:print_suppressions=0"; fi
 corpus="$work/corpus"
 rm -rf "$corpus" && mkdir -p "$corpus"
 cp "$seed"/* "$corpus"/

@@ -52,6 +52,12 @@ TEST_F(RenderTest, ParticlesFollowRateLifetimeAndStopClear) {
     p->Play();
     frames(2);
     EXPECT_EQ(p->particleCount(), ParticleEmitter::kParticleCeiling);
+    // A step of a day: births up to the cap, not rate times the step.
+    p->Clear();
+    p->maxParticles = 1000;
+    p->rate = 50;
+    p->Simulate(86400);
+    EXPECT_EQ(p->particleCount(), 1000);
 }
 
 TEST_F(RenderTest, ParticlesWithTheSameSeedDrawTheSamePicture) {

@@ -5,10 +5,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <thread>
 
 namespace testsupport {
@@ -69,8 +71,12 @@ int ChildProcess::wait(std::chrono::milliseconds timeout) {
     if (pid_ <= 0) return -1;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
+    rusage usage{};
     while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) return reaped(status);
+        if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+            peakRssKb_ = usage.ru_maxrss;
+            return reaped(status);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     stop();
@@ -96,6 +102,21 @@ int ChildProcess::reaped(int status) {
     if (out_ >= 0) ::close(out_);
     out_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+FinishedRun runToEnd(const std::vector<std::string>& argv, const std::string& stderrFile, std::chrono::seconds timeout) {
+    ChildProcess child;
+    FinishedRun run;
+    if (!child.start(argv, stderrFile)) return run;
+    while (auto line = child.readLine(timeout)) run.output += *line + "\n";
+    run.exitCode = child.wait(std::chrono::seconds(30));
+    run.peakRssMb = child.peakRssKb() / 1024;
+    if (FILE* err = std::fopen(stderrFile.c_str(), "rb")) {
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, err)) run.output.append(buf, n);
+        std::fclose(err);
+    }
+    return run;
 }
 
 int freeLoopbackPort() {

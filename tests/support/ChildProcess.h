@@ -28,6 +28,8 @@ public:
     // SIGTERM, then SIGKILL after a grace period; returns the exit status (-1 if killed).
     int stop();
     bool running() const { return pid_ > 0; }
+    // The peak resident memory of a child that ended in wait(), in KiB.
+    long peakRssKb() const { return peakRssKb_; }
     pid_t pid() const { return pid_; }
 
 private:
@@ -35,8 +37,18 @@ private:
     int reaped(int status);
     pid_t pid_ = -1;
     int out_ = -1;
+    long peakRssKb_ = 0;
     std::string pending_;
 };
+
+struct FinishedRun {
+    int exitCode = -1;
+    long peakRssMb = 0;
+    std::string output;  // standard output, then standard error
+};
+// Runs a program to its end (stopped after timeout); stderrFile keeps its standard error.
+FinishedRun runToEnd(const std::vector<std::string>& argv, const std::string& stderrFile,
+                     std::chrono::seconds timeout = std::chrono::seconds(120));
 
 // A free TCP port on 127.0.0.1 at the time of the call.
 int freeLoopbackPort();

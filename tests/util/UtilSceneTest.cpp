@@ -189,6 +189,21 @@ TEST_F(UtilSceneTest, DeviceFunctions) {
         {"/bin/sh", false},
         {"-e https://example.com", false},
         {"", false},
+        // %-escapes and case hiding a refused scheme
+        {"%6Aavascript:alert(1)", false},
+        {"java%73cript:alert(1)", false},
+        {"javascript%3Aalert(1)", false},
+        {"JaVaScRiPt:alert(1)", false},
+        {"https://example.com/%0d%0aSet-Cookie:%20a=b", true},  // escapes inside a web address stay escaped
+        {"data:text/html;base64,PHNjcmlwdD4=", false},
+        {"vbscript:msgbox(1)", false},
+        {"jar:file:///x.apk!/classes.dex", false},
+        {" https://example.com", false},
+        {"https:", false},
+        {std::string("https://example.com/\x01"), false},
+        {std::string("https://example.com/\x7f"), false},
+        {"https://example.com/" + std::string(2048 - 20, 'a'), true},
+        {"https://example.com/" + std::string(2049 - 20, 'a'), false},
     };
     size_t opened = 0;
     for (const Row& r : rows) {
@@ -199,7 +214,12 @@ TEST_F(UtilSceneTest, DeviceFunctions) {
             EXPECT_EQ(engine().openedUrls().back(), r.url);
         }
     }
-    EXPECT_EQ(errorLines().size(), 10u);
+    EXPECT_EQ(errorLines().size(), 10u + 12u);
+    // A refused URL is logged with its control characters escaped, on one line.
+    for (const std::string& line : errorLines())
+        if (line.find("--flag") != std::string::npos) {
+            EXPECT_NE(line.find("https://example.com/\\x0a--flag"), std::string::npos) << line;
+        }
 }
 
 TEST_F(UtilSceneTest, GetTextsAndClearMemory) {

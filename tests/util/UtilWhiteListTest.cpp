@@ -70,7 +70,8 @@ private:
             if (requests_++ == 0) firstLine_ = request.substr(0, request.find("\r\n"));
             for (int waited = 0; waited < delayMs_ && !stop_; waited += 10)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!stop_) (void)!::write(c, reply_.data(), reply_.size());
+            // The client may close early (a reply past its limit): no SIGPIPE.
+            if (!stop_) (void)!::send(c, reply_.data(), reply_.size(), MSG_NOSIGNAL);
             ::close(c);
         }
     }
@@ -118,6 +119,16 @@ TEST_F(UtilWhiteListTest, GetIPAsksTheEchoPathAndGivesTheAddressOrNothing) {
          "bytes that are not an address"},
         {"a reply longer than any address", EchoServer::ok(std::string(4000, '1')), "", "GetIP:"},
         {"a connection closed without a reply", "", "", "GetIP:"},
+        {"eight megabytes", EchoServer::ok(std::string(8 << 20, '7')), "", "GetIP:"},
+        {"an address followed by binary", EchoServer::ok(std::string("203.0.113.7\0\x01\xff", 14)), "",
+         "bytes that are not an address"},
+        {"binary", EchoServer::ok(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), "", "bytes that are not an address"},
+        {"an address with a port", EchoServer::ok("203.0.113.7:8080"), "", "bytes that are not an address"},
+        {"an IPv6 address with a port", EchoServer::ok("[2001:db8::5]:443"), "", "bytes that are not an address"},
+        {"a bracketed IPv6 address", EchoServer::ok("[2001:db8::5]"), "", "bytes that are not an address"},
+        {"an IPv6 address with a zone", EchoServer::ok("fe80::1%eth0"), "", "bytes that are not an address"},
+        {"an IPv4-mapped IPv6 address", EchoServer::ok("::ffff:203.0.113.7"), "::ffff:203.0.113.7", ""},
+        {"two addresses", EchoServer::ok("203.0.113.7, 198.51.100.2"), "", "bytes that are not an address"},
     };
     for (const Row& r : rows) {
         EchoServer server(r.reply);

@@ -57,6 +57,10 @@ TEST(AudioClipTest, RefusesBytesThatAreNotAPlayableClipWithAReason) {
     for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = uint8_t(i * 37 + 11);
     const auto sixChannels = audiotest::encode(ramp(100, 6), 6, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     std::vector<uint8_t> headerOnly(wav.begin(), wav.begin() + 44);
+    const auto aiff = audiotest::encode(ramp(100, 1), 1, 8000, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+    const auto flac = audiotest::encode(ramp(100, 1), 1, 8000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    std::vector<uint8_t> mp3 = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0, 0xff, 0xfb, 0x90, 0x64};
+    mp3.resize(2048, 0);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -65,7 +69,10 @@ TEST(AudioClipTest, RefusesBytesThatAreNotAPlayableClipWithAReason) {
     for (const Case& c : {Case{"empty", {}, "no bytes"}, Case{"garbage", garbage, "not a WAV or Ogg Vorbis sound"},
                           Case{"truncated header", truncatedHeader, "not a WAV or Ogg Vorbis sound"},
                           Case{"six channels", sixChannels, "6 channels; only mono and stereo clips play"},
-                          Case{"no samples", headerOnly, "holds no samples"}}) {
+                          Case{"no samples", headerOnly, "holds no samples"},
+                          Case{"AIFF", aiff, "not a WAV or Ogg Vorbis sound"},
+                          Case{"FLAC", flac, "not a WAV or Ogg Vorbis sound"},
+                          Case{"MP3", mp3, "not a WAV or Ogg Vorbis sound"}}) {
         SCOPED_TRACE(c.what);
         std::string error;
         EXPECT_EQ(AudioClip::Decode("bad", c.bytes, &error), nullptr);

@@ -58,7 +58,10 @@ inline std::vector<uint8_t> encode(const std::vector<float>& samples, int channe
     info.format = format;
     SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &mem);
     if (!sf) return {};
-    sf_writef_float(sf, samples.data(), sf_count_t(samples.size() / channels));
+    // In blocks: libvorbis crashes on one write of a minute or more.
+    const sf_count_t frames = sf_count_t(samples.size() / channels);
+    for (sf_count_t at = 0; at < frames; at += 4096)
+        sf_writef_float(sf, samples.data() + at * channels, std::min<sf_count_t>(4096, frames - at));
     sf_close(sf);
     return mem.bytes;
 }
