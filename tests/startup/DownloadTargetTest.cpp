@@ -74,6 +74,14 @@ TEST_F(DownloadTargetTest, APartialFromAnEarlierRunIsResumedOrStartedOver) {
          {}, {"200 -"}, false, 0},
         {"partial already whole", [&](UpdateSite&, FileSet& served) { writeFile(partOf("f.bin"), served["f.bin"]); }, {},
          {}, false, 0},
+        // Whole-length but wrong: never installed unchecked; the server has nothing past its end.
+        {"partial whole-length with a flipped byte",
+         [&](UpdateSite&, FileSet& served) {
+             std::string bytes = served["f.bin"];
+             bytes[bytes.size() / 2] ^= 0x01;
+             writeFile(partOf("f.bin"), bytes);
+         },
+         {}, {"416 -", "200 -"}, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

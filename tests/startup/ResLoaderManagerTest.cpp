@@ -128,6 +128,13 @@ TEST_F(ResLoaderManagerTest, SignedListsAreTrustedOnlyWithAMatchingSignature) {
          },
          false},
         {"garbage", [](UpdateSite& s) { writeFile(s.resDir() / "files.txt.sig", "not a signature"); }, false},
+        {"empty", [](UpdateSite& s) { writeFile(s.resDir() / "files.txt.sig", ""); }, false},
+        {"list one byte over after signing",
+         [&](UpdateSite& s) {
+             std::system((signList + (s.resDir() / "files.txt").string() + " " + (dir_.path() / "key").string()).c_str());
+             writeFile(s.resDir() / "files.txt", readFile(s.resDir() / "files.txt") + "\n");
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
