@@ -2,8 +2,8 @@
 // 127.0.0.1, with fault modes so that tests can watch the shell recover.
 // A fault hits a request either by chance (the --*-rate options, seeded) or
 // deterministically (the first N requests of every matching path). Files
-// carry an ETag and a Last-Modified date, and a single byte range is served
-// (guarded by If-Range) unless --ignore-ranges is given.
+// carry an ETag and a Last-Modified date (unless --no-validators), and a
+// single byte range is served (guarded by If-Range) unless --ignore-ranges is given.
 #include "tools/devserver/UpdateServer.h"
 
 #include <signal.h>
@@ -79,6 +79,7 @@ struct Options {
     std::vector<std::string> exclude;  // never for paths containing one of these
     std::string requestLog;
     bool ignoreRanges = false;
+    bool noValidators = false;
 };
 
 // "bytes=FIRST-" or "bytes=FIRST-LAST"; anything else (several ranges, suffixes) is not served as a range.
@@ -291,8 +292,8 @@ private:
         const bool ranged = !opt_.ignoreRanges && parseRange(range, first, last) &&
                             (ifRange.empty() || ifRange == etag || ifRange == lastModified);
         const std::string common = "Content-Type: application/octet-stream\r\nAccept-Ranges: " +
-                                   std::string(opt_.ignoreRanges ? "none" : "bytes") + "\r\nETag: " + etag +
-                                   "\r\nLast-Modified: " + lastModified + "\r\n";
+                                   std::string(opt_.ignoreRanges ? "none" : "bytes") + "\r\n" +
+                                   (opt_.noValidators ? "" : "ETag: " + etag + "\r\nLast-Modified: " + lastModified + "\r\n");
         const std::string closing = keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
         if (ranged && first >= size) {
             record(method, path, 416, fault, range);
@@ -358,6 +359,7 @@ int usage(bool help = false) {
                  "  --only TEXT           faults only for paths containing TEXT (repeatable)\n"
                  "  --exclude TEXT        never fault paths containing TEXT (repeatable)\n"
                  "  --ignore-ranges       answer every request with the whole file (200)\n"
+                 "  --no-validators       send neither ETag nor Last-Modified\n"
                  "  --request-log FILE    append \"METHOD PATH STATUS FAULT RANGE\" per request\n");
     return help ? 0 : 2;
 }
@@ -373,8 +375,8 @@ int runUpdateServer(int argc, char** argv) {
     try {
         for (int i = 2; i < argc; ++i) {
             const std::string a = argv[i];
-            if (a == "--ignore-ranges") {
-                o.ignoreRanges = true;
+            if (a == "--ignore-ranges" || a == "--no-validators") {
+                (a == "--ignore-ranges" ? o.ignoreRanges : o.noValidators) = true;
                 continue;
             }
             if (i + 1 >= argc) return usage();
