@@ -1,0 +1,64 @@
+#include "tests/support/MatrixServer.h"
+
+#include "tests/support/DevServerProcess.h"
+#include "tests/support/NginxServer.h"
+#include "tests/support/WebServerProcess.h"
+
+namespace testsupport {
+
+const std::vector<std::string>& MatrixServer::Names() {
+    static const std::vector<std::string> names = {"nginx", "lighttpd", "apache", "devserver"};
+    return names;
+}
+
+MatrixServer::MatrixServer(std::string name) : name_(std::move(name)) {}
+
+MatrixServer::~MatrixServer() = default;
+
+bool MatrixServer::available() const {
+    if (name_ == "nginx") return NginxServer::available();
+    if (name_ == "lighttpd") return WebServerProcess::available(WebServerProcess::Kind::Lighttpd);
+    if (name_ == "apache") return WebServerProcess::available(WebServerProcess::Kind::Apache);
+    return true;
+}
+
+bool MatrixServer::start(const std::string& root, int rateKib, bool ignoreRanges) {
+    nginx_.reset();
+    web_.reset();
+    dev_.reset();
+    if (name_ == "nginx") {
+        nginx_ = std::make_unique<NginxServer>();
+        if (rateKib > 0) nginx_->setRateLimit(std::to_string(rateKib) + "k");
+        nginx_->setIgnoreRanges(ignoreRanges);
+        return nginx_->start(root);
+    }
+    if (name_ == "lighttpd" || name_ == "apache") {
+        web_ = std::make_unique<WebServerProcess>(name_ == "lighttpd" ? WebServerProcess::Kind::Lighttpd
+                                                                      : WebServerProcess::Kind::Apache);
+        web_->setRateLimit(rateKib);
+        web_->setIgnoreRanges(ignoreRanges);
+        return web_->start(root);
+    }
+    dev_ = std::make_unique<DevServerProcess>();
+    return dev_->start(root, ignoreRanges ? std::vector<std::string>{"--ignore-ranges"} : std::vector<std::string>{});
+}
+
+void MatrixServer::stop() {
+    if (nginx_) nginx_->stop();
+    if (web_) web_->stop();
+    if (dev_) dev_->stop();
+}
+
+std::string MatrixServer::baseUrl() const {
+    return nginx_ ? nginx_->baseUrl() : web_ ? web_->baseUrl() : dev_ ? dev_->baseUrl() : "";
+}
+
+uint64_t MatrixServer::bytesServed(const std::string& fragment) const {
+    return nginx_ ? nginx_->bytesServed(fragment) : web_ ? web_->bytesServed(fragment) : 0;
+}
+
+std::string MatrixServer::accessLog() const {
+    return nginx_ ? nginx_->accessLog() : web_ ? web_->accessLog() : "";
+}
+
+}  // namespace testsupport

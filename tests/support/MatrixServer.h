@@ -1,0 +1,43 @@
+// One of the HTTP servers the update tests run against, by name: "nginx",
+// "lighttpd", "apache" (each with a configuration of the test's own) or
+// "devserver". Each is started on loopback and stopped with this object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class NginxServer;
+class WebServerProcess;
+class DevServerProcess;
+
+class MatrixServer {
+public:
+    static const std::vector<std::string>& Names();
+
+    explicit MatrixServer(std::string name);
+    ~MatrixServer();
+
+    bool available() const;
+    // rateKib: per-connection KiB/s (0 = none; the dev server has no limit).
+    bool start(const std::string& root, int rateKib = 0, bool ignoreRanges = false);
+    // Stops the server; its logs stay readable (lighttpd writes them out only then).
+    void stop();
+    std::string baseUrl() const;
+    // Body bytes sent for requests whose URI holds fragment; the dev server does not count them.
+    bool countsBytes() const { return name_ != "devserver"; }
+    uint64_t bytesServed(const std::string& fragment) const;
+    std::string accessLog() const;
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    std::unique_ptr<NginxServer> nginx_;
+    std::unique_ptr<WebServerProcess> web_;
+    std::unique_ptr<DevServerProcess> dev_;
+};
+
+}  // namespace testsupport
