@@ -56,8 +56,9 @@ TEST_P(PlayerKillSeriesTest, SixKillsDuringAnUpdateEndByteIdenticalAndResumePart
     for (const auto& [path, content] : served) setSize += content.size();
     const std::string list = site.publish(2, served);
 
-    // Per connection: a 10 MB file takes ten seconds.
-    ASSERT_TRUE(server.start(site.root(), 1024)) << GetParam();
+    // Per connection: a 10 MB file takes twenty seconds. The servers send a second's share at a time; what
+    // is still in the socket buffers at a kill is counted as served and lost, so larger shares cost more.
+    ASSERT_TRUE(server.start(site.root(), 512)) << GetParam();
     writeFile(dir / "config.json", "{\"update_server\": \"" + server.baseUrl() + "\", \"UpdateMode\": true}");
     auto args = [&](int run) {
         return std::vector<std::string>{playerBinary(), "--app-dir", (dir / "app").string(), "--data-root",
@@ -112,7 +113,7 @@ TEST_P(PlayerKillSeriesTest, SixKillsDuringAnUpdateEndByteIdenticalAndResumePart
 }
 
 // The dev server has no rate limit: its resume paths are tested in process.
-INSTANTIATE_TEST_SUITE_P(Servers, PlayerKillSeriesTest, ::testing::Values("nginx", "lighttpd", "apache"),
+INSTANTIATE_TEST_SUITE_P(Servers, PlayerKillSeriesTest, ::testing::Values("nginx", "lighttpd", "lighttpd_bare", "apache"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

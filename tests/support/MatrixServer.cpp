@@ -7,7 +7,7 @@
 namespace testsupport {
 
 const std::vector<std::string>& MatrixServer::Names() {
-    static const std::vector<std::string> names = {"nginx", "lighttpd", "apache", "devserver"};
+    static const std::vector<std::string> names = {"nginx", "lighttpd", "lighttpd_bare", "apache", "devserver"};
     return names;
 }
 
@@ -17,7 +17,7 @@ MatrixServer::~MatrixServer() = default;
 
 bool MatrixServer::available() const {
     if (name_ == "nginx") return NginxServer::available();
-    if (name_ == "lighttpd") return WebServerProcess::available(WebServerProcess::Kind::Lighttpd);
+    if (name_.rfind("lighttpd", 0) == 0) return WebServerProcess::available(WebServerProcess::Kind::Lighttpd);
     if (name_ == "apache") return WebServerProcess::available(WebServerProcess::Kind::Apache);
     return true;
 }
@@ -32,11 +32,12 @@ bool MatrixServer::start(const std::string& root, int rateKib, bool ignoreRanges
         nginx_->setIgnoreRanges(ignoreRanges);
         return nginx_->start(root);
     }
-    if (name_ == "lighttpd" || name_ == "apache") {
-        web_ = std::make_unique<WebServerProcess>(name_ == "lighttpd" ? WebServerProcess::Kind::Lighttpd
-                                                                      : WebServerProcess::Kind::Apache);
+    if (name_ != "devserver") {
+        web_ = std::make_unique<WebServerProcess>(name_ == "apache" ? WebServerProcess::Kind::Apache
+                                                                    : WebServerProcess::Kind::Lighttpd);
         web_->setRateLimit(rateKib);
         web_->setIgnoreRanges(ignoreRanges);
+        web_->setValidators(name_ != "lighttpd_bare");
         return web_->start(root);
     }
     dev_ = std::make_unique<DevServerProcess>();

@@ -1,6 +1,7 @@
 // One of the HTTP servers the update tests run against, by name: "nginx",
-// "lighttpd", "apache" (each with a configuration of the test's own) or
-// "devserver". Each is started on loopback and stopped with this object.
+// "lighttpd", "lighttpd_bare" (sending neither ETag nor Last-Modified),
+// "apache" (each with a configuration of the test's own) or "devserver".
+// Each is started on loopback and stopped with this object.
 #pragma once
 
 #include <cstdint>

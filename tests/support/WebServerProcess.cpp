@@ -27,12 +27,13 @@ std::string WebServerProcess::config(const std::string& root) const {
           << "server.port = " << port_ << "\n"
           << "server.errorlog = \"" << p << "/error.log\"\n"
           << "server.pid-file = \"" << p << "/server.pid\"\n"
-          << "server.modules = (\"mod_access\", \"mod_accesslog\", \"mod_staticfile\")\n"
+          << "server.modules = (\"mod_access\", \"mod_accesslog\", \"mod_setenv\", \"mod_staticfile\")\n"
           << "accesslog.filename = \"" << p << "/access.log\"\n"
           << "accesslog.format = \"%U?%q %s %O %{Range}i\"\n"
           << "mimetype.assign = (\"\" => \"application/octet-stream\")\n";
         if (rate_ > 0) c << "connection.kbytes-per-second = " << rate_ << "\n";
         if (ignoreRanges_) c << "server.range-requests = \"disable\"\n";
+        if (!validators_) c << "static-file.etags = \"disable\"\nsetenv.set-response-header = (\"Last-Modified\" => \"\")\n";
         return c.str();
     }
     const std::string m = kApacheModules;
@@ -46,6 +47,7 @@ std::string WebServerProcess::config(const std::string& root) const {
       << "LoadModule authz_core_module " << m << "mod_authz_core.so\n"
       << "LoadModule env_module " << m << "mod_env.so\n"
       << "LoadModule ratelimit_module " << m << "mod_ratelimit.so\n"
+      << "LoadModule headers_module " << m << "mod_headers.so\n"
       // Started as root it would run its workers as this user; as anyone else it stays that user.
       << (::geteuid() == 0 ? "User nobody\nGroup nogroup\n" : "")
       << "DocumentRoot \"" << root << "\"\n"
@@ -56,6 +58,7 @@ std::string WebServerProcess::config(const std::string& root) const {
       << "MaxKeepAliveRequests 0\n"
       << "StartServers 1\nServerLimit 2\nThreadsPerChild 64\nMaxRequestWorkers 128\n";
     if (ignoreRanges_) c << "MaxRanges none\n";
+    if (!validators_) c << "FileETag None\nHeader unset Last-Modified\n";
     if (rate_ > 0) c << "<Location \"/\">\n  SetOutputFilter RATE_LIMIT\n  SetEnv rate-limit " << rate_ << "\n</Location>\n";
     return c.str();
 }

@@ -24,6 +24,8 @@ public:
     void setRateLimit(int kibPerSecond) { rate_ = kibPerSecond; }
     // Every request answered whole (200), Range ignored.
     void setIgnoreRanges(bool ignore) { ignoreRanges_ = ignore; }
+    // Neither ETag nor Last-Modified, as object stores and small CDNs answer.
+    void setValidators(bool send) { validators_ = send; }
     bool start(const std::string& root);
     void stop() { process_.stop(); }
 
@@ -42,6 +44,7 @@ private:
     int port_ = 0;
     int rate_ = 0;
     bool ignoreRanges_ = false;
+    bool validators_ = true;
     std::string error_;
 };
 
