@@ -1,7 +1,8 @@
 // The update against each server of the matrix (nginx, lighttpd, Apache, the
-// dev server): a normal update, partials left by a cut-off run (sound, or with
-// a changed byte) resumed on their listed MD5 and size alone, and the same
-// server ignoring ranges, which costs whole downloads and no error storm.
+// dev server, Python's http.server): a normal update, partials left by a
+// cut-off run (sound, or with a changed byte) resumed on their listed MD5 and
+// size alone, and the same server ignoring ranges, which costs whole downloads
+// and no error storm.
 #include <gtest/gtest.h>
 
 #include "engine/web/PartialDownload.h"
@@ -76,8 +77,9 @@ TEST_P(ServerMatrixTest, UpdatesAndResumesPartialsWithoutValidators) {
         plantHalf(served["big.bin"], list, c.flipByte);
         update(server.baseUrl());
         EXPECT_EQ(readTree(dataDir()), expected(served, list));
-        EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件效验失败，重新下载文件："), c.md5Failures);
-        EXPECT_EQ(log_.count(engine::LogLevel::Warning, "resumed without a server validator"), c.md5Failures);
+        const size_t md5Failures = server.honoursRanges() ? c.md5Failures : 0;  // a whole body is never spliced
+        EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件效验失败，重新下载文件："), md5Failures);
+        EXPECT_EQ(log_.count(engine::LogLevel::Warning, "resumed without a server validator"), md5Failures);
         EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件下载失败"), 0u);
         server.stop();
         if (!server.countsBytes()) continue;

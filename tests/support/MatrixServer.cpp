@@ -1,5 +1,6 @@
 #include "tests/support/MatrixServer.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/WebServerProcess.h"
@@ -7,7 +8,7 @@
 namespace testsupport {
 
 const std::vector<std::string>& MatrixServer::Names() {
-    static const std::vector<std::string> names = {"nginx", "lighttpd", "lighttpd_bare", "apache", "devserver"};
+    static const std::vector<std::string> names = {"nginx", "lighttpd", "lighttpd_bare", "apache", "devserver", "python"};
     return names;
 }
 
@@ -26,13 +27,22 @@ bool MatrixServer::start(const std::string& root, int rateKib, bool ignoreRanges
     nginx_.reset();
     web_.reset();
     dev_.reset();
+    python_.reset();
+    if (name_ == "python") {
+        python_ = std::make_unique<ChildProcess>();
+        port_ = freeLoopbackPort();
+        return python_->start({"/usr/bin/python3", "-m", "http.server", std::to_string(port_), "--bind", "127.0.0.1",
+                               "--directory", root},
+                              "/dev/null") &&
+               waitForPort(port_, std::chrono::seconds(10));
+    }
     if (name_ == "nginx") {
         nginx_ = std::make_unique<NginxServer>();
         if (rateKib > 0) nginx_->setRateLimit(std::to_string(rateKib) + "k");
         nginx_->setIgnoreRanges(ignoreRanges);
         return nginx_->start(root);
     }
-    if (name_ != "devserver") {
+    if (name_ != "devserver") {  // lighttpd, lighttpd_bare, apache
         web_ = std::make_unique<WebServerProcess>(name_ == "apache" ? WebServerProcess::Kind::Apache
                                                                     : WebServerProcess::Kind::Lighttpd);
         web_->setRateLimit(rateKib);
@@ -48,9 +58,11 @@ void MatrixServer::stop() {
     if (nginx_) nginx_->stop();
     if (web_) web_->stop();
     if (dev_) dev_->stop();
+    if (python_) python_->stop();
 }
 
 std::string MatrixServer::baseUrl() const {
+    if (python_) return "http://127.0.0.1:" + std::to_string(port_) + "/";
     return nginx_ ? nginx_->baseUrl() : web_ ? web_->baseUrl() : dev_ ? dev_->baseUrl() : "";
 }
 

@@ -1,6 +1,7 @@
 // One of the HTTP servers the update tests run against, by name: "nginx",
 // "lighttpd", "lighttpd_bare" (sending neither ETag nor Last-Modified),
-// "apache" (each with a configuration of the test's own) or "devserver".
+// "apache" (each with a configuration of the test's own), "devserver" or
+// "python" (python3 -m http.server, which answers every request whole).
 // Each is started on loopback and stopped with this object.
 #pragma once
 
@@ -14,6 +15,7 @@ namespace testsupport {
 class NginxServer;
 class WebServerProcess;
 class DevServerProcess;
+class ChildProcess;
 
 class MatrixServer {
 public:
@@ -29,7 +31,8 @@ public:
     void stop();
     std::string baseUrl() const;
     // Body bytes sent for requests whose URI holds fragment; the dev server does not count them.
-    bool countsBytes() const { return name_ != "devserver"; }
+    bool countsBytes() const { return name_ != "devserver" && name_ != "python"; }
+    bool honoursRanges() const { return name_ != "python"; }
     uint64_t bytesServed(const std::string& fragment) const;
     std::string accessLog() const;
     const std::string& name() const { return name_; }
@@ -39,6 +42,8 @@ private:
     std::unique_ptr<NginxServer> nginx_;
     std::unique_ptr<WebServerProcess> web_;
     std::unique_ptr<DevServerProcess> dev_;
+    std::unique_ptr<ChildProcess> python_;
+    int port_ = 0;
 };
 
 }  // namespace testsupport
