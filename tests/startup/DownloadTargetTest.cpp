@@ -85,6 +85,10 @@ TEST_F(DownloadTargetTest, APartialFromAnEarlierRunIsResumedOrStartedOver) {
              writeFile(partOf("f.bin"), bytes);
          },
          {}, {"416 -", "200 -"}, true, 0},
+        {"partial one byte over the whole file",
+         [&](UpdateSite&, FileSet& served) { writeFile(partOf("f.bin"), served["f.bin"] + "z"); }, {}, {"416 -", "200 -"},
+         true, 0},
+        {"partial empty", [&](UpdateSite&, FileSet&) { writeFile(partOf("f.bin"), ""); }, {}, {"200 -"}, false, 0},
         // A server without ETag or Last-Modified: resumed on the listed MD5 and size alone.
         {"no validators, nothing changed", [](UpdateSite&, FileSet&) {}, {}, {"206 -"}, true, 0, {"--no-validators"}},
         {"no validators, partial corrupted on disk",
