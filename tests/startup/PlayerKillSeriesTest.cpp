@@ -1,5 +1,5 @@
 // The player killed (SIGKILL) at six random moments of an update from a
-// rate-limited server (nginx, lighttpd, Apache), restarted each time: the data
+// rate-limited server (nginx, lighttpd, Apache, the dev server), restarted each time: the data
 // folder ends exactly like the server's, and partial files are resumed rather
 // than fetched again, whether or not the server sends validators.
 #include <signal.h>
@@ -112,8 +112,8 @@ TEST_P(PlayerKillSeriesTest, SixKillsDuringAnUpdateEndByteIdenticalAndResumePart
     EXPECT_NE(log.find("bytes="), std::string::npos) << "partials were resumed with ranges";
 }
 
-// The dev server has no rate limit: its resume paths are tested in process.
-INSTANTIATE_TEST_SUITE_P(Servers, PlayerKillSeriesTest, ::testing::Values("nginx", "lighttpd", "lighttpd_bare", "apache"),
+INSTANTIATE_TEST_SUITE_P(Servers, PlayerKillSeriesTest,
+                         ::testing::Values("nginx", "lighttpd", "lighttpd_bare", "apache", "devserver"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_P(ServerMatrixTest, UpdatesAndResumesPartialsWithoutValidators) {
         // The missing half, the whole file once more after a bad splice, or the whole file (headers aside).
         const uint64_t whole = served["big.bin"].size(), rest = whole - whole / 2;
         const uint64_t due = c.ignoreRanges ? whole : c.flipByte ? rest + whole : rest;
-        const uint64_t bytes = server.bytesServed("big.bin?v=");
+        const uint64_t bytes = server.bytesServed("/big.bin");
         EXPECT_GE(bytes, due) << server.accessLog();
         EXPECT_LE(bytes, due + 2048) << server.accessLog();
     }

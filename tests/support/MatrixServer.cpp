@@ -51,7 +51,10 @@ bool MatrixServer::start(const std::string& root, int rateKib, bool ignoreRanges
         return web_->start(root);
     }
     dev_ = std::make_unique<DevServerProcess>();
-    return dev_->start(root, ignoreRanges ? std::vector<std::string>{"--ignore-ranges"} : std::vector<std::string>{});
+    std::vector<std::string> options;
+    if (ignoreRanges) options.push_back("--ignore-ranges");
+    if (rateKib > 0) options.insert(options.end(), {"--rate-kib", std::to_string(rateKib)});
+    return dev_->start(root, options);
 }
 
 void MatrixServer::stop() {
@@ -67,11 +70,11 @@ std::string MatrixServer::baseUrl() const {
 }
 
 uint64_t MatrixServer::bytesServed(const std::string& fragment) const {
-    return nginx_ ? nginx_->bytesServed(fragment) : web_ ? web_->bytesServed(fragment) : 0;
+    return nginx_ ? nginx_->bytesServed(fragment) : web_ ? web_->bytesServed(fragment) : dev_ ? dev_->bytesServed(fragment) : 0;
 }
 
 std::string MatrixServer::accessLog() const {
-    return nginx_ ? nginx_->accessLog() : web_ ? web_->accessLog() : "";
+    return nginx_ ? nginx_->accessLog() : web_ ? web_->accessLog() : dev_ ? dev_->requestLog() : "";
 }
 
 }  // namespace testsupport

@@ -25,13 +25,13 @@ public:
     ~MatrixServer();
 
     bool available() const;
-    // rateKib: per-connection KiB/s (0 = none; the dev server has no limit).
+    // rateKib: per-connection KiB/s (0 = none).
     bool start(const std::string& root, int rateKib = 0, bool ignoreRanges = false);
     // Stops the server; its logs stay readable (lighttpd writes them out only then).
     void stop();
     std::string baseUrl() const;
-    // Body bytes sent for requests whose URI holds fragment; the dev server does not count them.
-    bool countsBytes() const { return name_ != "devserver" && name_ != "python"; }
+    // Bytes sent for requests whose path holds fragment; Python's server does not count them.
+    bool countsBytes() const { return name_ != "python"; }
     bool honoursRanges() const { return name_ != "python"; }
     uint64_t bytesServed(const std::string& fragment) const;
     std::string accessLog() const;
