@@ -88,6 +88,7 @@ void DownloadThread::OnDownloadFile(const ThreadEvent& ev) {
     client->func = ev.func;
     client->maxBytes = ev.maxBytes;
     client->keepPartial = ev.keepPartial;
+    client->partIdentity = ev.partIdentity;
     client->DownloadFileCompleted = &DownloadThread::DownFileCompleted;
     std::string error;
     if (!client->DownloadFileAsync(url, target, error)) throw std::runtime_error(error);
@@ -105,6 +106,7 @@ void DownloadThread::DownFileCompleted(WebClientEx& sender, const AsyncCompleted
     }
     NotiData data(name, sender.downFile);
     data.evUrl = sender.url;
+    data.resumedWithoutValidator = e.ResumedWithoutValidator;
     NotiHandler func = sender.func;
     sender.Dispose();
     if (!func) return;

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
 #include "engine/tasks/MainThread.h"
+#include "engine/web/PartialDownload.h"
 #include "engine/web/ResourceSignature.h"
 #include "engine/web/WebRequest.h"
 #include "startup/AppConst.h"
@@ -197,13 +198,15 @@ engine::FrameTask GameManager::DownloadAppForce() {
     const std::string path = ResourceList::Trim(Util::DataPath() + kVersionFile);
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    if (fs::exists(path, ec)) fs::remove(path, ec);
+    // The file kept from the last check stays until a new one passed its check; nothing is resumed.
+    engine::PartialDownload::Discard(path);
     const std::string url = AppConst::ServerVersionAddress() + "?t=" + std::to_string(Util::GetTime());
 
     ThreadEvent ev;
     ev.Key = NotiConst::UPDATE_DOWNLOAD;
     ev.evParams = {url, path};
     ev.maxBytes = AppConst::MaxListBytes;
+    ev.keepPartial = true;
     auto link = link_;
     if (ThreadManager* threads = ThreadMgr())
         threads->AddEvent(std::move(ev), [link](const NotiData& data) {
@@ -214,21 +217,30 @@ engine::FrameTask GameManager::DownloadAppForce() {
         return isDownOK;
     };
     while (!arrived()) co_await engine::EndOfFrame{};
+    std::string error;
     if (!AppConst::ResourcePublicKey.empty()) {
         // A signed version file, or a hostile server could send the player to a store of its choosing.
         auto sig = engine::WebRequest::Get(AppConst::ServerVersionAddress() + ".sig?t=" + std::to_string(Util::GetTime()),
                                            AppConst::MaxListBytes);
         co_await sig;
-        std::string error;
+        const std::string text = Util::GetFileText(engine::PartialDownload::PartPath(path));
         if (!sig->error().empty()) error = std::string(kVersionFile) + ".sig could not be fetched: " + sig->error();
-        else if (!engine::ResourceSignature::verify(AppConst::ResourcePublicKey, Util::GetFileText(path), sig->text(), error))
+        else if (!engine::ResourceSignature::verify(AppConst::ResourcePublicKey, text, sig->text(), error))
             error = std::string(kVersionFile) + ": " + error;
         if (!error.empty()) {
+            engine::PartialDownload::Discard(path);
             Util::LogError("签名校验失败: " + error);
             UpdateFailure::Set("签名校验失败: " + error);
             showTip(UpdateTipType::CheckFailed);
             co_return;
         }
+    }
+    if (!engine::PartialDownload::Commit(path, error)) {
+        engine::PartialDownload::Discard(path);
+        Util::LogError(error);
+        UpdateFailure::Set(error);
+        showTip(UpdateTipType::CheckFailed);
+        co_return;
     }
     co_await engine::Seconds{0.2f};
     CheckAppVersion();

@@ -10,4 +10,6 @@ public:
     std::string evName;
     std::string evUrl;
     std::string evPath;
+    // The body continued a partial that had no server validator.
+    bool resumedWithoutValidator = false;
 };

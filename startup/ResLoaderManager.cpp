@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/tasks/MainThread.h"
 #include "engine/web/PartialDownload.h"
+#include "engine/web/PartialIdentity.h"
 #include "engine/web/ResourceSignature.h"
 #include "engine/web/WebRequest.h"
 #include "startup/AppConst.h"
@@ -456,6 +457,9 @@ void ResLoaderManager::BeginDownload(const std::string& fileUrl, const std::stri
         std::lock_guard lock(SyncRoot());
         const auto size = filesSizeMap.find(fileUrl);
         if (size != filesSizeMap.end()) ev.maxBytes = DownloadLimit(size->second);
+        const auto md5 = md5FileMap.find(file);
+        if (size != filesSizeMap.end() && md5 != md5FileMap.end())
+            ev.partIdentity = engine::PartialIdentity::Of(md5->second, ListedBytes(size->second));
     }
     auto link = link_;
     ThreadManager* threads = ThreadManager::Instance();
@@ -489,6 +493,9 @@ void ResLoaderManager::OnThreadEvent(const NotiData& data, const std::string& ac
             }
         } else {
             engine::PartialDownload::Discard(data.evPath);  // resuming a wrong file would keep it wrong
+            if (data.resumedWithoutValidator)
+                Util::LogWarning("a partial resumed without a server validator did not give the listed MD5, "
+                                 "downloading the whole file: " + data.evPath);
             CountFailure();
             Util::LogError("文件效验失败，重新下载文件：" + data.evPath);
             RequestAgain(data);

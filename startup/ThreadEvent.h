@@ -21,4 +21,6 @@ public:
     uint64_t maxBytes = 0;
     // A whole body stays in "<target>.part"; the caller checks it and moves it into place.
     bool keepPartial = false;
+    // What the target should be (listed MD5 and size): a partial is resumed only for the same.
+    std::string partIdentity;
 };

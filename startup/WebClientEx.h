@@ -14,6 +14,7 @@ namespace GameWork {
 
 struct AsyncCompletedEventArgs {
     bool Cancelled = false;
+    bool ResumedWithoutValidator = false;
     std::string Error;  // empty on success
 };
 
@@ -25,6 +26,7 @@ public:
     // Ride along like the fields above: see ThreadEvent.
     uint64_t maxBytes = 0;
     bool keepPartial = false;
+    std::string partIdentity;
 
     // Called on a completion thread.
     std::function<void(WebClientEx& sender, const AsyncCompletedEventArgs& e)> DownloadFileCompleted;

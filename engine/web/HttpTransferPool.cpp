@@ -4,6 +4,7 @@
 
 #include "engine/web/HttpPolicy.h"
 #include "engine/web/PartialDownload.h"
+#include "engine/web/PartialIdentity.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +33,7 @@ struct Transfer {
     curl_slist* headers = nullptr;
     uint64_t bytes = 0;
     uint64_t resumedFrom = 0;
+    bool withoutValidator = false;
     bool claimed = false;  // holds the target in the pool's set of targets being written
     // From the headers of the latest answer (a redirect's are replaced).
     long status = 0;
@@ -94,6 +96,7 @@ bool beginBody(Transfer& t) {
             return false;
         }
         t.resumedFrom = t.out.Offset();
+        t.withoutValidator = t.out.Validator().empty();
         return true;
     }
     if (t.status < 200 || t.status >= 300) {
@@ -243,9 +246,17 @@ bool HttpTransferPool::download(const std::string& url, const std::string& file,
         t->claimed = !busy;
     }
     std::string openError;
+    bool sameIdentity = false;
+    if (!busy && !options.identity.empty()) {
+        sameIdentity = PartialIdentity::Read(file) == options.identity;
+        if (!sameIdentity) {
+            PartialDownload::Discard(file);  // started for another file
+            PartialIdentity::Write(file, options.identity);
+        }
+    }
     if (busy)
         openError = "another download is writing into " + file;
-    else if (t->out.Open(file, openError) && t->out.Offset() > 0)
+    else if (t->out.Open(file, openError, sameIdentity) && t->out.Offset() > 0 && !t->out.Validator().empty())
         t->headers = curl_slist_append(nullptr, ("If-Range: " + t->out.Validator()).c_str());
     if (!openError.empty()) {
         HttpTransferResult r{url, file, false, false, 0, 0, 0, false, openError};
@@ -342,6 +353,7 @@ void HttpTransferPool::Impl::collectDone() {
         if (rc == CURLE_OK && !t->begun && status >= 200 && status < 300) beginBody(*t);  // an empty body
         r.bytes = t->bytes;
         r.resumedFrom = t->resumedFrom;
+        r.withoutValidator = t->withoutValidator;
         const std::string curlText = t->message[0] ? std::string(t->message) : std::string(curl_easy_strerror(rc));
         if (rc == CURLE_FILESIZE_EXCEEDED) t->cut = Cut::TooLarge;
         switch (t->cut) {

@@ -7,8 +7,10 @@
 //
 // A body goes into the target's partial (PartialDownload), never through the
 // target's name. A partial left by an earlier transfer is resumed with a range
-// request guarded by If-Range with its recorded validator; a whole answer (200)
-// starts it over, so nothing is appended twice.
+// request guarded by If-Range with its recorded validator, or, when the server
+// gave none, with a plain range as long as the partial was started for the same
+// identity (PartialIdentity); a whole answer (200) starts it over, so nothing
+// is appended twice.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +30,14 @@ struct HttpTransferResult {
     uint64_t resumedFrom = 0;  // bytes of the partial the body continued (0: a whole body)
     bool tooLarge = false;   // the file grew beyond maxBytes; the partial was dropped
     std::string error;       // empty on success
+    bool withoutValidator = false;  // the body continued a partial on its identity alone
 };
 
 struct HttpDownloadOptions {
     uint64_t maxBytes = 0;     // a file longer than this fails the download (0: no limit)
     bool keepPartial = false;  // a whole body stays in the partial for the caller to check and commit
+    // What the file should be (see PartialIdentity); a partial of another identity is dropped.
+    std::string identity;
 };
 
 class HttpTransferPool {

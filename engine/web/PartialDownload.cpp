@@ -1,5 +1,7 @@
 #include "engine/web/PartialDownload.h"
 
+#include "engine/web/PartialIdentity.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +106,7 @@ bool commitAt(int dir, const std::string& name, const std::string& target, std::
         return false;
     }
     removeAt(dir, name + kValidator);
+    removeAt(dir, name + PartialIdentity::kSuffix);
     return true;
 }
 
@@ -120,7 +123,8 @@ std::string PartialDownload::ValidatorPath(const std::string& target) { return t
 
 bool PartialDownload::IsPartialName(std::string_view path, std::string* target) {
     // No allocation unless it is one: resource lists ask this of every entry.
-    for (const std::string_view suffix : {std::string_view(kValidator), std::string_view(kPart)}) {
+    for (const std::string_view suffix :
+         {std::string_view(kValidator), std::string_view(PartialIdentity::kSuffix), std::string_view(kPart)}) {
         if (!path.ends_with(suffix)) continue;
         const std::string_view base = path.substr(0, path.size() - suffix.size());
         if (base.empty() || base.back() == '/') return false;
@@ -155,17 +159,18 @@ void PartialDownload::Discard(const std::string& target) {
     if (dir < 0) return;
     removeAt(dir, name + kPart);
     removeAt(dir, name + kValidator);
+    removeAt(dir, name + PartialIdentity::kSuffix);
     ::close(dir);
 }
 
-bool PartialDownload::Open(const std::string& target, std::string& error) {
+bool PartialDownload::Open(const std::string& target, std::string& error, bool resumeWithoutValidator) {
     target_ = target;
     dir_ = openParent(target, name_, error);
     if (dir_ < 0) return false;
     if (!checkTarget(dir_, name_, target, error)) return false;
     const std::string part = name_ + kPart;
     validator_ = readValidator(dir_, name_);
-    if (!validator_.empty()) {
+    if (!validator_.empty() || resumeWithoutValidator) {
         fd_ = ::openat(dir_, part.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         struct stat st {};
         // A second name (a hard link) would let the append reach a file elsewhere.
@@ -222,6 +227,7 @@ void PartialDownload::DiscardOpen() {
     if (dir_ < 0) return;
     removeAt(dir_, name_ + kPart);
     removeAt(dir_, name_ + kValidator);
+    removeAt(dir_, name_ + PartialIdentity::kSuffix);
 }
 
 }  // namespace engine

@@ -22,19 +22,20 @@ public:
 
     static std::string PartPath(const std::string& target);
     static std::string ValidatorPath(const std::string& target);
-    // True for "X.part" and "X.part.validator"; target is then X.
+    // True for "X.part", "X.part.validator" and "X.part.identity"; target is then X.
     static bool IsPartialName(std::string_view path, std::string* target = nullptr);
     // Bytes held by target's partial; -1 when there is none or it is not a regular file.
     static int64_t Length(const std::string& target);
-    // Replaces target with its whole partial and drops the validator.
+    // Replaces target with its whole partial and drops the files beside it.
     static bool Commit(const std::string& target, std::string& error);
-    // Removes the partial and its validator (links themselves, never what they name).
+    // Removes the partial, its validator and its identity (links themselves, never what they name).
     static void Discard(const std::string& target);
 
     // Opens target's partial for writing. An existing regular partial with a
-    // recorded validator is kept (Offset() bytes, to be resumed); anything else
-    // is replaced by a new, empty file created exclusively.
-    bool Open(const std::string& target, std::string& error);
+    // recorded validator (or without one, when the caller vouches for it) is
+    // kept (Offset() bytes, to be resumed); anything else is replaced by a new,
+    // empty file created exclusively.
+    bool Open(const std::string& target, std::string& error, bool resumeWithoutValidator = false);
     uint64_t Offset() const { return offset_; }
     const std::string& Validator() const { return validator_; }
     // Drops the bytes held so far and records the validator of a new whole body ("" = none).

@@ -178,7 +178,7 @@ struct BarCase {
 
 TEST(TopProgressCtrlTest, DrainTable) {
     // 50 of 100 used at 1 per second, stepped without a widget.
-    const BarCase cases[] = {{1, 0.49f, false}, {25, 0.25f, false}, {40.5f, 0.1f, true}, {49.95f, 0.0005f, false}};
+    const BarCase cases[] = {{1, 0.49f, false}, {25, 0.25f, false}, {40.5f, 0.1f, true}, {49.5f, 0.1f, true}, {49.95f, 0.0005f, false}};
     for (const auto& c : cases) {
         TopProgressCtrl rec;
         rec.data1 = {50, 100, 1};

@@ -126,6 +126,24 @@ TEST_F(NetworkManagerTest, AFrameDeliversWhatWasQueuedWhenItBeganInOrder) {
     EXPECT_GT(events_[1002].time, events_[1001].time);
 }
 
+TEST_F(NetworkManagerTest, EventsPutBackAfterAThrowGoAheadOfEventsQueuedMeanwhile) {
+    expectError("receiver failed on 2");
+    bool thrown = false;
+    NetworkManager::SetDeliveryHook([&](const NetEvent& e) {
+        events_.push_back({e.ToNetArgs(), engine().time().time});
+        if (e.proto == 1) NetworkManager::AddEvent(9, 0, std::nullopt, std::nullopt);
+        if (e.proto == 2 && !thrown) {
+            thrown = true;
+            throw std::runtime_error("receiver failed on 2");
+        }
+    });
+    for (int proto : {1, 2, 3}) NetworkManager::AddEvent(proto, 0, std::nullopt, std::nullopt);
+    frames(1);
+    EXPECT_EQ(protos(), (std::vector<int>{1, 2}));
+    frames(2);
+    EXPECT_EQ(protos(), (std::vector<int>{1, 2, 3, 9}));
+}
+
 TEST_F(NetworkManagerTest, ThreeMessagesInOneReadAreThreeCallsInTheNextFrame) {
     const auto path = dir_ / "script.json";
     nlohmann::json send = nlohmann::json::array();

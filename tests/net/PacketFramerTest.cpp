@@ -50,6 +50,9 @@ TEST(PacketFramer, CutsTheStreamAtEachPacket) {
     const Bytes empty = {8, 1, 8, 0, 0, 0, 0, 0};
     const Bytes nineByte = {8, 1, 9, 0, 0, 0, 0, 0, 0x41};
     const Bytes longest = serverPacket(7, 0, std::string(32751, 'x'));  // tlen 32767
+    Bytes dataOver = a, dataShort = a;  // the data length field one over, one under the bytes sent
+    dataOver[14] += 1;
+    dataShort[14] -= 1;
     struct Case {
         const char* name;
         std::vector<Bytes> chunks;
@@ -74,6 +77,9 @@ TEST(PacketFramer, CutsTheStreamAtEachPacket) {
         {"a partial second packet waits", {cat({a, Bytes(b.begin(), b.begin() + 3)})}, {"1:0:alpha"}, 3},
         {"the longest packet waits whole for its last byte",
          {cat({a, Bytes(longest.begin(), longest.end() - 1)}), Bytes{longest.back()}}, {"1:0:alpha", "7:0:32751 bytes"}, 0},
+        // A lying data length costs its own packet (logged), never the next one.
+        {"data length one byte over the body", {cat({dataOver, b})}, {"2:0:beta"}, 0},
+        {"data length one byte under the body", {cat({dataShort, b})}, {"1:0:alph", "2:0:beta"}, 0},
         {"a packet ends exactly where a read does", {cat({a, Bytes(b.begin(), b.begin() + 9)}), Bytes(b.begin() + 9, b.end())},
          {"1:0:alpha", "2:0:beta"}, 0},
     };
@@ -101,6 +107,7 @@ TEST(PacketFramer, WaitingPacketIsCutWhenMoreBytesArrive) {
 TEST(PacketFramer, MalformedHeaderFailsAfterTheMessagesBeforeIt) {
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"tlen below hlen", {8, 1, 2, 0, 0, 0, 0, 0, 0, 0}},
+        {"tlen one below hlen", {8, 1, 7, 0, 0, 0, 0, 0, 0, 0}},
         {"tlen above 32767", {8, 1, 0x00, 0x80, 0, 0, 0, 0, 0, 0}},
         {"header length too small for the header's fields", {3, 1, 0, 0, 0}},
     };

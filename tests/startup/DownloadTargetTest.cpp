@@ -7,6 +7,7 @@
 
 #include "engine/web/HttpTransferPool.h"
 #include "engine/web/PartialDownload.h"
+#include "engine/web/PartialIdentity.h"
 #include "startup/ResLoaderManager.h"
 #include "startup/UpdatePanel.h"
 #include "tests/startup/PipelineFixture.h"
@@ -50,17 +51,19 @@ TEST_F(DownloadTargetTest, APartialFromAnEarlierRunIsResumedOrStartedOver) {
         std::vector<std::string> answers;
         bool askedRange;
         size_t md5Failures;
+        std::vector<std::string> bothRunsOptions = {};  // of both runs' servers
     };
     const std::string big = std::string(300 * 1024, 'x') + "end";
     auto partOf = [this](const std::string& p) { return PartialDownload::PartPath(local(p)); };
     const std::vector<Case> cases = {
         {"nothing changed", [](UpdateSite&, FileSet&) {}, {}, {"206 -"}, true, 0},
+        // Another MD5 listed: the partial belongs to the old file.
         {"file changed on the server",
          [](UpdateSite& site, FileSet& served) {
              served["f.bin"] = std::string(250 * 1024, 'y');
              site.publish(3, served);
          },
-         {}, {"200 -"}, true, 0},
+         {}, {"200 -"}, false, 0},
         {"server ignoring ranges", [](UpdateSite&, FileSet&) {}, {"--ignore-ranges"}, {"200 -"}, true, 0},
         {"partial corrupted on disk",
          [&](UpdateSite&, FileSet&) {
@@ -74,6 +77,35 @@ TEST_F(DownloadTargetTest, APartialFromAnEarlierRunIsResumedOrStartedOver) {
          {}, {"200 -"}, false, 0},
         {"partial already whole", [&](UpdateSite&, FileSet& served) { writeFile(partOf("f.bin"), served["f.bin"]); }, {},
          {}, false, 0},
+        // Whole-length but wrong: never installed unchecked; the server has nothing past its end.
+        {"partial whole-length with a flipped byte",
+         [&](UpdateSite&, FileSet& served) {
+             std::string bytes = served["f.bin"];
+             bytes[bytes.size() / 2] ^= 0x01;
+             writeFile(partOf("f.bin"), bytes);
+         },
+         {}, {"416 -", "200 -"}, true, 0},
+        {"partial one byte over the whole file",
+         [&](UpdateSite&, FileSet& served) { writeFile(partOf("f.bin"), served["f.bin"] + "z"); }, {}, {"416 -", "200 -"},
+         true, 0},
+        {"partial empty", [&](UpdateSite&, FileSet&) { writeFile(partOf("f.bin"), ""); }, {}, {"200 -"}, false, 0},
+        // A server without ETag or Last-Modified: resumed on the listed MD5 and size alone.
+        {"no validators, nothing changed", [](UpdateSite&, FileSet&) {}, {}, {"206 -"}, true, 0, {"--no-validators"}},
+        {"no validators, partial corrupted on disk",
+         [&](UpdateSite&, FileSet&) {
+             std::string bytes = readFile(partOf("f.bin"));
+             bytes[10] ^= 0x20;
+             writeFile(partOf("f.bin"), bytes);
+         },
+         {}, {"206 -", "200 -"}, true, 1, {"--no-validators"}},
+        {"no validators, file changed on the server",
+         [](UpdateSite& site, FileSet& served) {
+             served["f.bin"] = std::string(250 * 1024, 'y');
+             site.publish(3, served);
+         },
+         {}, {"200 -"}, false, 0, {"--no-validators"}},
+        {"no validators, server ignoring ranges", [](UpdateSite&, FileSet&) {}, {"--ignore-ranges"}, {"200 -"}, true, 0,
+         {"--no-validators"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +116,9 @@ TEST_F(DownloadTargetTest, APartialFromAnEarlierRunIsResumedOrStartedOver) {
         {
             // The first run only ever gets half of what it asks for, and ends half-way.
             DevServerProcess cutting;
-            ASSERT_TRUE(cutting.start(site.root(), {"--fault-first", "1000000", "--fault", "truncate", "--only", "f.bin"}));
+            std::vector<std::string> options = {"--fault-first", "1000000", "--fault", "truncate", "--only", "f.bin"};
+            options.insert(options.end(), c.bothRunsOptions.begin(), c.bothRunsOptions.end());
+            ASSERT_TRUE(cutting.start(site.root(), options));
             update(cutting.baseUrl());
             ASSERT_TRUE(runUntil([&] { return PartialDownload::Length(local("f.bin")) > 0; }));
             newRun();
@@ -95,7 +129,9 @@ TEST_F(DownloadTargetTest, APartialFromAnEarlierRunIsResumedOrStartedOver) {
         const int64_t held = PartialDownload::Length(local("f.bin"));
 
         DevServerProcess server;
-        ASSERT_TRUE(server.start(site.root(), c.serverOptions));
+        std::vector<std::string> options = c.serverOptions;
+        options.insert(options.end(), c.bothRunsOptions.begin(), c.bothRunsOptions.end());
+        ASSERT_TRUE(server.start(site.root(), options));
         update(server.baseUrl());
         ASSERT_TRUE(runUntil([&] { return finished(); }));
         EXPECT_EQ(readFile(dataDir() / "f.bin"), served["f.bin"]);
@@ -105,8 +141,11 @@ TEST_F(DownloadTargetTest, APartialFromAnEarlierRunIsResumedOrStartedOver) {
             EXPECT_EQ(server.ranges("/f.bin")[0], c.askedRange ? "bytes=" + std::to_string(held) + "-" : "-");
         }
         EXPECT_EQ(log_.count(engine::LogLevel::Error, "文件效验失败，重新下载文件："), c.md5Failures);
+        EXPECT_EQ(log_.count(engine::LogLevel::Warning, "resumed without a server validator"),
+                  c.bothRunsOptions.empty() ? 0 : c.md5Failures);
         EXPECT_FALSE(exists(partOf("f.bin")));
         EXPECT_FALSE(exists(PartialDownload::ValidatorPath(local("f.bin"))));
+        EXPECT_FALSE(exists(local("f.bin") + engine::PartialIdentity::kSuffix));
         // Resumed or not, a file counts once with its listed size.
         float listedKb = c.answers.empty() ? 0.0f : static_cast<float>(served["f.bin"].size()) / 1024.0f;
         if (server.requestCount("/small.txt") > 0) listedKb += 5.0f / 1024.0f;

@@ -1,6 +1,7 @@
-// The player killed (SIGKILL) at ten random moments of an update from a
-// rate-limited nginx, restarted each time: the data folder ends exactly like
-// the server's, and partial files are resumed rather than fetched again.
+// The player killed (SIGKILL) at six random moments of an update from a
+// rate-limited server (nginx, lighttpd, Apache, the dev server), restarted each time: the data
+// folder ends exactly like the server's, and partial files are resumed rather
+// than fetched again, whether or not the server sends validators.
 #include <signal.h>
 
 #include <chrono>
@@ -14,7 +15,7 @@
 #include "startup/Util.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DevServerProcess.h"
-#include "tests/support/NginxServer.h"
+#include "tests/support/MatrixServer.h"
 #include "tests/support/UpdateSite.h"
 
 using namespace testsupport;
@@ -31,31 +32,34 @@ bool waitForText(const fs::path& file, const std::string& text, std::chrono::mil
     return false;
 }
 
-TEST(PlayerKillSeriesTest, TenKillsDuringAnUpdateEndByteIdenticalAndResumePartials) {
+class PlayerKillSeriesTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PlayerKillSeriesTest, SixKillsDuringAnUpdateEndByteIdenticalAndResumePartials) {
+    MatrixServer server(GetParam());
+    ASSERT_TRUE(server.available()) << GetParam() << " is not installed";
     std::mt19937 rng(20200711);
     TempDir dir;
     writePackage(dir / "app", 1, {});
     UpdateSite site;
     FileSet served;
     uint64_t setSize = 0;
-    // Four files of 10 to 20 MB and a few small ones, of random bytes.
+    // Three files of about 10 MB and twenty small ones, of random bytes.
     auto randomBytes = [&rng](size_t n) {
         std::string s(n, '\0');
         for (auto& c : s) c = static_cast<char>(rng());
         return s;
     };
     const size_t mb = 1 << 20;
-    const size_t bigSizes[] = {10 * mb + 17, 13 * mb + 5, 16 * mb + 1001, 20 * mb - 3};
-    for (size_t i = 0; i < 4; ++i) served["bundles/big" + std::to_string(i) + ".unity3d"] = randomBytes(bigSizes[i]);
-    for (int i = 0; i < 12; ++i) served["config/c" + std::to_string(i) + ".json"] = randomBytes(3000 + 100 * i);
+    const size_t bigSizes[] = {10 * mb + 17, 10 * mb + 5, 10 * mb - 3};
+    for (size_t i = 0; i < 3; ++i) served["bundles/big" + std::to_string(i) + ".unity3d"] = randomBytes(bigSizes[i]);
+    for (int i = 0; i < 20; ++i) served["config/c" + std::to_string(i) + ".json"] = randomBytes(3000 + 100 * i);
     for (const auto& [path, content] : served) setSize += content.size();
     const std::string list = site.publish(2, served);
 
-    NginxServer nginx;
-    // Per connection; nginx sends each second's share at once, so the 20 MB file takes 27 seconds.
-    nginx.setRateLimit("768k");
-    ASSERT_TRUE(nginx.start(site.root())) << nginx.error();
-    writeFile(dir / "config.json", "{\"update_server\": \"" + nginx.baseUrl() + "\", \"UpdateMode\": true}");
+    // Per connection: a 10 MB file takes twenty seconds. The servers send a second's share at a time; what
+    // is still in the socket buffers at a kill is counted as served and lost, so larger shares cost more.
+    ASSERT_TRUE(server.start(site.root(), 512)) << GetParam();
+    writeFile(dir / "config.json", "{\"update_server\": \"" + server.baseUrl() + "\", \"UpdateMode\": true}");
     auto args = [&](int run) {
         return std::vector<std::string>{playerBinary(), "--app-dir", (dir / "app").string(), "--data-root",
                                         (dir / "data").string(), "--config", (dir / "config.json").string(),
@@ -64,7 +68,7 @@ TEST(PlayerKillSeriesTest, TenKillsDuringAnUpdateEndByteIdenticalAndResumePartia
     };
 
     std::uniform_int_distribution<int> moment(100, 1500);  // ms into the update
-    for (int run = 0; run < 10; ++run) {
+    for (int run = 0; run < 6; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const fs::path log = dir / ("run" + std::to_string(run) + ".log");
         ChildProcess player;
@@ -82,8 +86,8 @@ TEST(PlayerKillSeriesTest, TenKillsDuringAnUpdateEndByteIdenticalAndResumePartia
     EXPECT_GT(partials, 0);
 
     ChildProcess last;
-    ASSERT_TRUE(last.start(args(10), (dir / "stderr.log").string()));
-    ASSERT_EQ(last.wait(std::chrono::seconds(90)), 0) << readFile(dir / "run10.log");
+    ASSERT_TRUE(last.start(args(6), (dir / "stderr.log").string()));
+    ASSERT_EQ(last.wait(std::chrono::seconds(90)), 0) << readFile(dir / "run6.log");
 
     FileSet expected;
     for (const auto& [path, content] : served) expected[path] = GameWork::Util::md5(content);
@@ -94,16 +98,22 @@ TEST(PlayerKillSeriesTest, TenKillsDuringAnUpdateEndByteIdenticalAndResumePartia
     EXPECT_EQ(actual, expected);
 
     // Every resource file request, cut off by a kill or not; the lists are not part of the set.
-    const uint64_t bytes = nginx.bytesServed("/toupdate/android/bundles/") + nginx.bytesServed("/toupdate/android/config/");
+    server.stop();
+    const uint64_t bytes = server.bytesServed("/toupdate/android/bundles/") + server.bytesServed("/toupdate/android/config/");
     const double ratio = static_cast<double>(bytes) / static_cast<double>(setSize);
-    std::cout << "kill series: " << bytes << " bytes served for a set of " << setSize << " bytes (" << ratio << "x), "
-              << nginx.requestCount("bytes=") << " range requests\n";
+    const std::string log = server.accessLog();
+    std::cout << "kill series (" << GetParam() << "): " << bytes << " bytes served for a set of " << setSize << " bytes ("
+              << ratio << "x)\n";
     ::testing::Test::RecordProperty("bytes_served", std::to_string(bytes));
     ::testing::Test::RecordProperty("set_size", std::to_string(setSize));
-    if (ratio > 1.15) std::cout << nginx.accessLog();
+    if (ratio > 1.15 || ratio < 1.0) std::cout << log;
     EXPECT_LE(ratio, 1.15);
     EXPECT_GE(ratio, 1.0);
-    EXPECT_GT(nginx.requestCount("bytes="), 0);
+    EXPECT_NE(log.find("bytes="), std::string::npos) << "partials were resumed with ranges";
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, PlayerKillSeriesTest,
+                         ::testing::Values("nginx", "lighttpd", "lighttpd_bare", "apache", "devserver"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/web/HttpPolicy.h"
+#include "engine/web/HttpTransferPool.h"
+#include "engine/web/PartialDownload.h"
 #include "startup/AppConst.h"
 #include "startup/UpdateFailure.h"
 #include "startup/UpdatePanel.h"
@@ -129,6 +131,13 @@ TEST_F(ResLoaderManagerTest, SignedListsAreTrustedOnlyWithAMatchingSignature) {
          },
          false},
         {"garbage", [](UpdateSite& s) { writeFile(s.resDir() / "files.txt.sig", "not a signature"); }, false},
+        {"empty", [](UpdateSite& s) { writeFile(s.resDir() / "files.txt.sig", ""); }, false},
+        {"list one byte over after signing",
+         [&](UpdateSite& s) {
+             std::system((signList + (s.resDir() / "files.txt").string() + " " + (dir_.path() / "key").string()).c_str());
+             writeFile(s.resDir() / "files.txt", readFile(s.resDir() / "files.txt") + "\n");
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -413,6 +422,60 @@ TEST_F(ResLoaderManagerTest, AGameListThatFailsEndsTheMainUpdateAfterThreeAttemp
         EXPECT_EQ(UpdatePanel::Instance()->currentTip(), UpdateTipType::DownLoadFailed);
         EXPECT_FALSE(std::filesystem::exists(dataDir() / "files.txt"));
         EXPECT_FALSE(std::filesystem::exists(dataDir() / "a.txt"));
+    }
+}
+
+// Whatever kind of file a refused answer carries, the installed data folder stays as it was.
+TEST_F(ResLoaderManagerTest, ARefusedAnswerLeavesTheDataFolderAsItWas) {
+    allowError("签名校验失败");
+    allowError("文件效验失败，重新下载文件：");
+    const std::string pack = packTool();
+    ASSERT_EQ(std::system((pack + " keygen " + (dir_.path() / "key").string() + " >/dev/null").c_str()), 0);
+    auto sign = [&](const std::filesystem::path& file) {
+        ASSERT_EQ(std::system((pack + " sign " + file.string() + " " + (dir_.path() / "key").string()).c_str()), 0);
+    };
+    const struct {
+        const char* name;
+        const char* refused;  // what the served tree gets wrong
+        const char* logged;
+    } cases[] = {{"list signature", "files.txt.sig", "签名校验失败: files.txt"},
+                 {"game list signature", "g.txt.sig", "签名校验失败: g.txt"},
+                 {"resource MD5", "a.bin", "文件效验失败，重新下载文件："}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startEngine({});
+        engine::GameObject::Create("UpdatePanel")->AddComponent<UpdatePanel>();
+        AppConst::ResourcePublicKey = readFile(dir_.path() / "key.pub");
+        std::filesystem::remove_all(dataDir());
+        writeFile(dataDir() / "files.txt", resourceListText(1, {{"a.bin", "old"}}));
+        writeFile(dataDir() / "g.txt", "version|1|g");
+        writeFile(dataDir() / "a.bin", "old");
+        const FileSet before = readTree(dataDir());
+        engine().settings().SetString("LoadGame", "g.txt;");
+        frames(1);  // the game list is read back
+
+        UpdateSite site;
+        site.publish(2, {{"a.bin", "new"}});
+        writeFile(site.resDir() / "g.txt", "version|2|g");
+        sign(site.resDir() / "files.txt");
+        sign(site.resDir() / "g.txt");
+        const std::string refused = c.refused;
+        if (refused.ends_with(".sig")) writeFile(site.resDir() / refused, std::string(128, '0'));
+        else writeFile(site.resDir() / refused, "served wrong");
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(site.root()));
+        log_.clear();
+        update(server.baseUrl(), "files.txt", true);
+        ASSERT_TRUE(runUntil([&] {
+            return finished() || log_.count(engine::LogLevel::Error, "文件效验失败，重新下载文件：") >= 2;
+        }));
+        FileSet after;
+        for (const auto& [path, content] : readTree(dataDir()))
+            if (!engine::PartialDownload::IsPartialName(path)) after[path] = content;
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(log_.contains(engine::LogLevel::Error, c.logged));
+        loader().DownLoadEnd(false);
+        engine::HttpTransferPool::shared().waitIdle();
     }
 }
 

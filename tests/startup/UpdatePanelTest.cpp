@@ -111,6 +111,13 @@ TEST_F(UpdatePanelTest, SpeedTextAveragesOverTheTimeSinceTheLastRefresh) {
     EXPECT_NEAR(std::atof(shown.c_str()), 3584 / (steps * 0.1), 1.0) << shown;
     EXPECT_NE(shown.find(" kb/s 3.5M"), std::string::npos) << shown;
     EXPECT_EQ(shown.find('.') + 3, shown.find(" kb/s")) << "two decimals: " << shown;
+    // The next window shows its own amount, not the total so far.
+    loader->downLoadSize = 3584 + 512;
+    steps = 0;
+    while (text(panel.textSpeed) == shown && steps < 50) frames(1), ++steps;
+    const std::string second = text(panel.textSpeed);
+    EXPECT_NEAR(std::atof(second.c_str()), 512 / (steps * 0.1), 1.0) << second;
+    EXPECT_NE(second.find(" kb/s 4.0M"), std::string::npos) << second;
     loader->isLoading = false;
 }
 

@@ -423,8 +423,13 @@ TEST_F(UpdatePipelineTest, WithAKeySetTheVersionFileMustBeSigned) {
         const char* name;
         bool sign;
         bool tamper;
+        const char* signature;  // served instead of the real one, unless null
         bool trusted;
-    } cases[] = {{"signed", true, false, true}, {"unsigned", false, false, false}, {"changed after signing", true, true, false}};
+    } cases[] = {{"signed", true, false, nullptr, true},
+                 {"unsigned", false, false, nullptr, false},
+                 {"changed after signing", true, true, nullptr, false},
+                 {"empty signature", false, false, "", false},
+                 {"garbage signature", false, false, "not a signature", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         startEngine({});
@@ -434,13 +439,18 @@ TEST_F(UpdatePipelineTest, WithAKeySetTheVersionFileMustBeSigned) {
         AppConst::ResetDefaults();
         AppConst::UpdateMode = true;
         AppConst::ResourcePublicKey = readFile(dir_.path() / "key.pub");
-        writePackage(appDir(), 1, {});
+        // An installed data folder with the file of the last check: a refused answer leaves it as it was.
+        engine().settings().SetInt("AppVersion", AppConst::AppVersion);
+        writeFile(dataDir() / "files.txt", resourceListText(1, {}));
+        writeFile(dataDir() / "unity-app-force-update", "kept from the last check");
+        const FileSet before = readTree(dataDir());
         UpdateSite site;
         site.publish(1, {});
         std::system((pack + " sign " + (site.resDir() / "files.txt").string() + " " + (dir_.path() / "key").string()).c_str());
         const fs::path version = fs::path(site.root()) / "norhavn/hotfix/unity-app-force-update";
         if (c.sign) std::system((pack + " sign " + version.string() + " " + (dir_.path() / "key").string()).c_str());
         if (c.tamper) site.setVersionLine("a:20200712;b:https:evil.example/app;c:20200711;d:1|t;e:1");
+        if (c.signature) writeFile(version.string() + ".sig", c.signature);
         DevServerProcess server;
         ASSERT_TRUE(server.start(site.root()));
         boot(server.baseUrl());
@@ -450,6 +460,9 @@ TEST_F(UpdatePipelineTest, WithAKeySetTheVersionFileMustBeSigned) {
             EXPECT_EQ(tip(), UpdateTipType::CheckFailed);
             EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "签名校验失败: unity-app-force-update"));
             EXPECT_EQ(AppConst::UpdateAppAddress, "");  // nothing of the file was believed
+            EXPECT_EQ(readTree(dataDir()), before);
+        } else {
+            EXPECT_EQ(readFile(dataDir() / "unity-app-force-update"), readFile(version));
         }
         AppConst::ResourcePublicKey.clear();
     }

@@ -11,7 +11,7 @@ std::string playerBinary() { return binaryDir() + "/bin/norhaven"; }
 
 bool DevServerProcess::start(const std::string& root, const std::vector<std::string>& extra) {
     std::vector<std::string> argv = {devServerTool(), "update", root, "--port", "0", "--request-log",
-                                     (dir_ / "requests.log").string()};
+                                     (dir_ / "requests.log").string(), "--bytes-log", (dir_ / "bytes.log").string()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     if (!process_.start(argv, (dir_ / "stderr.log").string())) return false;
     const auto line = process_.readLine(std::chrono::seconds(5));
@@ -42,6 +42,15 @@ std::vector<std::string> DevServerProcess::requests(const std::string& fragment)
     std::vector<std::string> out;
     for (const auto& f : logLines(dir_ / "requests.log", fragment)) out.push_back(f[2] + " " + f[3]);
     return out;
+}
+
+uint64_t DevServerProcess::bytesServed(const std::string& fragment) const {
+    std::ifstream in(dir_ / "bytes.log");
+    std::string path;
+    uint64_t bytes = 0, total = 0;
+    while (in >> path >> bytes)
+        if (path.find(fragment) != std::string::npos) total += bytes;
+    return total;
 }
 
 std::vector<std::string> DevServerProcess::ranges(const std::string& fragment) const {

@@ -22,6 +22,9 @@ public:
     // Requests whose path contains fragment, with their answer ("200 corrupt", "500 500", ...).
     std::vector<std::string> requests(const std::string& fragment) const;
     int requestCount(const std::string& fragment) const { return static_cast<int>(requests(fragment).size()); }
+    // Body bytes sent for such requests, cut-off ones included.
+    uint64_t bytesServed(const std::string& fragment) const;
+    std::string requestLog() const { return readFile(dir_ / "requests.log"); }
     // The Range header of each such request ("bytes=N-"), "-" for none.
     std::vector<std::string> ranges(const std::string& fragment) const;
 

@@ -55,6 +55,7 @@ bool NginxServer::start(const std::string& root) {
              << tlsLines_
              << "    root " << root << ";\n"
              << (rate_.empty() ? "" : "    limit_rate " + rate_ + ";\n")
+             << (ignoreRanges_ ? "    max_ranges 0;\n" : "")
              << "    location / { }\n"
              << "  }\n"
              << "}\n";

@@ -21,6 +21,8 @@ public:
     bool startTls(const std::string& root, const std::string& certFile, const std::string& keyFile);
     // Per-connection send rate for the next start, in nginx's units ("2m" = 2 MiB/s); "" = none.
     void setRateLimit(const std::string& rate) { rate_ = rate; }
+    // Every request answered whole (200), Range ignored.
+    void setIgnoreRanges(bool ignore) { ignoreRanges_ = ignore; }
     void stop() { process_.stop(); }
     ~NginxServer() { stop(); }
 
@@ -44,6 +46,7 @@ private:
     bool tls_ = false;
     std::string tlsLines_;
     std::string rate_;
+    bool ignoreRanges_ = false;
     std::string error_;
 };
 

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +41,26 @@ TEST(PackToolTest, ListsAFolderAndSignsTheList) {
               "sub/b.txt|" + std::string("522ff7d44b99fdc6acbe799cb60d6737") + "|1.500");
     std::string error;
     const std::string pub = trimmed(readFile(dir / "key.pub"));
-    EXPECT_TRUE(engine::ResourceSignature::verify(pub, list, readFile(res / "files.txt.sig"), error)) << error;
-    EXPECT_FALSE(engine::ResourceSignature::verify(pub, list + "x", readFile(res / "files.txt.sig"), error));
+    const std::string sig = trimmed(readFile(res / "files.txt.sig"));
+    EXPECT_TRUE(engine::ResourceSignature::verify(pub, list, sig, error)) << error;
+    std::string flipped = sig, swapped = sig, listOff = list;
+    flipped[40] = flipped[40] == '0' ? '1' : '0';
+    std::swap_ranges(swapped.begin(), swapped.begin() + 64, swapped.begin() + 64);
+    listOff[listOff.size() / 2] ^= 0x01;
+    // list, signature: each one byte (or digit) away from what was signed
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {list, ""},
+        {list, flipped},
+        {list, sig + "00"},
+        {list, sig.substr(0, sig.size() - 2)},
+        {list, swapped},
+        {list + "x", sig},
+        {list.substr(0, list.size() - 1), sig},
+        {listOff, sig},
+        {"", sig},
+    };
+    for (const auto& [text, signature] : refused)
+        EXPECT_FALSE(engine::ResourceSignature::verify(pub, text, signature, error)) << text.size() << " " << signature;
     // The private key is its owner's only.
     const auto perms = std::filesystem::status(dir / "key").permissions();
     EXPECT_EQ(perms & std::filesystem::perms::others_read, std::filesystem::perms::none);

@@ -2,8 +2,8 @@
 // 127.0.0.1, with fault modes so that tests can watch the shell recover.
 // A fault hits a request either by chance (the --*-rate options, seeded) or
 // deterministically (the first N requests of every matching path). Files
-// carry an ETag and a Last-Modified date, and a single byte range is served
-// (guarded by If-Range) unless --ignore-ranges is given.
+// carry an ETag and a Last-Modified date (unless --no-validators), and a
+// single byte range is served (guarded by If-Range) unless --ignore-ranges is given.
 #include "tools/devserver/UpdateServer.h"
 
 #include <signal.h>
@@ -78,7 +78,10 @@ struct Options {
     std::vector<std::string> only;     // faults only for paths containing one of these
     std::vector<std::string> exclude;  // never for paths containing one of these
     std::string requestLog;
+    std::string bytesLog;
+    int rateKib = 0;  // per connection, 0: as fast as the socket takes it
     bool ignoreRanges = false;
+    bool noValidators = false;
 };
 
 // "bytes=FIRST-" or "bytes=FIRST-LAST"; anything else (several ranges, suffixes) is not served as a range.
@@ -108,6 +111,7 @@ class Server {
 public:
     explicit Server(Options o) : opt_(std::move(o)), rng_(opt_.seed) {
         if (!opt_.requestLog.empty()) log_.open(opt_.requestLog, std::ios::app);
+        if (!opt_.bytesLog.empty()) bytesLog_.open(opt_.bytesLog, std::ios::app);
     }
 
     void serve(int client) {
@@ -172,6 +176,13 @@ private:
             if (c == ' ') c = '_';  // one field per value
         log_ << method << " " << path << " " << status << " " << faultName(fault) << " " << shown << "\n";
         log_.flush();
+    }
+
+    void recordBytes(const std::string& path, uint64_t sent) {
+        if (!bytesLog_.is_open()) return;
+        std::lock_guard lock(mutex_);
+        bytesLog_ << path << " " << sent << "\n";
+        bytesLog_.flush();
     }
 
     static std::string decode(const std::string& s, bool& ok) {
@@ -291,8 +302,8 @@ private:
         const bool ranged = !opt_.ignoreRanges && parseRange(range, first, last) &&
                             (ifRange.empty() || ifRange == etag || ifRange == lastModified);
         const std::string common = "Content-Type: application/octet-stream\r\nAccept-Ranges: " +
-                                   std::string(opt_.ignoreRanges ? "none" : "bytes") + "\r\nETag: " + etag +
-                                   "\r\nLast-Modified: " + lastModified + "\r\n";
+                                   std::string(opt_.ignoreRanges ? "none" : "bytes") + "\r\n" +
+                                   (opt_.noValidators ? "" : "ETag: " + etag + "\r\nLast-Modified: " + lastModified + "\r\n");
         const std::string closing = keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
         if (ranged && first >= size) {
             record(method, path, 416, fault, range);
@@ -317,8 +328,17 @@ private:
         in.seekg(static_cast<std::streamoff>(from));
         const uint64_t limit = fault == Fault::Truncate || fault == Fault::StallBody ? length / 2 : length;
         const uint64_t flip = length / 2;
-        std::vector<char> buf(256 * 1024);
+        // Paced in twentieths of a second, so little is in flight when a client goes away.
+        const uint64_t rate = static_cast<uint64_t>(opt_.rateKib) * 1024;
+        std::vector<char> buf(rate ? std::max<uint64_t>(rate / 20, 1) : 256 * 1024);
+        const auto began = std::chrono::steady_clock::now();
         uint64_t sent = 0;
+        struct Count {
+            Server& server;
+            const std::string& path;
+            const uint64_t& sent;
+            ~Count() { server.recordBytes(path, sent); }
+        } count{*this, path, sent};
         while (sent < limit && in) {
             in.read(buf.data(), static_cast<std::streamsize>(std::min<uint64_t>(buf.size(), limit - sent)));
             const size_t n = static_cast<size_t>(in.gcount());
@@ -326,6 +346,7 @@ private:
             if (fault == Fault::Corrupt && flip >= sent && flip < sent + n) buf[flip - sent] ^= 0x5A;
             if (!sendAll(fd, buf.data(), n)) return false;
             sent += n;
+            if (rate) std::this_thread::sleep_until(began + std::chrono::microseconds(sent * 1000000 / rate));
         }
         if (fault == Fault::StallBody) return stall(fd);
         if (fault == Fault::Truncate || sent != length) return false;  // cut off: close mid-body
@@ -336,7 +357,7 @@ private:
     std::mutex mutex_;
     std::mt19937 rng_;
     std::map<std::string, int> hits_;
-    std::ofstream log_;
+    std::ofstream log_, bytesLog_;
 };
 
 // --help prints to stdout and succeeds; a usage error prints to stderr.
@@ -358,6 +379,9 @@ int usage(bool help = false) {
                  "  --only TEXT           faults only for paths containing TEXT (repeatable)\n"
                  "  --exclude TEXT        never fault paths containing TEXT (repeatable)\n"
                  "  --ignore-ranges       answer every request with the whole file (200)\n"
+                 "  --no-validators       send neither ETag nor Last-Modified\n"
+                 "  --rate-kib N          send at most N KiB/s per connection\n"
+                 "  --bytes-log FILE      append \"PATH BYTES\" per body sent, cut-off ones included\n"
                  "  --request-log FILE    append \"METHOD PATH STATUS FAULT RANGE\" per request\n");
     return help ? 0 : 2;
 }
@@ -373,8 +397,8 @@ int runUpdateServer(int argc, char** argv) {
     try {
         for (int i = 2; i < argc; ++i) {
             const std::string a = argv[i];
-            if (a == "--ignore-ranges") {
-                o.ignoreRanges = true;
+            if (a == "--ignore-ranges" || a == "--no-validators") {
+                (a == "--ignore-ranges" ? o.ignoreRanges : o.noValidators) = true;
                 continue;
             }
             if (i + 1 >= argc) return usage();
@@ -399,6 +423,8 @@ int runUpdateServer(int argc, char** argv) {
             } else if (a == "--only") o.only.push_back(v);
             else if (a == "--exclude") o.exclude.push_back(v);
             else if (a == "--request-log") o.requestLog = v;
+            else if (a == "--bytes-log") o.bytesLog = v;
+            else if (a == "--rate-kib") o.rateKib = std::stoi(v);
             else return usage();
         }
     } catch (const std::exception&) {
