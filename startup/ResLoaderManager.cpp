@@ -337,19 +337,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             AttemptFailed(error);
             co_return;
         }
-        {
-            const std::string patchesUrl = url + PatchList::ListName(loadFileName);
-            auto patchList = engine::WebRequest::Get(patchesUrl + "?v=" + stamp, limit);
-            co_await patchList;
-            std::shared_ptr<engine::WebRequest> patchSig;
-            if (signedLists && patchList->error().empty()) {
-                patchSig = engine::WebRequest::Get(patchesUrl + ".sig?v=" + stamp, limit);
-                co_await patchSig;
-            }
-            std::lock_guard lock(SyncRoot());
-            patches_.Accept(loadFileName, *patchList, patchSig.get(), signedLists, list);
-        }
-
+        bool patchListAsked = false;
         for (const ResourceEntry& entry : list.Entries()) {
             const std::string localfile = ResourceList::Trim(dataPath + std::string(entry.path));
             const std::string md5 = ResourceList::LowerHex(entry.md5);
@@ -368,6 +356,20 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
                 continue;
             }
             if (TakeWholePartial(localfile, entry)) continue;
+            if (!held.empty() && !patchListAsked) {
+                // Asked for only once a file could be patched: a fresh install never needs it.
+                patchListAsked = true;
+                const std::string patchesUrl = url + PatchList::ListName(loadFileName);
+                auto patchList = engine::WebRequest::Get(patchesUrl + "?v=" + stamp, limit);
+                co_await patchList;
+                std::shared_ptr<engine::WebRequest> patchSig;
+                if (signedLists && patchList->error().empty()) {
+                    patchSig = engine::WebRequest::Get(patchesUrl + ".sig?v=" + stamp, limit);
+                    co_await patchSig;
+                }
+                std::lock_guard lock(SyncRoot());
+                patches_.Accept(loadFileName, *patchList, patchSig.get(), signedLists, list);
+            }
             std::optional<PatchJob> patch;
             {
                 std::lock_guard lock(SyncRoot());
