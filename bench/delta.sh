@@ -5,7 +5,9 @@
 # asset's compressed payload is). Both runs start from the old
 # release (extracted from the package) and update to the new one; the full
 # run's server has no patch list. Figures: the bytes nginx served for each
-# update, and the update attempt's time (list fetch to the last verified file).
+# update, and the update attempt's time (list fetch to the last verified file),
+# over a player's link (8 MiB/s per connection) and, without a target, over
+# bare loopback, where a whole file costs no more than a memory copy.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/BenchReport.bash"
 BUILD="${NH_BUILD_DIR:-build}"
@@ -19,7 +21,8 @@ cleanup() {
 trap cleanup EXIT
 chmod 755 "$WORK"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+port=$(free_port) bare=$(free_port)
 ROOT="$WORK/site"
 RES="$ROOT/norhavn/hotfix/toupdate/android"
 mkdir -p "$RES" "$WORK/nginx/tmp" "$WORK/nginx/logs" "$WORK/old" "$WORK/app/StreamingAssets"
@@ -41,7 +44,8 @@ http {
   keepalive_requests 100000;
   types { }
   default_type application/octet-stream;
-  server { listen 127.0.0.1:$port; root $ROOT; location / { } }
+  server { listen 127.0.0.1:$port; root $ROOT; limit_rate 8m; location / { } }
+  server { listen 127.0.0.1:$bare; root $ROOT; location / { } }
 }
 CONF
 /usr/sbin/nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -e "$WORK/nginx/logs/error.log" &
@@ -77,14 +81,15 @@ cp "$WORK/old"/* "$WORK/app/StreamingAssets/"
 "$BIN/norhaven-pack" list "$RES" --version 2 --text v2
 "$BIN/norhaven-pack" diff "$WORK/old" "$RES" "$RES"
 sync
-printf '{"update_server": "%s", "UpdateMode": true}' "$BASE" > "$WORK/config.json"
+printf '{"update_server": "%s", "UpdateMode": true}' "$BASE" > "$WORK/link.json"
+printf '{"update_server": "http://127.0.0.1:%s/", "UpdateMode": true}' "$bare" > "$WORK/bare.json"
 
-# run_update NAME: one player from an empty data folder; sets SERVED (bytes) and ATTEMPT (s).
+# run_update NAME CONFIG: one player from an empty data folder; sets SERVED (bytes) and ATTEMPT (s).
 run_update() {
-  local name="$1" data="$WORK/data-$1" log="$WORK/player-$1.log"
+  local name="$1" config="$WORK/$2.json" data="$WORK/data-$1" log="$WORK/player-$1.log"
   local before
   before=$(wc -l < "$WORK/nginx/logs/access.log" 2>/dev/null || echo 0)
-  "$BIN/norhaven" --app-dir "$WORK/app" --data-root "$data" --config "$WORK/config.json" --network wifi \
+  "$BIN/norhaven" --app-dir "$WORK/app" --data-root "$data" --config "$config" --network wifi \
     --until "Initialize OK!!!" --timeout 300 --log "$log" > /dev/null 2>&1
   cmp -s "$RES/files.txt" "$data/norhaven/files.txt" || { echo "$name: files.txt differs" >&2; exit 1; }
   for f in "$RES"/*.unity3d; do
@@ -98,16 +103,24 @@ run_update() {
 }
 
 mv "$RES/files.txt.patches" "$WORK/files.txt.patches"
-run_update full
+run_update full link
 full_bytes=$SERVED full_time=$ATTEMPT
+run_update full-bare bare
+full_bare=$ATTEMPT
 mv "$WORK/files.txt.patches" "$RES/files.txt.patches"
-run_update delta
+run_update delta link
 delta_bytes=$SERVED delta_time=$ATTEMPT
-grep -q "files.txt.patches: 3 patch(es)" "$WORK/player-delta.log" || { echo "delta: the patches were not used" >&2; exit 1; }
+run_update delta-bare bare
+delta_bare=$ATTEMPT
+for run in delta delta-bare; do
+  grep -q "files.txt.patches: 3 patch(es)" "$WORK/player-$run.log" || { echo "$run: the patches were not used" >&2; exit 1; }
+done
 
 mib() { python3 -c "import sys; print(f'{int(sys.argv[1]) / 1048576:.3f}')" "$1"; }
-printf '%-8s %14s %10s\n' "update" "served MiB" "attempt s"
-printf '%-8s %14s %10s\n' full "$(mib "$full_bytes")" "$full_time" delta "$(mib "$delta_bytes")" "$delta_time"
+printf '%-8s %14s %10s %16s\n' "update" "served MiB" "attempt s" "bare loopback s"
+printf '%-8s %14s %10s %16s\n' full "$(mib "$full_bytes")" "$full_time" "$full_bare" \
+  delta "$(mib "$delta_bytes")" "$delta_time" "$delta_bare"
 bench_row "delta update (50 MiB release, 1 % changed): bytes served vs the full update" \
   "$(mib "$delta_bytes")" "$(mib "$full_bytes")" MiB "ratio <= 0.05"
-bench_row "delta update: attempt time vs the full update" "$delta_time" "$full_time" s "ratio <= 1.0"
+bench_row "delta update: attempt time vs the full update, 8 MiB/s per connection" "$delta_time" "$full_time" s "ratio <= 1.0"
+bench_row "delta update: attempt time vs the full update, bare loopback" "$delta_bare" "$full_bare" s
