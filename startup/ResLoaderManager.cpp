@@ -359,31 +359,12 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             if (!held.empty() && !patchListAsked) {
                 // Asked for only once a file could be patched: a fresh install never needs it.
                 patchListAsked = true;
-                const std::string patchesUrl = url + PatchList::ListName(loadFileName);
-                auto patchList = engine::WebRequest::Get(patchesUrl + "?v=" + stamp, limit);
+                PatchListFetch patchList(url + PatchList::ListName(loadFileName), stamp, signedLists, limit);
                 co_await patchList;
-                std::shared_ptr<engine::WebRequest> patchSig;
-                if (signedLists && patchList->error().empty()) {
-                    patchSig = engine::WebRequest::Get(patchesUrl + ".sig?v=" + stamp, limit);
-                    co_await patchSig;
-                }
                 std::lock_guard lock(SyncRoot());
-                patches_.Accept(loadFileName, *patchList, patchSig.get(), signedLists, list);
+                patches_.Accept(loadFileName, patchList, list);
             }
-            std::optional<PatchJob> patch;
-            {
-                std::lock_guard lock(SyncRoot());
-                patch = patches_.Plan(entry, localfile, held, url, fileUrl);
-                if (patch) {
-                    filesSizeMap[fileUrl] = entry.sizeKb;  // the fallback's
-                    filesSizeMap[patch->url] = static_cast<float>(patch->bytes / 1024.0);
-                    md5FileMap[localfile] = md5;
-                    patches_.Start(localfile, *patch);
-                    startDownFiles.push_back(localfile);
-                }
-            }
-            if (patch) {
-                BeginPatch(*patch, localfile);
+            if (StartPatch(entry, localfile, held, fileUrl)) {
                 while (InFlight() >= concurrentCount) co_await engine::EndOfFrame{};
                 continue;
             }
@@ -533,6 +514,23 @@ void ResLoaderManager::OnThreadEvent(const NotiData& data, const std::string& ac
         Util::LogError("文件下载失败，重新下载文件：" + data.evPath);
         RequestAgain(data);
     }
+}
+
+bool ResLoaderManager::StartPatch(const ResourceEntry& entry, const std::string& file, const std::string& heldMd5,
+                                  const std::string& fileUrl) {
+    std::optional<PatchJob> patch;
+    {
+        std::lock_guard lock(SyncRoot());
+        patch = patches_.Plan(entry, file, heldMd5, url, fileUrl);
+        if (!patch) return false;
+        filesSizeMap[fileUrl] = entry.sizeKb;  // the fallback's
+        filesSizeMap[patch->url] = static_cast<float>(patch->bytes / 1024.0);
+        md5FileMap[file] = patch->expectedMd5;
+        patches_.Start(file, *patch);
+        startDownFiles.push_back(file);
+    }
+    BeginPatch(*patch, file);
+    return true;
 }
 
 void ResLoaderManager::BeginPatch(const PatchJob& job, const std::string& file) {

@@ -76,7 +76,10 @@ private:
     engine::FrameTask OnUpdateResource();
     void BeginDownload(const std::string& url, const std::string& file);
     void OnThreadEvent(const NotiData& data, const std::string& actualMd5);
-    // A changed file as a patch; any failure falls back to the whole file, once.
+    // A changed file as a patch, when the patch list has one worth it; any
+    // failure falls back to the whole file, once. False: download it whole.
+    bool StartPatch(const ResourceEntry& entry, const std::string& file, const std::string& heldMd5,
+                    const std::string& fileUrl);
     void BeginPatch(const PatchJob& job, const std::string& file);
     void OnPatchDone(const std::string& file, int attempt, const PatchResult& result);
     void CountFailure();
