@@ -10,6 +10,7 @@
 # bare loopback, where a whole file costs no more than a memory copy.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/BenchReport.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/BenchNginx.bash"
 BUILD="${NH_BUILD_DIR:-build}"
 BIN="$(cd "$BUILD/bin" && pwd)"
 WORK="$(mktemp -d)"
@@ -21,39 +22,13 @@ cleanup() {
 trap cleanup EXIT
 chmod 755 "$WORK"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 port=$(free_port) bare=$(free_port)
 ROOT="$WORK/site"
 RES="$ROOT/norhavn/hotfix/toupdate/android"
-mkdir -p "$RES" "$WORK/nginx/tmp" "$WORK/nginx/logs" "$WORK/old" "$WORK/app/StreamingAssets"
-cat > "$WORK/nginx/nginx.conf" <<CONF
-daemon off;
-worker_processes 2;
-pid $WORK/nginx/nginx.pid;
-error_log $WORK/nginx/logs/error.log warn;
-events { worker_connections 1024; }
-http {
-  log_format bytes '\$request_uri \$status \$body_bytes_sent';
-  access_log $WORK/nginx/logs/access.log bytes;
-  client_body_temp_path $WORK/nginx/tmp/body;
-  proxy_temp_path $WORK/nginx/tmp/proxy;
-  fastcgi_temp_path $WORK/nginx/tmp/fastcgi;
-  uwsgi_temp_path $WORK/nginx/tmp/uwsgi;
-  scgi_temp_path $WORK/nginx/tmp/scgi;
-  sendfile on;
-  keepalive_requests 100000;
-  types { }
-  default_type application/octet-stream;
+mkdir -p "$RES" "$WORK/old" "$WORK/app/StreamingAssets"
+bench_nginx_start "$WORK/nginx" "$port" "
   server { listen 127.0.0.1:$port; root $ROOT; limit_rate 8m; location / { } }
-  server { listen 127.0.0.1:$bare; root $ROOT; location / { } }
-}
-CONF
-/usr/sbin/nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -e "$WORK/nginx/logs/error.log" &
-NGINX_PID=$!
-for _ in $(seq 100); do
-  if (echo > /dev/tcp/127.0.0.1/$port) 2>/dev/null; then break; fi
-  sleep 0.05
-done
+  server { listen 127.0.0.1:$bare; root $ROOT; location / { } }"
 BASE="http://127.0.0.1:$port/"
 printf 'a:20200711;b:s:x;c:20200711;d:2|t;e:2\n%.0s' 1 2 3 > "$ROOT/norhavn/hotfix/unity-app-force-update"
 

@@ -10,6 +10,7 @@
 # and how many data folders end byte-identical to the release.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/BenchReport.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/BenchNginx.bash"
 N="${1:-50}"
 BUILD="${NH_BUILD_DIR:-build}"
 BIN="$(cd "$BUILD/bin" && pwd)"
@@ -22,11 +23,10 @@ cleanup() {
 trap cleanup EXIT
 chmod 755 "$WORK"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 port=$(free_port)
 ROOT="$WORK/site"
 RES="$ROOT/norhavn/hotfix/toupdate/android"
-mkdir -p "$RES" "$WORK/nginx/tmp" "$WORK/nginx/logs" "$WORK/app/StreamingAssets"
+mkdir -p "$RES" "$WORK/app/StreamingAssets"
 
 # The release: 40 files of 256 KiB from a seeded generator, 10 MiB.
 python3 - "$RES" <<'PY'
@@ -52,25 +52,8 @@ for _ in $(seq 100); do
 done
 [ -n "$origin" ] || { echo "fleet: the origin did not start" >&2; exit 1; }
 
-cat > "$WORK/nginx/nginx.conf" <<CONF
-daemon off;
-worker_processes 4;
-pid $WORK/nginx/nginx.pid;
-error_log $WORK/nginx/logs/error.log crit;
-events { worker_connections 8192; }
-http {
-  log_format bytes '\$request_uri \$status \$body_bytes_sent';
-  access_log $WORK/nginx/logs/access.log bytes;
-  client_body_temp_path $WORK/nginx/tmp/body;
-  proxy_temp_path $WORK/nginx/tmp/proxy;
-  fastcgi_temp_path $WORK/nginx/tmp/fastcgi;
-  uwsgi_temp_path $WORK/nginx/tmp/uwsgi;
-  scgi_temp_path $WORK/nginx/tmp/scgi;
-  sendfile on;
-  keepalive_requests 100000;
-  types { }
-  default_type application/octet-stream;
-  split_clients "\${request_id}" \$faulty { 6% 1; * 0; }
+bench_nginx_start "$WORK/nginx" "$port" "
+  split_clients \"\${request_id}\" \$faulty { 6% 1; * 0; }
   server {
     listen 127.0.0.1:$port backlog=4096;
     root $ROOT;
@@ -79,15 +62,7 @@ http {
       if (\$faulty) { proxy_pass http://127.0.0.1:$origin; }
     }
     location / { }
-  }
-}
-CONF
-/usr/sbin/nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -e "$WORK/nginx/logs/error.log" &
-NGINX_PID=$!
-for _ in $(seq 100); do
-  if (echo > /dev/tcp/127.0.0.1/$port) 2>/dev/null; then break; fi
-  sleep 0.05
-done
+  }"
 printf '{"update_server": "http://127.0.0.1:%s/", "UpdateMode": true}' "$port" > "$WORK/config.json"
 
 # The fleet, timed per player from its first start; the killed ones are

@@ -1,5 +1,7 @@
 #include "startup/PatchApplier.h"
 
+#include <filesystem>
+
 #include "engine/hash/Md5.h"
 #include "engine/patch/ZstdPatch.h"
 #include "engine/web/PartialDownload.h"
@@ -64,8 +66,10 @@ std::optional<PatchJob> PatchApplier::Plan(const ResourceEntry& entry, const std
     if (heldMd5.empty()) return std::nullopt;
     const PatchEntry* patch = list_.Find(entry.path, heldMd5);
     if (!patch) return std::nullopt;
-    // An earlier run's partial of the whole file may need fewer bytes than the patch.
-    const int64_t held = engine::PartialDownload::Length(localfile);
+    // An earlier run's resumable partial of the whole file may need fewer bytes than the patch.
+    std::error_code ec;
+    const bool resumable = std::filesystem::exists(engine::PartialDownload::ValidatorPath(localfile), ec);
+    const int64_t held = resumable ? engine::PartialDownload::Length(localfile) : -1;
     const uint64_t listed = ResLoaderManager::ListedBytes(entry.sizeKb);
     if (held > 0 && (static_cast<uint64_t>(held) >= listed || listed - static_cast<uint64_t>(held) <= patch->bytes))
         return std::nullopt;

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <random>
-
 #include <gtest/gtest.h>
 
 #include "engine/patch/ZstdPatch.h"
@@ -22,18 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string randomBytes(size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(gen());
-    return s;
-}
-
-std::string changed(std::string s, unsigned seed) {
-    std::mt19937 gen(seed);
-    for (int i = 0; i < 4; ++i) s.replace(gen() % (s.size() - 300), 300, randomBytes(300, seed + i));
-    return s;
-}
+std::string changed(const std::string& s, unsigned seed) { return withChangedRuns(s, 4, 300, seed); }
 
 // Two releases: two large files with a few changed spots (patched), a small
 // changed file (no patch is worth it), an unchanged one and a new one.

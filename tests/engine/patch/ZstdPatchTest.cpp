@@ -3,31 +3,20 @@
 // take more memory or bytes than allowed.
 #include <zstd.h>
 
-#include <random>
-
 #include <gtest/gtest.h>
 
 #include "engine/patch/ZstdPatch.h"
 #include "tests/support/EngineFixture.h"
 
 using engine::ZstdPatch;
+using testsupport::randomBytes;
 using testsupport::readFile;
+using testsupport::withChangedRuns;
 using testsupport::writeFile;
 
 namespace {
 
-std::string randomBytes(size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(gen());
-    return s;
-}
-
-std::string changed(std::string s, unsigned seed) {
-    std::mt19937 gen(seed);
-    for (int i = 0; i < 8; ++i) s.replace(gen() % (s.size() - 500), 500, randomBytes(500, seed + i));
-    return s;
-}
+std::string changed(const std::string& s, unsigned seed) { return withChangedRuns(s, 8, 500, seed); }
 
 struct Applied {
     bool ok;
