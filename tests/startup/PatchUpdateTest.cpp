@@ -222,6 +222,27 @@ TEST_F(PatchUpdateTest, AHostilePatchEndsInTheWholeFile) {
     }
 }
 
+// What a run killed while patching leaves: the patch half downloaded and the
+// target's partial half written, neither with a validator. The next run
+// starts both over and still ends with the server's files, patched.
+TEST_F(PatchUpdateTest, ARunKilledWhilePatchingLeavesNothingTheNextRunTrusts) {
+    UpdateSite site;
+    const std::string list = prepare(site);
+    for (const auto& [path, content] : oldRelease()) writeFile(dataDir() / path, content);
+    writeFile(dataDir() / "files.txt", resourceListText(1, oldRelease()));
+    engine().settings().SetInt("AppVersion", AppConst::AppVersion);  // extracted before
+    writeFile(dataDir() / "big.bin.patch.part", readFile(patchOf(site, "big.bin")).substr(0, 500));
+    writeFile(dataDir() / "big.bin.part", newRelease().at("big.bin").substr(0, 100000) + "garbage");
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.start(site.root())) << nginx.error();
+    boot(nginx.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return initialized(); }));
+    EXPECT_FALSE(log_.contains(engine::LogLevel::Info, (dataDir() / "files.txt").string()));  // no extraction
+    expectDataEquals(newRelease(), list);
+    EXPECT_TRUE(patched(nginx, "big.bin"));
+    EXPECT_TRUE(patched(nginx, "mid/m.bin"));
+}
+
 // A patch cut off on the way is resumed where it ended, like any download.
 TEST_F(PatchUpdateTest, ACutOffPatchIsResumedFromTheDevServer) {
     UpdateSite site;
