@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/core/Engine.h"
@@ -242,7 +243,8 @@ std::string ResLoaderManager::Distrust(const std::string& name, const std::strin
 }
 
 std::vector<std::string> ResLoaderManager::ReservedNames() const {
-    std::vector<std::string> names = {"files.txt", loadFileName, "unity-app-force-update"};
+    std::vector<std::string> names = {"files.txt", loadFileName, "unity-app-force-update",
+                                      PatchList::ListName("files.txt"), PatchList::ListName(loadFileName)};
     for (const std::string& game : gameFileList)
         if (!game.empty()) names.push_back(game);
     const size_t lists = names.size();
@@ -265,6 +267,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
         gamesText.clear();
         md5FileMap.clear();
         fileFailures_.clear();
+        patches_.Reset(attempt_);
     }
     UpdateFailure::Clear();
     const bool signedLists = !AppConst::ResourcePublicKey.empty();
@@ -335,7 +338,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             AttemptFailed(error);
             co_return;
         }
-
+        bool patchListAsked = false;
         for (const ResourceEntry& entry : list.Entries()) {
             const std::string localfile = ResourceList::Trim(dataPath + std::string(entry.path));
             const std::string md5 = ResourceList::LowerHex(entry.md5);
@@ -348,11 +351,24 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             }
             const std::string fileUrl = url + urlPath(std::string(entry.path)) + "?v=" + stamp;
             // A differing file stays until a verified download is renamed over it.
-            if (fs::exists(localfile, ec) && Util::md5file(localfile) == md5) {
+            const std::string held = fs::exists(localfile, ec) ? Util::md5file(localfile) : "";
+            if (held == md5) {
                 engine::PartialDownload::Discard(localfile);
                 continue;
             }
             if (TakeWholePartial(localfile, entry)) continue;
+            if (!held.empty() && !patchListAsked) {
+                // Asked for only once a file could be patched: a fresh install never needs it.
+                patchListAsked = true;
+                PatchListFetch patchList(url + PatchList::ListName(loadFileName), stamp, signedLists, limit);
+                co_await patchList;
+                std::lock_guard lock(SyncRoot());
+                patches_.Accept(loadFileName, patchList, list);
+            }
+            if (StartPatch(entry, localfile, held, fileUrl)) {
+                while (InFlight() >= concurrentCount) co_await engine::EndOfFrame{};
+                continue;
+            }
             {
                 std::lock_guard lock(SyncRoot());
                 filesSizeMap[fileUrl] = entry.sizeKb;
@@ -506,6 +522,66 @@ void ResLoaderManager::OnThreadEvent(const NotiData& data, const std::string& ac
         Util::LogError("文件下载失败，重新下载文件：" + data.evPath);
         RequestAgain(data);
     }
+}
+
+bool ResLoaderManager::StartPatch(const ResourceEntry& entry, const std::string& file, const std::string& heldMd5,
+                                  const std::string& fileUrl) {
+    std::optional<PatchJob> patch;
+    {
+        std::lock_guard lock(SyncRoot());
+        patch = patches_.Plan(entry, file, heldMd5, url, fileUrl);
+        if (!patch) return false;
+        filesSizeMap[fileUrl] = entry.sizeKb;  // the fallback's
+        filesSizeMap[patch->url] = static_cast<float>(patch->bytes / 1024.0);
+        md5FileMap[file] = patch->expectedMd5;
+        patches_.Start(file, *patch);
+        startDownFiles.push_back(file);
+    }
+    BeginPatch(*patch, file);
+    return true;
+}
+
+void ResLoaderManager::BeginPatch(const PatchJob& job, const std::string& file) {
+    ThreadEvent ev;
+    ev.Key = NotiConst::UPDATE_DOWNLOAD;
+    ev.evParams = {job.url, job.staging, "data"};
+    ev.keepPartial = true;  // a patch is only ever read from its partial
+    ev.maxBytes = job.bytes;
+    ThreadManager* threads = ThreadManager::Instance();
+    if (!threads) return;
+    threads->AddEvent(std::move(ev), [link = link_, job, file](const NotiData& data) {
+        bool current = false;
+        link->with([&](ResLoaderManager& self) { current = self.patches_.IsCurrent(file, job.attempt); });
+        if (!current) return;  // an ended attempt's
+        PatchResult result;
+        if (data.evName == NotiConst::UPDATE_DOWNLOAD) result = PatchApplier::Finish(job, file);  // no lock: it may take a while
+        else result.downloadFailed = true;
+        link->with([&](ResLoaderManager& self) { self.OnPatchDone(file, job.attempt, result); });
+    });
+}
+
+void ResLoaderManager::OnPatchDone(const std::string& file, int attempt, const PatchResult& result) {
+    std::lock_guard lock(SyncRoot());
+    std::optional<PatchJob> job = patches_.Take(file, attempt);
+    if (!job) return;
+    if (result.downloadFailed && !job->resumed) {
+        Util::LogWarning("patch download failed, asked for again: " + job->url);
+        job->resumed = true;
+        patches_.Start(file, *job);
+        BeginPatch(*job, file);
+        return;
+    }
+    engine::PartialDownload::Discard(job->staging);
+    if (result.ok) {
+        NotiData done(NotiConst::UPDATE_DOWNLOAD, file);
+        done.evUrl = job->url;  // the bytes that came are the patch's
+        OnThreadEvent(done, job->expectedMd5);
+        return;
+    }
+    const std::string why = result.downloadFailed ? "its download failed twice" : result.reason;
+    Util::LogWarning("patch not used for " + file + " (" + why + "): downloading the whole file");
+    if (result.wroteTarget) engine::PartialDownload::Discard(file);
+    BeginDownload(job->fileUrl, file);
 }
 
 void ResLoaderManager::RequestAgain(const NotiData& data) {

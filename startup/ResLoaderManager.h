@@ -21,6 +21,7 @@
 #include "startup/BaseManager.h"
 #include "startup/CompletionLink.h"
 #include "startup/NotiData.h"
+#include "startup/PatchApplier.h"
 #include "startup/ResourceList.h"
 
 namespace GameWork {
@@ -75,6 +76,12 @@ private:
     engine::FrameTask OnUpdateResource();
     void BeginDownload(const std::string& url, const std::string& file);
     void OnThreadEvent(const NotiData& data, const std::string& actualMd5);
+    // A changed file as a patch, when the patch list has one worth it; any
+    // failure falls back to the whole file, once. False: download it whole.
+    bool StartPatch(const ResourceEntry& entry, const std::string& file, const std::string& heldMd5,
+                    const std::string& fileUrl);
+    void BeginPatch(const PatchJob& job, const std::string& file);
+    void OnPatchDone(const std::string& file, int attempt, const PatchResult& result);
     void CountFailure();
     // A failed file again: at once after its first failure, later at a growing pace.
     void RequestAgain(const NotiData& data);
@@ -108,6 +115,7 @@ private:
     int failureTips_ = 0;
     int attempt_ = 0;                         // under the lock: retries of an ended attempt are dropped
     std::map<std::string, int> fileFailures_;  // local path -> failures in a row, under the lock
+    PatchApplier patches_;                    // under the lock
 
     std::shared_ptr<CompletionLink<ResLoaderManager>> link_;
 };

@@ -31,6 +31,19 @@ void writeFile(const fs::path& path, const std::string& content) {
     out << content;
 }
 
+std::string randomBytes(size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(gen());
+    return s;
+}
+
+std::string withChangedRuns(std::string s, int runs, size_t run, unsigned seed) {
+    std::mt19937 gen(seed);
+    for (int i = 0; i < runs; ++i) s.replace(gen() % (s.size() - run), run, randomBytes(run, seed + i));
+    return s;
+}
+
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

@@ -31,6 +31,10 @@ private:
 
 void writeFile(const std::filesystem::path& path, const std::string& content);
 std::string readFile(const std::filesystem::path& path);
+// n bytes from a seeded generator: content nothing compresses.
+std::string randomBytes(size_t n, unsigned seed);
+// s with a few runs of `run` bytes replaced by new random ones, as a changed asset.
+std::string withChangedRuns(std::string s, int runs, size_t run, unsigned seed);
 
 struct EngineConfig {
     double step = 0.1;

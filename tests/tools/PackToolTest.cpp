@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/web/ResourceSignature.h"
+#include "startup/PatchList.h"
+#include "startup/Util.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/EngineFixture.h"
 
@@ -97,3 +99,45 @@ TEST(DevServerTest, EveryModeAnswersHelpOnStdout) {
 }
 
 }  // namespace
+
+// diff: a patch for each changed file worth one, a list for the new version, files.txt untouched.
+TEST(PackToolTest, DiffWritesPatchesForChangedFilesAndTheirList) {
+    testsupport::TempDir dir;
+    std::string big(300000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+    std::string bigNew = big;
+    bigNew.replace(1000, 200, std::string(200, 'x'));
+    writeFile(dir / "old/big.bin", big);
+    writeFile(dir / "old/small.txt", "v1");
+    writeFile(dir / "old/same.txt", "same");
+    writeFile(dir / "new/big.bin", bigNew);
+    writeFile(dir / "new/small.txt", "v2");
+    writeFile(dir / "new/same.txt", "same");
+    writeFile(dir / "new/added.txt", "added");
+    const std::string pack = testsupport::packTool(), res = (dir / "new").string();
+    ASSERT_EQ(run(pack + " keygen " + (dir / "key").string()), 0);
+    ASSERT_EQ(run(pack + " list " + res + " --version 4 --text v4"), 0);
+    const std::string files = readFile(dir / "new/files.txt");
+    ASSERT_EQ(run(pack + " diff " + (dir / "old").string() + " " + res + " " + res + " --sign " + (dir / "key").string()), 0);
+
+    const std::string oldMd5 = GameWork::Util::md5(big), newMd5 = GameWork::Util::md5(bigNew);
+    const auto patch = dir / "new" / GameWork::PatchList::PatchPath(oldMd5, newMd5);
+    const std::string bytes = readFile(patch);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_LT(bytes.size(), 2000u);
+    const std::string list = readFile(dir / "new/files.txt.patches");
+    // small.txt's patch would be larger than the file itself; same.txt and added.txt have nothing to patch.
+    EXPECT_EQ(list, "version|4\nbig.bin|" + oldMd5 + "|" + GameWork::Util::md5(bytes) + "|" + std::to_string(bytes.size()));
+    std::string error;
+    EXPECT_TRUE(engine::ResourceSignature::verify(trimmed(readFile(dir / "key.pub")), list,
+                                                  readFile(dir / "new/files.txt.patches.sig"), error))
+        << error;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "new/patches"), {}), 1);
+    EXPECT_EQ(readFile(dir / "new/files.txt"), files);
+    // Listing the folder again leaves the patches out.
+    ASSERT_EQ(run(pack + " list " + res + " --version 4 --text v4"), 0);
+    EXPECT_EQ(readFile(dir / "new/files.txt"), files);
+    // A new folder whose list no longer matches its files is refused.
+    writeFile(dir / "new/big.bin", "changed after listing");
+    EXPECT_EQ(run(pack + " diff " + (dir / "old").string() + " " + res + " " + res), 1);
+}

@@ -5,6 +5,7 @@
 //   norhaven-pack inspect FILE
 //   norhaven-pack keygen OUT        (OUT: private key PEM, OUT.pub: public key hex)
 //   norhaven-pack sign FILE KEYFILE (FILE.sig)
+//   norhaven-pack diff OLD_DIR NEW_DIR OUT_DIR [--sign KEYFILE]   (patches, files.txt.patches)
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include "engine/hash/Md5.h"
 #include "startup/ResourceList.h"
 #include "tools/pack/BundleBuilder.h"
+#include "tools/pack/PatchBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +35,8 @@ int usage() {
                  "       norhaven-pack bundle SRC_DIR OUT_DIR [--rules FILE]\n"
                  "       norhaven-pack inspect FILE\n"
                  "       norhaven-pack keygen OUT\n"
-                 "       norhaven-pack sign FILE KEYFILE\n");
+                 "       norhaven-pack sign FILE KEYFILE\n"
+                 "       norhaven-pack diff OLD_DIR NEW_DIR OUT_DIR [--sign KEYFILE]\n");
     return 2;
 }
 
@@ -173,7 +176,7 @@ int list(int argc, char** argv) {
             return 1;
         }
         if (!it->is_regular_file()) continue;
-        if (rel == "files.txt" || rel == "files.txt.sig") continue;
+        if (rel == "files.txt" || rel == "files.txt.sig" || pack::isPatchOutput(rel)) continue;
         std::string why;
         if (!safeName(rel, why)) {
             std::fprintf(stderr, "norhaven-pack: refusing unsafe name \"%s\": %s\n", rel.c_str(), why.c_str());
@@ -212,6 +215,13 @@ int list(int argc, char** argv) {
     return 0;
 }
 
+int diff(int argc, char** argv) {
+    if (argc != 5 && !(argc == 7 && std::strcmp(argv[5], "--sign") == 0)) return usage();
+    fs::path listPath;
+    if (!pack::buildPatches({argv[2], argv[3], argv[4]}, listPath)) return 1;
+    return argc == 7 ? signFile(listPath.string(), argv[6]) : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,5 +233,6 @@ int main(int argc, char** argv) {
     if (cmd == "inspect" && argc == 3) return pack::inspectBundle(argv[2]) ? 0 : 1;
     if (cmd == "keygen" && argc == 3) return keygen(argv[2]);
     if (cmd == "sign" && argc == 4) return signFile(argv[2], argv[3]);
+    if (cmd == "diff") return diff(argc, argv);
     return usage();
 }
