@@ -12,7 +12,7 @@ namespace {
 // By default clips come from the bundles, as the rest of the hot-fix code's assets do.
 engine::AudioClipPtr fromBundles(const std::string& abName, const std::string& assetName) {
     ResourceManager* resources = ResourceManager::Instance();
-    return resources ? std::dynamic_pointer_cast<engine::AudioClip>(resources->LoadAudio(abName, assetName)) : nullptr;
+    return resources ? resources->LoadAudio(abName, assetName) : nullptr;
 }
 
 SoundManager::ClipLoader& clipLoader() {
@@ -32,14 +32,14 @@ void SoundManager::bindMembers(engine::ClassBinder<SoundManager>& b) {
         .property("BgVol", &SoundManager::BgVol, &SoundManager::setBgVol).bind()
         .property("EffectVol", &SoundManager::EffectVol, &SoundManager::setEffectVol).bind()
         .method("Start", &SoundManager::Start).bind()
-        .method("GradualChangeBgmVolume", &SoundManager::GradualChangeBgmVolume).bind()
-        .method("LoadAudioClip", &SoundManager::LoadAudioClip).bind()
-        .method("PlayBgsound", &SoundManager::PlayBgsound).bind()
+        .method("GradualChangeBgmVolume", &SoundManager::GradualChangeBgmVolume).args("value", "target", "speed").bind()
+        .method("LoadAudioClip", &SoundManager::LoadAudioClip).args("abName", "assetName").bind()
+        .method("PlayBgsound", &SoundManager::PlayBgsound).args("abName", "assetName", "canPlay").bind()
         .method("PauseBgSound", &SoundManager::PauseBgSound).bind()
         .method("UnPauseBgSound", &SoundManager::UnPauseBgSound).bind()
-        .method("Play", &SoundManager::Play).bind()
-        .method("PlayAtPosition", &SoundManager::PlayAtPosition).bind()
-        .method("Stop", &SoundManager::Stop).bind();
+        .method("Play", &SoundManager::Play).args("abName", "assetName", "isLoop").bind()
+        .method("PlayAtPosition", &SoundManager::PlayAtPosition).args("abName", "assetName", "position").bind()
+        .method("Stop", &SoundManager::Stop).args("abName", "assetName", "speed").bind();
 }
 
 NH_REGISTER_CLASS(SoundManager, "GameWork.SoundManager", engine::Behaviour);

@@ -100,11 +100,6 @@ void BuildingTopProgressCtrl::LateUpdate() {
     for (const auto& [bID, pos] : worldPos_) placeOnScreen(bID, pos);
 }
 
-void BuildingTopProgressCtrl::setPosText(int bID, std::string pos) {
-    engine::Vector3 p;
-    if (CityFields::vectorFromText(pos, p, "SetPos")) SetPos(bID, p);
-}
-
 const TopProgressCtrl* BuildingTopProgressCtrl::recordOf(int bID) const {
     auto it = ctrlMap.find(bID);
     return it == ctrlMap.end() ? nullptr : &it->second;
@@ -144,10 +139,12 @@ void BuildingTopProgressCtrl::setResTypeSpriteNames(engine::StringList v) {
 }
 
 void BuildingTopProgressCtrl::bindMembers(engine::ClassBinder<BuildingTopProgressCtrl>& b) {
-    b.method("SetData1", &BuildingTopProgressCtrl::SetData1)
-        .method("SetData2", &BuildingTopProgressCtrl::SetData2)
-        // Scripts give the position as an "x,y[,z]" text.
-        .method("SetPos", &BuildingTopProgressCtrl::setPosText)
+    b.method("SetData1", &BuildingTopProgressCtrl::SetData1).args("bID", "resType1", "resValue1", "resMaxValue1", "costSpeed1")
+        .method("SetData2", &BuildingTopProgressCtrl::SetData2).args("bID", "resType1", "resValue1", "resMaxValue1", "costSpeed1", "resType2", "resValue2", "resMaxValue2", "costSpeed2")
+        .method("SetPos", &BuildingTopProgressCtrl::SetPos)
+        .args("bID", "pos")
+        .doc("Moves the bar of building bID over the world position pos (nothing for a building without a bar).")
+        .bind()
         .property("prefeabProcess1", &BuildingTopProgressCtrl::prefab1Name, &BuildingTopProgressCtrl::setPrefab1Name)
         .property("prefeabProcess2", &BuildingTopProgressCtrl::prefab2Name, &BuildingTopProgressCtrl::setPrefab2Name)
         .property("resTypeSprites", &BuildingTopProgressCtrl::resTypeSpriteNames,

@@ -70,10 +70,10 @@ const BuildingRenders* LightAndSnowEffectCtrl::buildingAt(int bid) const {
 
 void LightAndSnowEffectCtrl::bindMembers(engine::ClassBinder<LightAndSnowEffectCtrl>& b) {
     b.field("ChangeLightTime", &LightAndSnowEffectCtrl::ChangeLightTime)
-        .method("AddRoadLight", &LightAndSnowEffectCtrl::AddRoadLight)
-        .method("AddBuildRenders", &LightAndSnowEffectCtrl::AddBuildRenders)
-        .method("SetBuildingSnow", &LightAndSnowEffectCtrl::SetBuildingSnow)
-        .method("SetDay", &LightAndSnowEffectCtrl::SetDay)
+        .method("AddRoadLight", &LightAndSnowEffectCtrl::AddRoadLight).args("light")
+        .method("AddBuildRenders", &LightAndSnowEffectCtrl::AddBuildRenders).args("bid", "light", "snow")
+        .method("SetBuildingSnow", &LightAndSnowEffectCtrl::SetBuildingSnow).args("bID", "snow", "fade")
+        .method("SetDay", &LightAndSnowEffectCtrl::SetDay).args("isDay")
         .method("CloseLight", &LightAndSnowEffectCtrl::CloseLight);
 }
 

@@ -156,8 +156,6 @@ void MainCameraCtrl::CameraMoveOnBuild() {
     moveTempTime += engine::Time::deltaTime();
 }
 
-std::string MainCameraCtrl::logicPosText() const { return CityFields::vector2Text(logicPos); }
-std::string MainCameraCtrl::worldPosText() const { return CityFields::vectorText(worldPos); }
 
 void MainCameraCtrl::bindMembers(engine::ClassBinder<MainCameraCtrl>& b) {
     b.field("State", &MainCameraCtrl::State)
@@ -170,8 +168,16 @@ void MainCameraCtrl::bindMembers(engine::ClassBinder<MainCameraCtrl>& b) {
         .field("camPosX_Min", &MainCameraCtrl::camPosX_Min)
         .field("camPosY_max", &MainCameraCtrl::camPosY_max)
         .field("camPosY_min", &MainCameraCtrl::camPosY_min)
-        .property("logicPos", &MainCameraCtrl::logicPosText, nullptr)
-        .property("worldPos", &MainCameraCtrl::worldPosText, nullptr)
+        .field("logicPos", &MainCameraCtrl::logicPos)
+        .doc("The grid cell under the pointer, refreshed every frame.")
+        .bind()
+        .field("worldPos", &MainCameraCtrl::worldPos)
+        .doc("The world point under the pointer, refreshed every frame.")
+        .bind()
+        .method("Move", &MainCameraCtrl::Move)
+        .args("speed")
+        .doc("One pan step at speed (world units per second); nothing while the camera's own pan velocity is zero.")
+        .bind()
         .method("CameraMoveOnBuild", &MainCameraCtrl::CameraMoveOnBuild);
 }
 

@@ -101,9 +101,9 @@ void ScreenEffect::bindMembers(engine::ClassBinder<ScreenEffect>& b) {
         .field("snowLevel", &ScreenEffect::snowLevel)
         .property("IceLevelPrarms", &ScreenEffect::iceLevelsText, &ScreenEffect::setIceLevelsText)
         .property("FogLevelPrarms", &ScreenEffect::fogLevelsText, &ScreenEffect::setFogLevelsText)
-        .method("SetIceLevel", &ScreenEffect::SetIceLevel)
-        .method("SetFogLevel", &ScreenEffect::SetFogLevel)
-        .method("SetSnowParticleLevel", &ScreenEffect::SetSnowParticleLevel);
+        .method("SetIceLevel", &ScreenEffect::SetIceLevel).args("_level")
+        .method("SetFogLevel", &ScreenEffect::SetFogLevel).args("_level")
+        .method("SetSnowParticleLevel", &ScreenEffect::SetSnowParticleLevel).args("_level");
 }
 
 NH_REGISTER_CLASS(ScreenEffect, "ScreenEffect", engine::Behaviour);

@@ -57,7 +57,7 @@ void WeatherState::bindMembers(engine::ClassBinder<WeatherState>& b) {
         .field("imageNight", &WeatherState::imageNight)
         .field("ScreenEffect", &WeatherState::ScreenEffect)
         .property("imageNightColor", &WeatherState::nightColorsText, &WeatherState::setNightColorsText)
-        .method("SetFlakes", &WeatherState::setFlakesBound);
+        .method("SetFlakes", &WeatherState::setFlakesBound).args("level", "go");
 }
 
 NH_REGISTER_CLASS(WeatherState, "WeatherState", engine::Behaviour);

@@ -196,6 +196,26 @@ void ImageAnimation::bindMembers(ClassBinder<ImageAnimation>& b) {
     b.property("eventAlphaThreshold", &ImageAnimation::eventAlphaThreshold, &ImageAnimation::setEventAlphaThreshold);
     b.property("hasBorder", &ImageAnimation::hasBorder, nullptr);
     b.property("pixelsPerUnit", &ImageAnimation::pixelsPerUnit, nullptr);
+    b.property("sprite", &ImageAnimation::sprite, &ImageAnimation::setSprite)
+        .doc("The sprite shown now; setting it rebuilds the widget.")
+        .bind();
+    b.declared("get_Sprites", false, ManagedType{"[]", typeid(engine::Sprite)}, {});
+    b.declared("set_Sprites", false, {"void"}, {ManagedType{"[]", typeid(engine::Sprite)}}).args("value");
+    // The pieces of the Sprites property (ui/managed/ImageAnimation.cs).
+    b.method("__GetSprites", +[](ImageAnimation* o) -> std::optional<std::vector<SpritePtr>> {
+        if (!o->sprites) return std::nullopt;
+        return *o->sprites;
+    }).bind();
+    b.method("__NewSprites", +[](ImageAnimation* o, bool none) {
+        o->sprites = none ? nullptr : std::make_shared<std::vector<SpritePtr>>();
+    }).args("none").bind();
+    b.method("__AddSprite", +[](ImageAnimation* o, SpritePtr sprite) {
+        if (o->sprites) o->sprites->push_back(std::move(sprite));
+    }).args("sprite").bind();
+    b.method("setColor", &ImageAnimation::setColor)
+        .args("newColor")
+        .doc("Sets the graphic's colour.")
+        .bind();
     b.method("SetNativeSize", &ImageAnimation::SetNativeSize);
 }
 

@@ -7,9 +7,9 @@ namespace engine {
 namespace {
 struct DebugMembers {
     static void bindMembers(ClassBinder<DebugMembers>& b) {
-        b.staticMethod("Log", &Log::info).bind();
-        b.staticMethod("LogWarning", &Log::warning).bind();
-        b.staticMethod("LogError", &Log::error).bind();
+        b.staticMethod("Log", &Log::info).args("text").bind();
+        b.staticMethod("LogWarning", &Log::warning).args("text").bind();
+        b.staticMethod("LogError", &Log::error).args("text").bind();
     }
 };
 }  // namespace

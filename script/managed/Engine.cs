@@ -189,6 +189,9 @@ public static class Bridge {
     [MethodImpl(MethodImplOptions.InternalCall)] public static extern object GetComponent(long gameObject, string typeName, Type type);
     // Implemented by the shell's scene-component adaptor.
     [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddScriptComponent(long gameObject, Behaviour component);
+    // The index-th script component of a scene object (null past the last), and its destruction at the end of the frame.
+    [MethodImpl(MethodImplOptions.InternalCall)] internal static extern object ScriptComponent(long gameObject, int index);
+    [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void DestroyScriptComponent(long gameObject, int index);
 }
 
 }

@@ -44,7 +44,8 @@ json dumpClass(const engine::ClassInfo& c) {
                           {"set", static_cast<bool>(f->set)},
                           {"exposure", exposure(f->exposure)},
                           {"wireGet", f->wireGet.signature},
-                          {"wireSet", f->wireSet.signature}});
+                          {"wireSet", f->wireSet.signature},
+                          {"summary", f->summary}});
     }
     out["fields"] = fields;
     json methods = json::array();
@@ -55,6 +56,8 @@ json dumpClass(const engine::ClassInfo& c) {
                            {"static", m->isStatic},
                            {"result", typeName(m->result)},
                            {"params", params},
+                           {"paramNames", m->paramNames},
+                           {"summary", m->summary},
                            {"exposure", exposure(m->exposure)},
                            {"wire", m->wire.signature}});
     }

@@ -147,7 +147,7 @@ TEST_F(ResourceManagerTest, FailuresLogTheirTextsAndGiveNone) {
     EXPECT_TRUE(expectedError("加载资源失败！abName:ui/main.unity3d"));
     EXPECT_FALSE(rm().LoadSprites("ui/main", {"a"}).has_value());
 
-    rm().Initialize("no.manifest", [this] { ++inits_; });
+    EXPECT_FALSE(rm().Initialize("no.manifest", [this] { ++inits_; }));
     EXPECT_EQ(inits_, 0);
     EXPECT_TRUE(expectedError("no.manifest"));
     init();  // still possible after the failed one

@@ -56,7 +56,9 @@ TEST_F(CoverageTest, EveryRegisteredMemberHasAManagedCounterpart) {
         line("Engine.Transform", "localScale", -1) + line("Engine.GameObject", "GetComponent", 0) +
         line("Engine.Input", "mousePosition", -1) + line("Engine.Screen", "width", -1) +
         line("Engine.Camera", "orthographicSize", -1) + line("Engine.Material", "SetColor", 2) +
-        line("Engine.Animator", "SetTrigger", 1) + line("UIEventCmpt", "OnBeginDrag", -1);
+        line("Engine.Animator", "SetTrigger", 1) + line("UIEventCmpt", "OnBeginDrag", -1) +
+        line("GameWork.Util", "Get", 2) + line("GameWork.Util", "Add", 1) + line("GameWork.Util", "IsNull", 1) +
+        line("GameWork.ResourceManager", "Initialize", 2) + line("ImageAnimation", "Sprites", -1);
     EXPECT_EQ(script::toText(domain->Invoke("Fixture.Coverage", "Missing", {script::Value(promised)})), "");
 }
 
