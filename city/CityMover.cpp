@@ -1,5 +1,7 @@
 #include "city/CityMover.h"
 
+#include <cstring>
+
 #include "city/CityFields.h"
 #include "city/GameFuncs.h"
 #include "engine/core/GameObject.h"
@@ -171,7 +173,30 @@ void CityMover::bindMembers(engine::ClassBinder<CityMover>& b) {
         .field("isMove", &CityMover::isMove)
         .field("pos_x", &CityMover::pos_x)
         .field("pos_y", &CityMover::pos_y)
+        .field("realPos", &CityMover::realPos)
+        .doc("The cell the mover stands in, as whole-number floats (refreshed every frame).")
+        .bind()
         .method("OnMoveEnd", &CityMover::OnMoveEnd)
+        .doc("Ends the path: clears it, stops and calls eOnMoveEnd.")
+        // BegMove and eOnMoveEnd in their gameplay types: city/managed/CityMover.cs.
+        .declared("BegMove", false, {"void"}, {engine::ManagedType{"System.Collections.Generic.List<Engine.Vector2>"}})
+        .args("_list")
+        .doc("Starts walking the path of cells _list; null logs an error and clears the path.")
+        .declared("get_eOnMoveEnd", false, {"System.Action"}, {})
+        .declared("set_eOnMoveEnd", false, {"void"}, {{"System.Action"}})
+        .args("value")
+        // The path as packed floats (x, y per cell), or none.
+        .method("__BegMove", +[](CityMover* m, const engine::Bytes& cells, bool none) {
+            if (none) return m->BegMove(std::nullopt);
+            std::vector<engine::Vector2> list(cells.size() / (2 * sizeof(float)));
+            for (size_t i = 0; i < list.size(); ++i) {
+                std::memcpy(&list[i].x, cells.data() + 8 * i, sizeof(float));
+                std::memcpy(&list[i].y, cells.data() + 8 * i + 4, sizeof(float));
+            }
+            m->BegMove(std::move(list));
+        })
+        .args("cells", "none")
+        .bind()
         // Scene data names the direction and turn objects by their child paths.
         .property("stateList", &CityMover::stateNames, &CityMover::setStateNames)
         .property("turnList", &CityMover::turnNames, &CityMover::setTurnNames)

@@ -187,22 +187,22 @@ void Util::SetScreenOrientation(bool isHeight) {
 namespace {
 struct UtilBinding {
     static void bindMembers(engine::ClassBinder<UtilBinding>& b) {
-        b.staticMethod("get_DataPath", &Util::DataPath).bind();
-        b.staticMethod("AppContentPath", &Util::AppContentPath).bind();
-        b.staticMethod("GetRelativePath", &Util::GetRelativePath).bind();
-        b.staticMethod("md5", &Util::md5).args("source").bind();
-        b.staticMethod("md5file", &Util::md5file).args("file").bind();
-        b.staticMethod("CheckNetWork", &Util::CheckNetWork).bind();
-        b.staticMethod("get_NetAvailable", &Util::NetAvailable).bind();
-        b.staticMethod("get_IsWifi", &Util::IsWifi).bind();
-        b.staticMethod("CheckRuntimeFile", &Util::CheckRuntimeFile).bind();
-        b.staticMethod("CheckEnvironment", &Util::CheckEnvironment).bind();
-        b.staticMethod("GetFileText", &Util::GetFileText).args("path").bind();
-        b.staticMethod("GetTime", &Util::GetTime).bind();
-        b.staticMethod("Log", &Util::Log).args("str").bind();
-        b.staticMethod("LogWarning", &Util::LogWarning).args("str").bind();
-        b.staticMethod("LogError", &Util::LogError).args("str").bind();
-        b.staticMethod("SetScreenOrientation", &Util::SetScreenOrientation).args("isHeight").bind();
+        b.staticMethod("get_DataPath", &Util::DataPath).bind().doc("The data folder, ending in \"/\".");
+        b.staticMethod("AppContentPath", &Util::AppContentPath).bind().doc("The packaged assets folder as a path or URL.");
+        b.staticMethod("GetRelativePath", &Util::GetRelativePath).bind().doc("A URL form of the asset location.");
+        b.staticMethod("md5", &Util::md5).args("source").bind().doc("The lower-case hex MD5 of the UTF-8 bytes of source.");
+        b.staticMethod("md5file", &Util::md5file).args("file").bind().doc("The lower-case hex MD5 of a file; \"\" when it cannot be read.");
+        b.staticMethod("CheckNetWork", &Util::CheckNetWork).bind().doc("The network state: 1 none, 2 local area (Wi-Fi or wired), 3 mobile data.");
+        b.staticMethod("get_NetAvailable", &Util::NetAvailable).bind().doc("Whether any network is reachable.");
+        b.staticMethod("get_IsWifi", &Util::IsWifi).bind().doc("Whether the network is reached through a local area network (Wi-Fi or wired).");
+        b.staticMethod("CheckRuntimeFile", &Util::CheckRuntimeFile).bind().doc("A development check of the packaged files: 0, -1 or -2 (always 0 outside the editor).");
+        b.staticMethod("CheckEnvironment", &Util::CheckEnvironment).bind().doc("Always true.");
+        b.staticMethod("GetFileText", &Util::GetFileText).args("path").bind().doc("The whole file at path as UTF-8 text (a byte-order mark selects its encoding).");
+        b.staticMethod("GetTime", &Util::GetTime).bind().doc("Milliseconds since 1970-01-01 UTC.");
+        b.staticMethod("Log", &Util::Log).args("str").bind().doc("Writes str to the log at info level.");
+        b.staticMethod("LogWarning", &Util::LogWarning).args("str").bind().doc("Writes str to the log at warning level.");
+        b.staticMethod("LogError", &Util::LogError).args("str").bind().doc("Writes str to the log at error level.");
+        b.staticMethod("SetScreenOrientation", &Util::SetScreenOrientation).args("isHeight").bind().doc("Portrait when isHeight, else landscape (a 540 x 960 or 960 x 540 window on the Windows desktop player).");
 
         // The general utilities (util/). Conversions take a value of any kind.
         b.staticMethod("Int", +[](const engine::Variant& o) { return Util::Int(o); })
@@ -281,10 +281,10 @@ struct UtilBinding {
             .doc("Whether obj is null or a destroyed engine object.");
         b.declared("IsType", true, boolean, {object, string}).args("obj", "type")
             .doc("Whether obj is present and its run-time type's simple name is type.");
-        b.staticMethod("ClearChild", &Util::ClearChild).args("go");
-        b.staticMethod("ClearMemory", &Util::ClearMemory);
-        b.staticMethod("CheckIPWhiteList", &Util::CheckIPWhiteList).args("str");
-        b.staticMethod("ClickOnUI", &Util::ClickOnUI);
+        b.staticMethod("ClearChild", &Util::ClearChild).args("go").doc("Destroys every child of go, last first.");
+        b.staticMethod("ClearMemory", &Util::ClearMemory).doc("A full garbage collection, then unused assets are freed.");
+        b.staticMethod("CheckIPWhiteList", &Util::CheckIPWhiteList).args("str").doc("Whether this device's public address is on the list after the first ':' of str.");
+        b.staticMethod("ClickOnUI", &Util::ClickOnUI).doc("Whether the pointer is over an interface element.");
         // Null text is refused on the managed side (util/managed/Util.cs), which calls these by name.
         b.staticMethod("Base64Encode", &Util::Base64Encode)
             .args("str")
@@ -294,14 +294,17 @@ struct UtilBinding {
             .args("str")
             .doc("The UTF-8 text of the Base64 str (white space skipped, U+FFFD for bytes that are not UTF-8); \"\" (logged) when str is null or not Base64.")
             .handWritten();
-        b.staticMethod("Screenshot", static_cast<engine::Bytes (*)()>(&Util::Screenshot));
-        b.staticMethod("Screenshot", static_cast<engine::Bytes (*)(engine::Sprite*)>(&Util::Screenshot)).args("sprite");
-        b.staticMethod("GetUserId", &Util::GetUserId);
-        b.staticMethod("OnVibrate", &Util::OnVibrate);
-        b.staticMethod("OpenOtherApp", &Util::OpenOtherApp).args("url");
-        b.staticMethod("ResetShader", &Util::ResetShader).args("obj");
-        b.staticMethod("SetMaterialTexture", &Util::SetMaterialTexture).args("m", "name", "texure");
-        b.staticMethod("UpdateDropDownItem", &Util::UpdateDropDownItem).args("dropdown", "showNames");
+        b.staticMethod("Screenshot", static_cast<engine::Bytes (*)()>(&Util::Screenshot))
+            .doc("The capture camera's view as PNG bytes.");
+        b.staticMethod("Screenshot", static_cast<engine::Bytes (*)(engine::Sprite*)>(&Util::Screenshot))
+            .args("sprite")
+            .doc("The sprite's whole texture with the current view stacked above it, as JPEG bytes.");
+        b.staticMethod("GetUserId", &Util::GetUserId).doc("The first command-line argument after the program name, or \"\".");
+        b.staticMethod("OnVibrate", &Util::OnVibrate).doc("One vibration of the device.");
+        b.staticMethod("OpenOtherApp", &Util::OpenOtherApp).args("url").doc("Asks the platform to open url.");
+        b.staticMethod("ResetShader", &Util::ResetShader).args("obj").doc("Re-attaches the shaders of a material or of an object's renderers by name.");
+        b.staticMethod("SetMaterialTexture", &Util::SetMaterialTexture).args("m", "name", "texure").doc("Sets the texture property name of material m.");
+        b.staticMethod("UpdateDropDownItem", &Util::UpdateDropDownItem).args("dropdown", "showNames").doc("Replaces the options of a drop-down with showNames; the caption shows the first.");
 
         // Pieces of GetTexts and GetRaycastHit for their C# halves (util/managed/Util.cs).
         b.staticMethod("__TextAt", +[](engine::GameObject* go, int index) -> engine::Text* {

@@ -175,6 +175,7 @@ void ImageAnimation::bindMembers(ClassBinder<ImageAnimation>& b) {
             o->sprites = std::move(list);
             return true;
         });
+    b.sceneData();  // gameplay code: Sprites (ui/managed/ImageAnimation.cs)
     b.custom(
         "m_Sprite", [](ImageAnimation* o) { return Variant(o->m_Sprite ? o->m_Sprite->name() : std::string()); },
         [](ImageAnimation* o, const Variant& v) {
@@ -183,6 +184,7 @@ void ImageAnimation::bindMembers(ClassBinder<ImageAnimation>& b) {
             o->setSprite(widgets::spriteFromName(*s));
             return true;
         });
+    b.typedAs<SpritePtr>(&ImageAnimation::sprite, &ImageAnimation::setSprite).bind();
     b.field("mIndex", &ImageAnimation::mIndex);
     b.field("framerate", &ImageAnimation::framerate);
     b.field("m_isLoop", &ImageAnimation::m_isLoop);

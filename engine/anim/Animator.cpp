@@ -11,6 +11,7 @@ NH_REGISTER_CLASS(Animator, "Engine.Animator", Behaviour);
 
 void Animator::bindMembers(ClassBinder<Animator>& b) {
     b.property("controller", &Animator::controller, &Animator::setController)
+        .sceneData()  // the clip or state machine as scene data gives it (JSON)
         .field("speed", &Animator::speed).bind()
         .method("SetFloat", &Animator::SetFloat).args("name", "value").bind()
         .method("SetInteger", &Animator::SetInteger).args("name", "value").bind()

@@ -43,6 +43,7 @@ struct FieldInfo {
     Exposure exposure = Exposure::Reflected;
     WireCall wireGet, wireSet;  // empty when the type has no wire form
     std::string summary;        // one line for gameplay developers (doc())
+    bool sceneData = false;     // set by scene data, no typed gameplay member (sceneData())
 };
 
 // A field with its by-name accessors (the rest is filled in by the binder).
@@ -257,6 +258,12 @@ public:
         lastMethod_ = &it->second;
         lastField_ = nullptr;
         lastConstruct_ = false;
+        return *this;
+    }
+    // The field declared last is for scene data (references by path, event
+    // calls, sprite names): gameplay code reaches it only as the raw value.
+    ClassBinder& sceneData() {
+        if (lastField_) lastField_->sceneData = true;
         return *this;
     }
     // The managed class has no instances.

@@ -71,6 +71,17 @@ public static class Bridge {
     public static T To<T>(object v) {
         if (v == null) return default(T);
         if (v is T) return (T)v;
+        // Numbers as the declared type without the general conversion (the
+        // type tests fold away in each value-type instantiation).
+        if (v is long) {
+            long l = (long)v;
+            if (typeof(T) == typeof(int)) return (T)(object)checked((int)l);
+            if (typeof(T) == typeof(float)) return (T)(object)(float)l;
+            if (typeof(T) == typeof(double)) return (T)(object)(double)l;
+        } else if (v is double) {
+            double d = (double)v;
+            if (typeof(T) == typeof(float)) return (T)(object)(float)d;
+        }
         string text = v as string;
         string[] list = v as string[];
         if (list != null) text = "[" + string.Join(", ", list) + "]";

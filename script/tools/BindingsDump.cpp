@@ -3,6 +3,7 @@
 // (bindgen.py). Every class that registers itself with NH_REGISTER_CLASS is
 // in it with its members' managed signatures and exposure; nothing else is
 // read, so the declaration next to each class is the only source.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -45,7 +46,9 @@ json dumpClass(const engine::ClassInfo& c) {
                           {"exposure", exposure(f->exposure)},
                           {"wireGet", f->wireGet.signature},
                           {"wireSet", f->wireSet.signature},
-                          {"summary", f->summary}});
+                          {"summary", f->summary},
+                          {"sceneData", f->sceneData},
+                          {"sceneText", f->type.sceneText}});
     }
     out["fields"] = fields;
     json methods = json::array();
@@ -58,6 +61,9 @@ json dumpClass(const engine::ClassInfo& c) {
                            {"params", params},
                            {"paramNames", m->paramNames},
                            {"summary", m->summary},
+                           {"sceneText", m->result.sceneText ||
+                                             std::any_of(m->params.begin(), m->params.end(),
+                                                         [](const engine::ManagedType& p) { return p.sceneText; })},
                            {"exposure", exposure(m->exposure)},
                            {"wire", m->wire.signature}});
     }

@@ -126,7 +126,8 @@ TEST_F(ShellApiTest, GameplayMembersAreTypedAndAgreeWithTheShell) {
             return v(u.x) + "," + v(u.y) + "," + v(u.z) + " " + v(u2.x) + "," + v(u2.y) + "," + v(u2.z) + " 0f,0f " +
                    std::to_string(GameFuncs::GetID(47, 47)) + "i " + v(back.x) + "," + v(back.y);
         }(),
-        "Camera=0f,0f 0f,0f,0f", "ImageAnimation=2 True True",
+        "Camera=0f,0f 0f,0f,0f", "ImageAnimation=2 True True", "CityMover=1 True False 0f,0f",
+        "Heat=1.5f 2.5f 4i 1 True 7 1 2 0.5f",
     };
     std::string want;
     for (const std::string& r : expected) want += (want.empty() ? "" : ";") + r;
@@ -137,6 +138,7 @@ TEST_F(ShellApiTest, GameplayMembersAreTypedAndAgreeWithTheShell) {
     expectError("ResourceManager.Initialize: cannot open");
     expectError("加载资源失败！abName为空");
     expectError("加载了错误的依赖abName:none.unity3d");
+    expectError("tragetList = null 不能移动！");
 }
 
 TEST_F(ShellApiTest, TheGeneralUtilitiesAreReachedByName) {
