@@ -139,8 +139,10 @@ void BuildingTopProgressCtrl::setResTypeSpriteNames(engine::StringList v) {
 }
 
 void BuildingTopProgressCtrl::bindMembers(engine::ClassBinder<BuildingTopProgressCtrl>& b) {
-    b.method("SetData1", &BuildingTopProgressCtrl::SetData1).args("bID", "resType1", "resValue1", "resMaxValue1", "costSpeed1")
-        .method("SetData2", &BuildingTopProgressCtrl::SetData2).args("bID", "resType1", "resValue1", "resMaxValue1", "costSpeed1", "resType2", "resValue2", "resMaxValue2", "costSpeed2")
+    b.method("SetData1", &BuildingTopProgressCtrl::SetData1)
+        .args("bID", "resType1", "resValue1", "resMaxValue1", "costSpeed1")
+        .method("SetData2", &BuildingTopProgressCtrl::SetData2)
+        .args("bID", "resType1", "resValue1", "resMaxValue1", "costSpeed1", "resType2", "resValue2", "resMaxValue2", "costSpeed2")
         .method("SetPos", &BuildingTopProgressCtrl::SetPos)
         .args("bID", "pos")
         .doc("Moves the bar of building bID over the world position pos (nothing for a building without a bar).")

@@ -281,10 +281,12 @@ void HeatEnergyPicture::bindMembers(engine::ClassBinder<HeatEnergyPicture>& b) {
         .declared("set_bigCfgs", false, {"void"}, {floats}).args("value")
         .declared("get_littleCfgs", false, floats, {}).doc("Distance thresholds of small heat sources (a copy).")
         .declared("set_littleCfgs", false, {"void"}, {floats}).args("value")
-        .declared("get_engerCfgs", false, ints, {}).doc("The third configuration list, kept for gameplay code (a copy).")
+        .declared("get_engerCfgs", false, ints, {})
+        .doc("The third configuration list, kept for gameplay code (a copy).")
         .declared("set_engerCfgs", false, {"void"}, {ints}).args("value")
         .declared("get_heatList", false, records, {}).doc("The heat sources in the order they were fed (a snapshot).")
-        .declared("get_buildingList", false, records, {}).doc("Every building fed, in the order first fed (a snapshot).")
+        .declared("get_buildingList", false, records, {})
+        .doc("Every building fed, in the order first fed (a snapshot).")
         .method("__Lists", +[](HeatEnergyPicture* h, int which) {
             switch (which) {
                 case 0: return packedColors(h->NodeColors);
@@ -318,7 +320,8 @@ void HeatEnergyPicture::bindMembers(engine::ClassBinder<HeatEnergyPicture>& b) {
         .bind()
         .method("Init", &HeatEnergyPicture::Init).args("bigCfg", "littleCfg", "engerCfg")
         .method("AddBigNode", &HeatEnergyPicture::AddBigNode).args("bigX", "bigY")
-        .method("SetHeatData", &HeatEnergyPicture::SetHeatData).args("bID", "typeID", "x", "y", "heatLevel", "level", "render")
+        .method("SetHeatData", &HeatEnergyPicture::SetHeatData)
+        .args("bID", "typeID", "x", "y", "heatLevel", "level", "render")
         .method("SetGuoluIsValid", &HeatEnergyPicture::SetGuoluIsValid).args("bID", "isValid")
         .method("Refresh", &HeatEnergyPicture::Refresh)
         .method("Open", &HeatEnergyPicture::Open)

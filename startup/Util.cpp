@@ -188,21 +188,44 @@ namespace {
 struct UtilBinding {
     static void bindMembers(engine::ClassBinder<UtilBinding>& b) {
         b.staticMethod("get_DataPath", &Util::DataPath).bind().doc("The data folder, ending in \"/\".");
-        b.staticMethod("AppContentPath", &Util::AppContentPath).bind().doc("The packaged assets folder as a path or URL.");
+        b.staticMethod("AppContentPath", &Util::AppContentPath)
+            .bind()
+            .doc("The packaged assets folder as a path or URL.");
         b.staticMethod("GetRelativePath", &Util::GetRelativePath).bind().doc("A URL form of the asset location.");
-        b.staticMethod("md5", &Util::md5).args("source").bind().doc("The lower-case hex MD5 of the UTF-8 bytes of source.");
-        b.staticMethod("md5file", &Util::md5file).args("file").bind().doc("The lower-case hex MD5 of a file; \"\" when it cannot be read.");
-        b.staticMethod("CheckNetWork", &Util::CheckNetWork).bind().doc("The network state: 1 none, 2 local area (Wi-Fi or wired), 3 mobile data.");
+        b.staticMethod("md5", &Util::md5)
+            .args("source")
+            .bind()
+            .doc("The lower-case hex MD5 of the UTF-8 bytes of source.");
+        b.staticMethod("md5file", &Util::md5file)
+            .args("file")
+            .bind()
+            .doc("The lower-case hex MD5 of a file; \"\" when it cannot be read.");
+        b.staticMethod("CheckNetWork", &Util::CheckNetWork)
+            .bind()
+            .doc("The network state: 1 none, 2 local area (Wi-Fi or wired), 3 mobile data.");
         b.staticMethod("get_NetAvailable", &Util::NetAvailable).bind().doc("Whether any network is reachable.");
-        b.staticMethod("get_IsWifi", &Util::IsWifi).bind().doc("Whether the network is reached through a local area network (Wi-Fi or wired).");
-        b.staticMethod("CheckRuntimeFile", &Util::CheckRuntimeFile).bind().doc("A development check of the packaged files: 0, -1 or -2 (always 0 outside the editor).");
+        b.staticMethod("get_IsWifi", &Util::IsWifi)
+            .bind()
+            .doc("Whether the network is reached through a local area network (Wi-Fi or wired).");
+        b.staticMethod("CheckRuntimeFile", &Util::CheckRuntimeFile)
+            .bind()
+            .doc("A development check of the packaged files: 0, -1 or -2 (always 0 outside the editor).");
         b.staticMethod("CheckEnvironment", &Util::CheckEnvironment).bind().doc("Always true.");
-        b.staticMethod("GetFileText", &Util::GetFileText).args("path").bind().doc("The whole file at path as UTF-8 text (a byte-order mark selects its encoding).");
+        b.staticMethod("GetFileText", &Util::GetFileText)
+            .args("path")
+            .bind()
+            .doc("The whole file at path as UTF-8 text (a byte-order mark selects its encoding).");
         b.staticMethod("GetTime", &Util::GetTime).bind().doc("Milliseconds since 1970-01-01 UTC.");
         b.staticMethod("Log", &Util::Log).args("str").bind().doc("Writes str to the log at info level.");
-        b.staticMethod("LogWarning", &Util::LogWarning).args("str").bind().doc("Writes str to the log at warning level.");
+        b.staticMethod("LogWarning", &Util::LogWarning)
+            .args("str")
+            .bind()
+            .doc("Writes str to the log at warning level.");
         b.staticMethod("LogError", &Util::LogError).args("str").bind().doc("Writes str to the log at error level.");
-        b.staticMethod("SetScreenOrientation", &Util::SetScreenOrientation).args("isHeight").bind().doc("Portrait when isHeight, else landscape (a 540 x 960 or 960 x 540 window on the Windows desktop player).");
+        b.staticMethod("SetScreenOrientation", &Util::SetScreenOrientation)
+            .args("isHeight")
+            .bind()
+            .doc("Portrait when isHeight, else landscape (a 540 x 960 or 960 x 540 window on the Windows desktop player).");
 
         // The general utilities (util/). Conversions take a value of any kind.
         b.staticMethod("Int", +[](const engine::Variant& o) { return Util::Int(o); })
@@ -236,7 +259,9 @@ struct UtilBinding {
             .args("min", "max")
             .doc("A uniformly random float with min <= result <= max.")
             .bind();
-        b.staticMethod("Uid", &Util::Uid).args("uid").doc("The part of uid after its last underscore; all of uid without one.");
+        b.staticMethod("Uid", &Util::Uid)
+            .args("uid")
+            .doc("The part of uid after its last underscore; all of uid without one.");
         using Find = engine::GameObject* (*)(engine::GameObject*, const std::string&);
         using FindFrom = engine::GameObject* (*)(engine::Transform*, const std::string&);
         b.staticMethod("Child", static_cast<Find>(&Util::Child))
@@ -272,8 +297,12 @@ struct UtilBinding {
         b.staticMethod("__Add", +[](engine::GameObject* go, const std::string& className) -> engine::Component* {
             return Util::AddByName(go, className);
         }).args("go", "className").bind();
-        b.staticMethod("TsFind", &Util::TsFind).args("ts", "str").doc("The transform at the name or path str below ts, or null.");
-        b.staticMethod("IsNull", +[](engine::Object* o) { return Util::IsNull(o); }).args("obj").doc("Whether obj is null or destroyed.");
+        b.staticMethod("TsFind", &Util::TsFind)
+            .args("ts", "str")
+            .doc("The transform at the name or path str below ts, or null.");
+        b.staticMethod("IsNull", +[](engine::Object* o) { return Util::IsNull(o); })
+            .args("obj")
+            .doc("Whether obj is null or destroyed.");
         b.staticMethod("IsType", +[](engine::Object* o, const std::string& type) { return Util::IsType(o, type); })
             .args("obj", "type")
             .doc("Whether obj is present and its class's simple name is type.");
@@ -282,8 +311,11 @@ struct UtilBinding {
         b.declared("IsType", true, boolean, {object, string}).args("obj", "type")
             .doc("Whether obj is present and its run-time type's simple name is type.");
         b.staticMethod("ClearChild", &Util::ClearChild).args("go").doc("Destroys every child of go, last first.");
-        b.staticMethod("ClearMemory", &Util::ClearMemory).doc("A full garbage collection, then unused assets are freed.");
-        b.staticMethod("CheckIPWhiteList", &Util::CheckIPWhiteList).args("str").doc("Whether this device's public address is on the list after the first ':' of str.");
+        b.staticMethod("ClearMemory", &Util::ClearMemory)
+            .doc("A full garbage collection, then unused assets are freed.");
+        b.staticMethod("CheckIPWhiteList", &Util::CheckIPWhiteList)
+            .args("str")
+            .doc("Whether this device's public address is on the list after the first ':' of str.");
         b.staticMethod("ClickOnUI", &Util::ClickOnUI).doc("Whether the pointer is over an interface element.");
         // Null text is refused on the managed side (util/managed/Util.cs), which calls these by name.
         b.staticMethod("Base64Encode", &Util::Base64Encode)
@@ -299,12 +331,19 @@ struct UtilBinding {
         b.staticMethod("Screenshot", static_cast<engine::Bytes (*)(engine::Sprite*)>(&Util::Screenshot))
             .args("sprite")
             .doc("The sprite's whole texture with the current view stacked above it, as JPEG bytes.");
-        b.staticMethod("GetUserId", &Util::GetUserId).doc("The first command-line argument after the program name, or \"\".");
+        b.staticMethod("GetUserId", &Util::GetUserId)
+            .doc("The first command-line argument after the program name, or \"\".");
         b.staticMethod("OnVibrate", &Util::OnVibrate).doc("One vibration of the device.");
         b.staticMethod("OpenOtherApp", &Util::OpenOtherApp).args("url").doc("Asks the platform to open url.");
-        b.staticMethod("ResetShader", &Util::ResetShader).args("obj").doc("Re-attaches the shaders of a material or of an object's renderers by name.");
-        b.staticMethod("SetMaterialTexture", &Util::SetMaterialTexture).args("m", "name", "texure").doc("Sets the texture property name of material m.");
-        b.staticMethod("UpdateDropDownItem", &Util::UpdateDropDownItem).args("dropdown", "showNames").doc("Replaces the options of a drop-down with showNames; the caption shows the first.");
+        b.staticMethod("ResetShader", &Util::ResetShader)
+            .args("obj")
+            .doc("Re-attaches the shaders of a material or of an object's renderers by name.");
+        b.staticMethod("SetMaterialTexture", &Util::SetMaterialTexture)
+            .args("m", "name", "texure")
+            .doc("Sets the texture property name of material m.");
+        b.staticMethod("UpdateDropDownItem", &Util::UpdateDropDownItem)
+            .args("dropdown", "showNames")
+            .doc("Replaces the options of a drop-down with showNames; the caption shows the first.");
 
         // Pieces of GetTexts and GetRaycastHit for their C# halves (util/managed/Util.cs).
         b.staticMethod("__TextAt", +[](engine::GameObject* go, int index) -> engine::Text* {
