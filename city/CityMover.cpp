@@ -166,13 +166,13 @@ engine::StringList CityMover::turnNames() const { return namesOf(turnList); }
 void CityMover::setTurnNames(engine::StringList v) { resolveChildren(v, turnList); }
 
 void CityMover::bindMembers(engine::ClassBinder<CityMover>& b) {
-    b.field("state", &CityMover::state)
-        .field("turnTime", &CityMover::turnTime)
-        .field("moveSpeed", &CityMover::moveSpeed)
-        .field("rangeSpeedArea", &CityMover::rangeSpeedArea)
-        .field("isMove", &CityMover::isMove)
-        .field("pos_x", &CityMover::pos_x)
-        .field("pos_y", &CityMover::pos_y)
+    b.field("state", &CityMover::state).doc("The direction the mover should face; a change turns it on the spot.")
+        .field("turnTime", &CityMover::turnTime).doc("Seconds a turn object is shown.")
+        .field("moveSpeed", &CityMover::moveSpeed).doc("Speed in world units per second.")
+        .field("rangeSpeedArea", &CityMover::rangeSpeedArea).doc("Half-width of the random spread of the speed.")
+        .field("isMove", &CityMover::isMove).doc("Whether the mover is walking a path.")
+        .field("pos_x", &CityMover::pos_x).doc("X of the cell the mover stands in.")
+        .field("pos_y", &CityMover::pos_y).doc("Y of the cell the mover stands in.")
         .field("realPos", &CityMover::realPos)
         .doc("The cell the mover stands in, as whole-number floats (refreshed every frame).")
         .bind()
@@ -199,9 +199,12 @@ void CityMover::bindMembers(engine::ClassBinder<CityMover>& b) {
         .bind()
         // Scene data names the direction and turn objects by their child paths.
         .property("stateList", &CityMover::stateNames, &CityMover::setStateNames)
+        .doc("The direction objects by child path: element i shows direction i + 1.")
         .property("turnList", &CityMover::turnNames, &CityMover::setTurnNames)
+        .doc("The turn objects by child path: element j shows turn state j + 1.")
         // Scene data and scripts give the path as "x,y" texts; setting it starts the walk.
-        .property("path", &CityMover::pathText, &CityMover::setPathText);
+        .property("path", &CityMover::pathText, &CityMover::setPathText)
+        .doc("The path as \"x,y\" texts (scene data); setting it starts the walk.");
 }
 
 NH_REGISTER_CLASS(CityMover, "CityMover", engine::Behaviour);

@@ -268,6 +268,7 @@ void HeatEnergyPicture::bindMembers(engine::ClassBinder<HeatEnergyPicture>& b) {
     using engine::ManagedType;
     const ManagedType floats{"float[]"}, ints{"int[]"}, colors{"Engine.Color[]"}, records{"GameWork.BuildingHeatData[]"};
     b.field("go_HeatPicRoot", &HeatEnergyPicture::go_HeatPicRoot)
+        .doc("The parent of the overlay's markers; shown while the overlay is open.")
         // Scene data gives the colours as hex texts; gameplay code sees Color[] (city/managed/HeatEnergyPicture.cs).
         .property("NodeColors", &HeatEnergyPicture::nodeColorsHex, &HeatEnergyPicture::setNodeColorsHex)
         .handWritten()
@@ -318,15 +319,23 @@ void HeatEnergyPicture::bindMembers(engine::ClassBinder<HeatEnergyPicture>& b) {
         })
         .args("which", "index")
         .bind()
-        .method("Init", &HeatEnergyPicture::Init).args("bigCfg", "littleCfg", "engerCfg")
-        .method("AddBigNode", &HeatEnergyPicture::AddBigNode).args("bigX", "bigY")
+        .method("Init", &HeatEnergyPicture::Init)
+        .args("bigCfg", "littleCfg", "engerCfg")
+        .doc("Parses the three configuration lists (\";\"-separated items) and appends to bigCfgs, littleCfgs and engerCfgs.")
+        .method("AddBigNode", &HeatEnergyPicture::AddBigNode)
+        .args("bigX", "bigY")
+        .doc("Adds the markers of the block (bigX, bigY).")
         .method("SetHeatData", &HeatEnergyPicture::SetHeatData)
         .args("bID", "typeID", "x", "y", "heatLevel", "level", "render")
-        .method("SetGuoluIsValid", &HeatEnergyPicture::SetGuoluIsValid).args("bID", "isValid")
+        .doc("Feeds building bID: its cell, heat level and sprite; typeID 1 and 71 make it a large or small heat source.")
+        .method("SetGuoluIsValid", &HeatEnergyPicture::SetGuoluIsValid)
+        .args("bID", "isValid")
+        .doc("Whether the heat source bID works.")
         .method("Refresh", &HeatEnergyPicture::Refresh)
-        .method("Open", &HeatEnergyPicture::Open)
-        .method("Hide", &HeatEnergyPicture::Hide)
-        .method("IsOpen", &HeatEnergyPicture::IsOpen);
+        .doc("Recolours every marker by the distance to the nearest working heat source.")
+        .method("Open", &HeatEnergyPicture::Open).doc("Shows the overlay and tints the buildings by heat level.")
+        .method("Hide", &HeatEnergyPicture::Hide).doc("Hides the overlay and removes the tints.")
+        .method("IsOpen", &HeatEnergyPicture::IsOpen).doc("Whether the overlay is shown.");
 }
 
 NH_REGISTER_CLASS(HeatEnergyPicture, "GameWork.HeatEnergyPicture", engine::Behaviour);

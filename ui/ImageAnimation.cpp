@@ -185,19 +185,26 @@ void ImageAnimation::bindMembers(ClassBinder<ImageAnimation>& b) {
             return true;
         });
     b.typedAs<SpritePtr>(&ImageAnimation::sprite, &ImageAnimation::setSprite).bind();
-    b.field("mIndex", &ImageAnimation::mIndex);
-    b.field("framerate", &ImageAnimation::framerate);
-    b.field("m_isLoop", &ImageAnimation::m_isLoop);
-    b.field("m_PreserveAspect", &ImageAnimation::m_PreserveAspect);
-    b.field("m_EventAlphaThreshold", &ImageAnimation::m_EventAlphaThreshold);
-    b.field("mUpdate", &ImageAnimation::mUpdate);
-    b.property("index", &ImageAnimation::index, &ImageAnimation::setIndex);
-    b.property("Framerate", &ImageAnimation::Framerate, &ImageAnimation::setFramerate);
-    b.property("IsLoop", &ImageAnimation::IsLoop, &ImageAnimation::setIsLoop);
-    b.property("preserveAspect", &ImageAnimation::preserveAspect, &ImageAnimation::setPreserveAspect);
-    b.property("eventAlphaThreshold", &ImageAnimation::eventAlphaThreshold, &ImageAnimation::setEventAlphaThreshold);
-    b.property("hasBorder", &ImageAnimation::hasBorder, nullptr);
-    b.property("pixelsPerUnit", &ImageAnimation::pixelsPerUnit, nullptr);
+    b.field("mIndex", &ImageAnimation::mIndex).doc("The current position in the sequence.");
+    b.field("framerate", &ImageAnimation::framerate).doc("Frames per second; the sign gives the direction, 0 stops.");
+    b.field("m_isLoop", &ImageAnimation::m_isLoop).doc("Whether the sequence repeats.");
+    b.field("m_PreserveAspect", &ImageAnimation::m_PreserveAspect).doc("Fit the quad to the sprite's aspect ratio.");
+    b.field("m_EventAlphaThreshold", &ImageAnimation::m_EventAlphaThreshold)
+        .doc("Minimum alpha under the pointer for a pointer event.");
+    b.field("mUpdate", &ImageAnimation::mUpdate).doc("Unscaled time after which the next step is due.");
+    b.property("index", &ImageAnimation::index, &ImageAnimation::setIndex)
+        .doc("The position in the sequence; the shown sprite changes at the next step.");
+    b.property("Framerate", &ImageAnimation::Framerate, &ImageAnimation::setFramerate)
+        .doc("Frames per second; the sign gives the direction, 0 stops.");
+    b.property("IsLoop", &ImageAnimation::IsLoop, &ImageAnimation::setIsLoop)
+        .doc("Whether the sequence repeats; without, the object is deactivated on the last frame.");
+    b.property("preserveAspect", &ImageAnimation::preserveAspect, &ImageAnimation::setPreserveAspect)
+        .doc("Fit the quad to the sprite's aspect ratio.");
+    b.property("eventAlphaThreshold", &ImageAnimation::eventAlphaThreshold, &ImageAnimation::setEventAlphaThreshold)
+        .doc("Minimum alpha of the current frame under the pointer for a pointer event.");
+    b.property("hasBorder", &ImageAnimation::hasBorder, nullptr).doc("Whether the current sprite has a border.");
+    b.property("pixelsPerUnit", &ImageAnimation::pixelsPerUnit, nullptr)
+        .doc("The sprite's pixels per unit over the canvas's reference.");
     b.property("sprite", &ImageAnimation::sprite, &ImageAnimation::setSprite)
         .doc("The sprite shown now; setting it rebuilds the widget.")
         .bind();
@@ -218,7 +225,7 @@ void ImageAnimation::bindMembers(ClassBinder<ImageAnimation>& b) {
         .args("newColor")
         .doc("Sets the graphic's colour.")
         .bind();
-    b.method("SetNativeSize", &ImageAnimation::SetNativeSize);
+    b.method("SetNativeSize", &ImageAnimation::SetNativeSize).doc("Sizes the rectangle to the current sprite.");
 }
 
 NH_REGISTER_CLASS(ImageAnimation, "ImageAnimation", engine::MaskableGraphic);

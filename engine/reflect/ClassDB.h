@@ -253,12 +253,7 @@ public:
         m.result = std::move(result);
         m.params = std::move(params);
         m.exposure = Exposure::HandWritten;
-        auto it = info_.methods.emplace(name, std::move(m));
-        info_.methodOrder.push_back(&it->second);
-        lastMethod_ = &it->second;
-        lastField_ = nullptr;
-        lastConstruct_ = false;
-        return *this;
+        return addMethod(std::move(m));
     }
     // The field declared last is for scene data (references by path, event
     // calls, sprite names): gameplay code reaches it only as the raw value.
@@ -352,7 +347,11 @@ private:
                     if constexpr (std::is_void_v<R>) call(o, fromWire<std::decay_t<A>>(a)...);
                     else return toWire<std::decay_t<R>>(call(o, fromWire<std::decay_t<A>>(a)...));
                 });
-        auto it = info_.methods.emplace(name, std::move(m));
+        return addMethod(std::move(m));
+    }
+
+    ClassBinder& addMethod(MethodInfo m) {
+        auto it = info_.methods.emplace(m.name, std::move(m));
         info_.methodOrder.push_back(&it->second);
         lastMethod_ = &it->second;
         lastField_ = nullptr;
