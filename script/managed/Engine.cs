@@ -49,6 +49,8 @@ public partial class Behaviour : Component {
 
 public partial class GameObject : Object {
     public T AddComponent<T>() where T : Behaviour, new() {
+        // A shell class is made by the shell, by its registered name.
+        if (typeof(T).Assembly == typeof(Object).Assembly) return AddComponent(typeof(T).FullName) as T;
         var component = new T();
         Bridge.AddScriptComponent(m_id, component);
         return component;
