@@ -127,6 +127,7 @@ TEST_F(ShellApiTest, GameplayMembersAreTypedAndAgreeWithTheShell) {
                    std::to_string(GameFuncs::GetID(47, 47)) + "i " + v(back.x) + "," + v(back.y);
         }(),
         "Camera=0f,0f 0f,0f,0f", "ImageAnimation=2 True True", "CityMover=1 True False 0f,0f",
+        "BuildEffect=1f,2f,3f",
         "Heat=1.5f 2.5f 4i 1 True 7 1 2 0.5f",
     };
     std::string want;
