@@ -1,17 +1,14 @@
 #include "assets/AtlasLoad.h"
 
-#include <algorithm>
-
 #include "assets/ResourceManager.h"
+#include "engine/codec/CaseMapping.h"
 
 namespace GameWork {
 
 void AtlasLoad::Start() { engine::SpriteAtlasManager::AddAtlasRequestedListener(&AtlasLoad::OnAtlasRequested); }
 
 void AtlasLoad::OnAtlasRequested(const std::string& tag, const engine::SpriteAtlasManager::Deliver& deliver) {
-    std::string lowered = tag;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
-    deliver(ResourceManager::Instance()->LoadAtlas("_main_spriteatlas_" + lowered, tag));
+    deliver(ResourceManager::Instance()->LoadAtlas("_main_spriteatlas_" + engine::toLowerInvariant(tag), tag));
 }
 
 void AtlasLoad::bindMembers(engine::ClassBinder<AtlasLoad>&) {}

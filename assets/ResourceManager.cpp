@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "engine/codec/CaseMapping.h"
 #include "engine/platform/Log.h"
 #include "startup/Util.h"
 
@@ -14,10 +15,6 @@ constexpr const char* kExtension = ".unity3d";
 
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
 }
 // The whole file, or an exception naming it.
 std::vector<uint8_t> readWhole(const std::string& path) {
@@ -32,15 +29,15 @@ std::vector<uint8_t> readWhole(const std::string& path) {
 }
 }  // namespace
 
-void ResourceManager::Initialize(const std::string& manifestName, Callback initOK) {
-    if (bInit) return;
+bool ResourceManager::Initialize(const std::string& manifestName, Callback initOK) {
+    if (bInit) return true;
     const std::string path = Util::DataPath() + manifestName;
     std::vector<uint8_t> bytes;
     try {
         bytes = readWhole(path);
     } catch (const std::exception& e) {
         engine::Log::error(std::string("ResourceManager.Initialize: ") + e.what());
-        return;
+        return false;
     }
     auto bundle = engine::AssetBundle::LoadFromMemory(std::move(bytes));
     auto manifest = bundle ? bundle->LoadAsset<engine::AssetBundleManifest>(engine::AssetBundleManifest::kManifestName)
@@ -48,12 +45,13 @@ void ResourceManager::Initialize(const std::string& manifestName, Callback initO
     if (!manifest) {
         engine::Log::error("ResourceManager.Initialize: " + path + " holds no bundle manifest");
         if (bundle) bundle->Unload(true);
-        return;
+        return false;
     }
     manifestBundle_ = std::move(bundle);
     m_AssetBundleManifest = std::move(manifest);
     bInit = true;
     if (initOK) initOK();
+    return true;
 }
 
 std::vector<std::string> ResourceManager::GetAllAssetBundles() const {
@@ -64,10 +62,7 @@ engine::AssetBundlePtr ResourceManager::bundleFor(const std::string& abName) {
     // A name seen since the last close: its bundle and all its dependencies
     // are still open, so nothing needs normalising or checking.
     if (auto hit = byName_.find(abName); hit != byName_.end()) return *hit->second;
-    key_.assign(abName);
-    // ASCII only, as the C locale lower-cases; bytes of other characters stay.
-    for (char& c : key_)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    engine::toLowerInvariant(abName, key_);
     if (key_.empty()) {
         engine::Log::error("加载资源失败！abName为空");
         return nullptr;
@@ -107,7 +102,7 @@ engine::AssetPtr ResourceManager::loadAsset(const std::string& abName, const std
 
 engine::AssetBundlePtr ResourceManager::PreloadBoundle(std::string abName) {
     if (!endsWith(abName, kExtension)) abName += kExtension;
-    const engine::AssetBundlePtr* slot = LoadBundle(lower(abName));
+    const engine::AssetBundlePtr* slot = LoadBundle(engine::toLowerInvariant(abName));
     return slot ? *slot : nullptr;
 }
 
@@ -181,8 +176,8 @@ engine::TexturePtr ResourceManager::LoadTexture(const std::string& ab, const std
 engine::SpritePtr ResourceManager::LoadSprite(const std::string& ab, const std::string& name) {
     return LoadAsset<engine::Sprite>(ab, name);
 }
-engine::AssetPtr ResourceManager::LoadAudio(const std::string& ab, const std::string& name) {
-    return loadAsset(ab, name, "AudioClip");
+engine::AudioClipPtr ResourceManager::LoadAudio(const std::string& ab, const std::string& name) {
+    return LoadAsset<engine::AudioClip>(ab, name);
 }
 engine::ObjectTemplatePtr ResourceManager::LoadPrefab(const std::string& ab, const std::string& name) {
     return LoadAsset<engine::ObjectTemplate>(ab, name);
@@ -208,9 +203,9 @@ ResourceManager::List<engine::Sprite> ResourceManager::LoadSprites(const std::st
                                                                    const std::vector<std::string>& names) {
     return LoadAssets<engine::Sprite>(ab, names);
 }
-ResourceManager::List<engine::Asset> ResourceManager::LoadAudios(const std::string& ab,
-                                                                 const std::vector<std::string>& names) {
-    return loadAssets(ab, names, "AudioClip");
+ResourceManager::List<engine::AudioClip> ResourceManager::LoadAudios(const std::string& ab,
+                                                                     const std::vector<std::string>& names) {
+    return LoadAssets<engine::AudioClip>(ab, names);
 }
 ResourceManager::List<engine::ObjectTemplate> ResourceManager::LoadPrefabs(const std::string& ab,
                                                                            const std::vector<std::string>& names) {
@@ -225,32 +220,104 @@ ResourceManager::List<engine::TextAsset> ResourceManager::LoadTextAssets(const s
     return LoadAssets<engine::TextAsset>(ab, names);
 }
 
+namespace {
+void initializeOrThrow(ResourceManager* m, const std::string& manifestName) {
+    if (!m->Initialize(manifestName))
+        throw std::runtime_error("ResourceManager.Initialize: cannot read the bundle manifest " + manifestName);
+}
+}  // namespace
+
 void ResourceManager::bindMembers(engine::ClassBinder<ResourceManager>& b) {
     b.staticMethod("get_Instance", +[]() -> ResourceManager* { return ResourceManager::Instance(); }).bind();
     // The members gameplay code calls most: generated bindings.
     b.constructible().bind();
-    b.method("Initialize", +[](ResourceManager* m, const std::string& manifestName) { m->Initialize(manifestName); })
-        .bind();  // with a completion callback: assets/managed/ResourceManager.cs
-    b.method("GetAllAssetBundles", &ResourceManager::GetAllAssetBundles).bind();
-    b.method("LoadTexture", &ResourceManager::LoadTexture).bind();
-    b.method("LoadSprite", &ResourceManager::LoadSprite).bind();
-    b.method("LoadAudio", &ResourceManager::LoadAudio).bind();
-    b.method("LoadPrefab", &ResourceManager::LoadPrefab).bind();
-    b.method("LoadMaterial", &ResourceManager::LoadMaterial).bind();
-    b.method("LoadTextAsset", &ResourceManager::LoadTextAsset).bind();
-    b.method("LoadShader", &ResourceManager::LoadShader).bind();
-    b.method("LoadAtlas", &ResourceManager::LoadAtlas).bind();
-    b.method("LoadTextures", &ResourceManager::LoadTextures).bind();
-    b.method("LoadSprites", &ResourceManager::LoadSprites).bind();
-    b.method("LoadAudios", &ResourceManager::LoadAudios).bind();
-    b.method("LoadPrefabs", &ResourceManager::LoadPrefabs).bind();
-    b.method("LoadMaterials", &ResourceManager::LoadMaterials).bind();
-    b.method("LoadTextAssets", &ResourceManager::LoadTextAssets).bind();
-    // The bundle itself stays with the manager; script code learns whether it loaded.
-    b.method("PreloadBoundle", +[](ResourceManager* m, const std::string& ab) { return m->PreloadBoundle(ab) != nullptr; })
+    // A manifest that cannot be read reaches script code as an exception.
+    b.method("Initialize", +[](ResourceManager* m, const std::string& manifestName) { initializeOrThrow(m, manifestName); })
+        .args("manifestName")
+        .doc("Reads the bundle manifest data folder + manifestName once; throws when it cannot be read.")
         .bind();
-    b.method("UnloadAssetBundle", &ResourceManager::UnloadAssetBundle).bind();
-    b.method("UnloadAllBundle", &ResourceManager::UnloadAllBundle).bind();
+    b.declared("Initialize", false, {"void"}, {{"string"}, {"System.Action"}})
+        .args("manifestName", "initOK")
+        .doc("Initialize, then calls initOK if this call read the manifest (not on a repeated call).");
+    // The managed half of the callback form: whether this call read the manifest.
+    b.method("__InitializeNow", +[](ResourceManager* m, const std::string& manifestName) {
+        const bool before = m->isInitialized();
+        initializeOrThrow(m, manifestName);
+        return !before;
+    })
+        .args("manifestName")
+        .bind();
+    b.method("GetAllAssetBundles", &ResourceManager::GetAllAssetBundles)
+        .doc("The keys of all bundles the manifest lists.")
+        .bind();
+    b.method("LoadTexture", &ResourceManager::LoadTexture)
+        .args("abName", "assetName")
+        .doc("The texture assetName of the bundle abName (opened with its dependencies), or null.")
+        .bind();
+    b.method("LoadSprite", &ResourceManager::LoadSprite)
+        .args("abName", "assetName")
+        .doc("The sprite assetName of the bundle abName (opened with its dependencies), or null.")
+        .bind();
+    b.method("LoadAudio", &ResourceManager::LoadAudio)
+        .args("abName", "assetName")
+        .doc("The audio clip assetName of the bundle abName (opened with its dependencies), or null.")
+        .bind();
+    b.method("LoadPrefab", &ResourceManager::LoadPrefab)
+        .args("abName", "assetName")
+        .doc("The object template assetName of the bundle abName (opened with its dependencies), or null.")
+        .bind();
+    b.method("LoadMaterial", &ResourceManager::LoadMaterial)
+        .args("abName", "assetName")
+        .doc("The material assetName of the bundle abName (opened with its dependencies), or null.")
+        .bind();
+    b.method("LoadTextAsset", &ResourceManager::LoadTextAsset)
+        .args("abName", "assetName")
+        .doc("The text asset assetName of the bundle abName (opened with its dependencies), or null.")
+        .bind();
+    b.method("LoadShader", &ResourceManager::LoadShader)
+        .args("abName", "assetName")
+        .doc("The shader assetName of the bundle abName (opened with its dependencies), or null.")
+        .bind();
+    b.method("LoadAtlas", &ResourceManager::LoadAtlas)
+        .args("abName", "assetName")
+        .doc("The sprite atlas assetName of the bundle abName (opened with its dependencies), or null.")
+        .bind();
+    b.method("LoadTextures", &ResourceManager::LoadTextures)
+        .args("abName", "assetNames")
+        .doc("One texture per name of the bundle abName, null where it has none; null when the bundle cannot be opened.")
+        .bind();
+    b.method("LoadSprites", &ResourceManager::LoadSprites)
+        .args("abName", "assetNames")
+        .doc("One sprite per name of the bundle abName, null where it has none; null when the bundle cannot be opened.")
+        .bind();
+    b.method("LoadAudios", &ResourceManager::LoadAudios)
+        .args("abName", "assetNames")
+        .doc("One audio clip per name of the bundle abName, null where it has none; null when the bundle cannot be opened.")
+        .bind();
+    b.method("LoadPrefabs", &ResourceManager::LoadPrefabs)
+        .args("abName", "assetNames")
+        .doc("One object template per name of the bundle abName, null where it has none; null when the bundle cannot be opened.")
+        .bind();
+    b.method("LoadMaterials", &ResourceManager::LoadMaterials)
+        .args("abName", "assetNames")
+        .doc("One material per name of the bundle abName, null where it has none; null when the bundle cannot be opened.")
+        .bind();
+    b.method("LoadTextAssets", &ResourceManager::LoadTextAssets)
+        .args("abName", "assetNames")
+        .doc("One text asset per name of the bundle abName, null where it has none; null when the bundle cannot be opened.")
+        .bind();
+    b.method("PreloadBoundle", &ResourceManager::PreloadBoundle)
+        .args("abName")
+        .doc("Opens the bundle abName (\".unity3d\" added unless it ends so) and its dependencies; the bundle, or null.")
+        .bind();
+    b.method("UnloadAssetBundle", &ResourceManager::UnloadAssetBundle)
+        .args("abName", "isThorough")
+        .doc("Closes the bundle under exactly the key abName; isThorough also destroys its loaded assets.")
+        .bind();
+    b.method("UnloadAllBundle", &ResourceManager::UnloadAllBundle)
+        .args("isThorough")
+        .doc("Closes every open bundle; the manifest stays usable.")
+        .bind();
 }
 
 NH_REGISTER_CLASS(ResourceManager, "GameWork.ResourceManager", engine::Behaviour);

@@ -18,6 +18,7 @@
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AudioClip.h"
 #include "engine/assets/MaterialDescription.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/ShaderDescription.h"
@@ -37,14 +38,15 @@ public:
 
     // Reads the manifest bundle data folder + manifestName once; a second
     // call returns at once without calling initOK. A manifest that cannot be
-    // read is logged and leaves the manager uninitialised.
-    void Initialize(const std::string& manifestName, Callback initOK = {});
+    // read is logged, leaves the manager uninitialised and gives false (script
+    // code gets an exception).
+    bool Initialize(const std::string& manifestName, Callback initOK = {});
+    bool isInitialized() const { return bInit; }
     std::vector<std::string> GetAllAssetBundles() const;
 
     engine::TexturePtr LoadTexture(const std::string& abName, const std::string& assetName);
     engine::SpritePtr LoadSprite(const std::string& abName, const std::string& assetName);
-    // Audio clips are decoded by the audio layer's registered decoder.
-    engine::AssetPtr LoadAudio(const std::string& abName, const std::string& assetName);
+    engine::AudioClipPtr LoadAudio(const std::string& abName, const std::string& assetName);
     engine::ObjectTemplatePtr LoadPrefab(const std::string& abName, const std::string& assetName);
     engine::MaterialDescriptionPtr LoadMaterial(const std::string& abName, const std::string& assetName);
     engine::TextAssetPtr LoadTextAsset(const std::string& abName, const std::string& assetName);
@@ -53,7 +55,7 @@ public:
 
     List<engine::Texture> LoadTextures(const std::string& abName, const std::vector<std::string>& assetNames);
     List<engine::Sprite> LoadSprites(const std::string& abName, const std::vector<std::string>& assetNames);
-    List<engine::Asset> LoadAudios(const std::string& abName, const std::vector<std::string>& assetNames);
+    List<engine::AudioClip> LoadAudios(const std::string& abName, const std::vector<std::string>& assetNames);
     List<engine::ObjectTemplate> LoadPrefabs(const std::string& abName, const std::vector<std::string>& assetNames);
     List<engine::MaterialDescription> LoadMaterials(const std::string& abName,
                                                     const std::vector<std::string>& assetNames);

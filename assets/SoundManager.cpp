@@ -12,7 +12,7 @@ namespace {
 // By default clips come from the bundles, as the rest of the hot-fix code's assets do.
 engine::AudioClipPtr fromBundles(const std::string& abName, const std::string& assetName) {
     ResourceManager* resources = ResourceManager::Instance();
-    return resources ? std::dynamic_pointer_cast<engine::AudioClip>(resources->LoadAudio(abName, assetName)) : nullptr;
+    return resources ? resources->LoadAudio(abName, assetName) : nullptr;
 }
 
 SoundManager::ClipLoader& clipLoader() {
@@ -27,19 +27,51 @@ void SoundManager::bindMembers(engine::ClassBinder<SoundManager>& b) {
     b.staticMethod("get_Instance", +[]() -> SoundManager* { return SoundManager::Instance(); }).bind();
     // The members gameplay code calls most: generated bindings.
     b.constructible().bind();
-    b.field("bgVol", &SoundManager::bgVol).bind()
-        .field("effectVol", &SoundManager::effectVol).bind()
-        .property("BgVol", &SoundManager::BgVol, &SoundManager::setBgVol).bind()
-        .property("EffectVol", &SoundManager::EffectVol, &SoundManager::setEffectVol).bind()
-        .method("Start", &SoundManager::Start).bind()
-        .method("GradualChangeBgmVolume", &SoundManager::GradualChangeBgmVolume).bind()
-        .method("LoadAudioClip", &SoundManager::LoadAudioClip).bind()
-        .method("PlayBgsound", &SoundManager::PlayBgsound).bind()
-        .method("PauseBgSound", &SoundManager::PauseBgSound).bind()
-        .method("UnPauseBgSound", &SoundManager::UnPauseBgSound).bind()
-        .method("Play", &SoundManager::Play).bind()
-        .method("PlayAtPosition", &SoundManager::PlayAtPosition).bind()
-        .method("Stop", &SoundManager::Stop).bind();
+    b.field("bgVol", &SoundManager::bgVol)
+        .doc("The music volume setting, 0 to 1; a direct write is not stored and changes no channel.")
+        .bind()
+        .field("effectVol", &SoundManager::effectVol)
+        .doc("The effect volume setting, 0 to 1 (0 silences effects); a direct write is not stored.")
+        .bind()
+        .property("BgVol", &SoundManager::BgVol, &SoundManager::setBgVol)
+        .doc("The music volume: writing stores it under \"Sound_BgVolume\" and sets the music channel's volume.")
+        .bind()
+        .property("EffectVol", &SoundManager::EffectVol, &SoundManager::setEffectVol)
+        .doc("The effect volume: writing stores it under \"Sound_EffectVolume\"; playing channels keep theirs.")
+        .bind()
+        .method("Start", &SoundManager::Start)
+        .doc("Takes the music channel and reads both stored volumes (1.0 when absent).")
+        .bind()
+        .method("GradualChangeBgmVolume", &SoundManager::GradualChangeBgmVolume)
+        .args("value", "target", "speed")
+        .doc("Starts a music fade from value to target at speed per second.")
+        .bind()
+        .method("LoadAudioClip", &SoundManager::LoadAudioClip)
+        .args("abName", "assetName")
+        .doc("The clip assetName of the bundle abName, cached after its first load; null when it cannot be loaded.")
+        .bind()
+        .method("PlayBgsound", &SoundManager::PlayBgsound)
+        .args("abName", "assetName", "canPlay")
+        .doc("canPlay: starts the music when none is set up; otherwise stops the music and removes its clip.")
+        .bind()
+        .method("PauseBgSound", &SoundManager::PauseBgSound)
+        .doc("Pauses the music.")
+        .bind()
+        .method("UnPauseBgSound", &SoundManager::UnPauseBgSound)
+        .doc("Resumes the paused music.")
+        .bind()
+        .method("Play", &SoundManager::Play)
+        .args("abName", "assetName", "isLoop")
+        .doc("Plays an effect on an idle pooled channel (nothing at effect volume 0).")
+        .bind()
+        .method("PlayAtPosition", &SoundManager::PlayAtPosition)
+        .args("abName", "assetName", "position")
+        .doc("Plays an effect once at a world position (nothing at effect volume 0).")
+        .bind()
+        .method("Stop", &SoundManager::Stop)
+        .args("abName", "assetName", "speed")
+        .doc("Stops the first channel with that clip: at once for speed 0 or less, else fading by speed per second.")
+        .bind();
 }
 
 NH_REGISTER_CLASS(SoundManager, "GameWork.SoundManager", engine::Behaviour);

@@ -104,6 +104,10 @@ int measure() {
         domain.Invoke("HotFix_Project.GameEnter", "ReflectedLoop", {script::Value(kCalls / 10)});
     });
 
+    const double typedByName = nsPerCall(kCalls / 10, [&] {
+        domain.Invoke("HotFix_Project.GameEnter", "TypedByNameLoop", {script::Value(kCalls / 10)});
+    });
+
     const std::string mode = script::ScriptRuntime::suspendMode();
     // Baselines: the raw unmanaged thunk for the entry calls, the generated
     // binding for the member.
@@ -112,6 +116,8 @@ int measure() {
     benchreport::row("domain invoke of the handle vs raw thunk" + suffix, handle, raw, "ns/call");
     benchreport::row("invoke by type and name vs raw thunk" + suffix, byName, raw, "ns/call");
     benchreport::row("member via reflection path vs generated binding" + suffix, reflected, bound, "ns/call",
+                     "ratio <= 5");
+    benchreport::row("typed by-name declaration vs generated binding" + suffix, typedByName, bound, "ns/call",
                      "ratio <= 5");
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -60,14 +60,24 @@ void BuildEffect::setEndPosText(std::string v) { CityFields::vectorFromText(v, e
 
 void BuildEffect::bindMembers(engine::ClassBinder<BuildEffect>& b) {
     b.field("state", &BuildEffect::state)
-        .field("buildTime", &BuildEffect::buildTime)
-        .field("moveSpeed", &BuildEffect::moveSpeed)
-        .field("begState", &BuildEffect::begState)
+        .doc("Phase: 1 = moving back to begPos, 2 = moving to endPos, 3 = pausing.")
+        .field("buildTime", &BuildEffect::buildTime).doc("Pause length in seconds.")
+        .field("moveSpeed", &BuildEffect::moveSpeed).doc("Speed in local units per second.")
+        .field("begState", &BuildEffect::begState).doc("Phase at start.")
+        // Scene data gives the points as "x,y[,z]" texts; gameplay code as vectors.
         .property("begPos", &BuildEffect::begPosText, &BuildEffect::setBegPosText)
+        .typedAs<engine::Vector3>([](BuildEffect* o) { return o->begPos; },
+                                  [](BuildEffect* o, engine::Vector3 v) { o->begPos = v; })
+        .doc("The start point, in local coordinates.")
+        .bind()
         .property("endPos", &BuildEffect::endPosText, &BuildEffect::setEndPosText)
-        .field("state1", &BuildEffect::state1)
-        .field("state2", &BuildEffect::state2)
-        .field("state3", &BuildEffect::state3);
+        .typedAs<engine::Vector3>([](BuildEffect* o) { return o->endPos; },
+                                  [](BuildEffect* o, engine::Vector3 v) { o->endPos = v; })
+        .doc("The end point, in local coordinates.")
+        .bind()
+        .field("state1", &BuildEffect::state1).doc("The look shown in phase 1.")
+        .field("state2", &BuildEffect::state2).doc("The look shown in phase 2.")
+        .field("state3", &BuildEffect::state3).doc("The look shown in phase 3.");
 }
 
 NH_REGISTER_CLASS(BuildEffect, "BuildEffect", engine::Behaviour);

@@ -100,11 +100,6 @@ void BuildingTopProgressCtrl::LateUpdate() {
     for (const auto& [bID, pos] : worldPos_) placeOnScreen(bID, pos);
 }
 
-void BuildingTopProgressCtrl::setPosText(int bID, std::string pos) {
-    engine::Vector3 p;
-    if (CityFields::vectorFromText(pos, p, "SetPos")) SetPos(bID, p);
-}
-
 const TopProgressCtrl* BuildingTopProgressCtrl::recordOf(int bID) const {
     auto it = ctrlMap.find(bID);
     return it == ctrlMap.end() ? nullptr : &it->second;
@@ -145,13 +140,21 @@ void BuildingTopProgressCtrl::setResTypeSpriteNames(engine::StringList v) {
 
 void BuildingTopProgressCtrl::bindMembers(engine::ClassBinder<BuildingTopProgressCtrl>& b) {
     b.method("SetData1", &BuildingTopProgressCtrl::SetData1)
+        .args("bID", "resType1", "resValue1", "resMaxValue1", "costSpeed1")
+        .doc("Reports one resource of building bID: fills its bar and starts draining it at costSpeed1.")
         .method("SetData2", &BuildingTopProgressCtrl::SetData2)
-        // Scripts give the position as an "x,y[,z]" text.
-        .method("SetPos", &BuildingTopProgressCtrl::setPosText)
+        .args("bID", "resType1", "resValue1", "resMaxValue1", "costSpeed1", "resType2", "resValue2", "resMaxValue2", "costSpeed2")
+        .doc("Reports two resources of building bID on a two-bar widget.")
+        .method("SetPos", &BuildingTopProgressCtrl::SetPos)
+        .args("bID", "pos")
+        .doc("Moves the bar of building bID over the world position pos (nothing for a building without a bar).")
+        .bind()
         .property("prefeabProcess1", &BuildingTopProgressCtrl::prefab1Name, &BuildingTopProgressCtrl::setPrefab1Name)
+        .doc("The template of the one-bar widget, by name.")
         .property("prefeabProcess2", &BuildingTopProgressCtrl::prefab2Name, &BuildingTopProgressCtrl::setPrefab2Name)
+        .doc("The template of the two-bar widget, by name.")
         .property("resTypeSprites", &BuildingTopProgressCtrl::resTypeSpriteNames,
-                  &BuildingTopProgressCtrl::setResTypeSpriteNames);
+                  &BuildingTopProgressCtrl::setResTypeSpriteNames).doc("The resource-type icons, by sprite name.");
 }
 
 NH_REGISTER_CLASS(BuildingTopProgressCtrl, "BuildingTopProgressCtrl", engine::Behaviour);

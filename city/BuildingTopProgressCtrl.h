@@ -41,7 +41,6 @@ protected:
 
 private:
     TopProgressCtrl* recordFor(int bID, const engine::ObjectTemplatePtr& prefab, int resType1, int resType2);
-    void setPosText(int bID, std::string pos);
 
     std::map<int, TopProgressCtrl> ctrlMap;
     std::string prefabNames_[2];

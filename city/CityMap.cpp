@@ -279,20 +279,21 @@ void CityMap::bindMembers(engine::ClassBinder<CityMap>& b) {
         .field("littleCfg", &CityMap::littleCfg)
         .field("engerCfg", &CityMap::engerCfg)
         .field("heatBlocks", &CityMap::heatBlocks)
-        .method("SetDay", &CityMap::SetDay)
-        .method("SetDayState", &CityMap::SetDayState)
-        .method("SetWeather", &CityMap::SetWeather)
-        .method("SetHeatLevel", &CityMap::SetHeatLevel)
-        .method("SetBoilerWorking", &CityMap::SetBoilerWorking)
+        .method("SetDay", &CityMap::SetDay).args("isDay")
+        .method("SetDayState", &CityMap::SetDayState).args("state")
+        .method("SetWeather", &CityMap::SetWeather).args("weather")
+        .method("SetHeatLevel", &CityMap::SetHeatLevel).args("bID", "heatLevel")
+        .method("SetBoilerWorking", &CityMap::SetBoilerWorking).args("bID", "working")
         .method("RefreshHeat", &CityMap::RefreshHeat)
-        .method("ShowHeatMap", &CityMap::ShowHeatMap)
-        .method("SetProgress", &CityMap::SetProgress)
+        .method("ShowHeatMap", &CityMap::ShowHeatMap).args("open")
+        .method("SetProgress", &CityMap::SetProgress).args("bID", "resType", "value", "maxValue", "costSpeed")
         .method("SetProgress2", &CityMap::SetProgress2)
-        .method("SetConstruction", &CityMap::SetConstruction)
-        .method("SetBuildingSnow", &CityMap::SetBuildingSnow)
+        .args("bID", "resType1", "value1", "max1", "cost1", "resType2", "value2", "max2", "cost2")
+        .method("SetConstruction", &CityMap::SetConstruction).args("bID", "building")
+        .method("SetBuildingSnow", &CityMap::SetBuildingSnow).args("bID", "snow", "fade")
         .method("GetBuildingIds", &CityMap::GetBuildingIds)
         .method("GetBoilerIds", &CityMap::GetBoilerIds)
-        .method("GetBuildingCell", &CityMap::GetBuildingCell);
+        .method("GetBuildingCell", &CityMap::GetBuildingCell).args("bID");
 }
 
 NH_REGISTER_CLASS(CityMap, "CityMap", engine::Behaviour);

@@ -1,5 +1,7 @@
 #include "city/CityMover.h"
 
+#include <cstring>
+
 #include "city/CityFields.h"
 #include "city/GameFuncs.h"
 #include "engine/core/GameObject.h"
@@ -164,19 +166,45 @@ engine::StringList CityMover::turnNames() const { return namesOf(turnList); }
 void CityMover::setTurnNames(engine::StringList v) { resolveChildren(v, turnList); }
 
 void CityMover::bindMembers(engine::ClassBinder<CityMover>& b) {
-    b.field("state", &CityMover::state)
-        .field("turnTime", &CityMover::turnTime)
-        .field("moveSpeed", &CityMover::moveSpeed)
-        .field("rangeSpeedArea", &CityMover::rangeSpeedArea)
-        .field("isMove", &CityMover::isMove)
-        .field("pos_x", &CityMover::pos_x)
-        .field("pos_y", &CityMover::pos_y)
+    b.field("state", &CityMover::state).doc("The direction the mover should face; a change turns it on the spot.")
+        .field("turnTime", &CityMover::turnTime).doc("Seconds a turn object is shown.")
+        .field("moveSpeed", &CityMover::moveSpeed).doc("Speed in world units per second.")
+        .field("rangeSpeedArea", &CityMover::rangeSpeedArea).doc("Half-width of the random spread of the speed.")
+        .field("isMove", &CityMover::isMove).doc("Whether the mover is walking a path.")
+        .field("pos_x", &CityMover::pos_x).doc("X of the cell the mover stands in.")
+        .field("pos_y", &CityMover::pos_y).doc("Y of the cell the mover stands in.")
+        .field("realPos", &CityMover::realPos)
+        .doc("The cell the mover stands in, as whole-number floats (refreshed every frame).")
+        .bind()
         .method("OnMoveEnd", &CityMover::OnMoveEnd)
+        .doc("Ends the path: clears it, stops and calls eOnMoveEnd.")
+        // BegMove and eOnMoveEnd in their gameplay types: city/managed/CityMover.cs.
+        .declared("BegMove", false, {"void"}, {engine::ManagedType{"System.Collections.Generic.List<Engine.Vector2>"}})
+        .args("_list")
+        .doc("Starts walking the path of cells _list; null logs an error and clears the path.")
+        .declared("get_eOnMoveEnd", false, {"System.Action"}, {})
+        .declared("set_eOnMoveEnd", false, {"void"}, {{"System.Action"}})
+        .args("value")
+        // The path as packed floats (x, y per cell), or none.
+        .method("__BegMove", +[](CityMover* m, const engine::Bytes& cells, bool none) {
+            if (none) return m->BegMove(std::nullopt);
+            std::vector<engine::Vector2> list(cells.size() / (2 * sizeof(float)));
+            for (size_t i = 0; i < list.size(); ++i) {
+                std::memcpy(&list[i].x, cells.data() + 8 * i, sizeof(float));
+                std::memcpy(&list[i].y, cells.data() + 8 * i + 4, sizeof(float));
+            }
+            m->BegMove(std::move(list));
+        })
+        .args("cells", "none")
+        .bind()
         // Scene data names the direction and turn objects by their child paths.
         .property("stateList", &CityMover::stateNames, &CityMover::setStateNames)
+        .doc("The direction objects by child path: element i shows direction i + 1.")
         .property("turnList", &CityMover::turnNames, &CityMover::setTurnNames)
+        .doc("The turn objects by child path: element j shows turn state j + 1.")
         // Scene data and scripts give the path as "x,y" texts; setting it starts the walk.
-        .property("path", &CityMover::pathText, &CityMover::setPathText);
+        .property("path", &CityMover::pathText, &CityMover::setPathText)
+        .doc("The path as \"x,y\" texts (scene data); setting it starts the walk.");
 }
 
 NH_REGISTER_CLASS(CityMover, "CityMover", engine::Behaviour);

@@ -49,7 +49,20 @@ Vector2 GameFuncs::GetPos(int id) {
 }
 
 void GameFuncs::bindMembers(engine::ClassBinder<GameFuncs>& b) {
-    b.staticMethod("GetID", &GameFuncs::GetID);
+    b.staticMethod("GetU3DPos", static_cast<engine::Vector3 (*)(float, float)>(&GameFuncs::GetU3DPos))
+        .args("x", "y")
+        .doc("The world position of the lattice point of logic coordinates (x, y); Z is 0.")
+        .bind();
+    b.staticMethod("GetU3DPos", static_cast<engine::Vector3 (*)(engine::Vector2)>(&GameFuncs::GetU3DPos))
+        .args("pos")
+        .doc("The world position of the lattice point of logic coordinates pos; Z is 0.")
+        .bind();
+    b.staticMethod("GetLogicPos", &GameFuncs::GetLogicPos)
+        .args("world")
+        .doc("The logic cell of a world position (Z ignored), each coordinate truncated toward zero.")
+        .bind();
+    b.staticMethod("GetID", &GameFuncs::GetID).args("x", "y").doc("The cell id x + 48 * y.").bind();
+    b.staticMethod("GetPos", &GameFuncs::GetPos).args("id").doc("The cell (x, y) of a cell id.").bind();
 }
 
 NH_REGISTER_CLASS(GameFuncs, "GameFuncs", void);

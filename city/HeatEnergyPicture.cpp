@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "assets/ResourceManager.h"
 #include "city/CityFields.h"
@@ -228,18 +229,113 @@ void HeatEnergyPicture::setBuildingColorsHex(engine::StringList v) {
     CityFields::colorsFromHex(v, buildingColors, "buildingColors");
 }
 
+namespace {
+// The public lists cross to gameplay code as packed 32-bit values
+// (city/managed/HeatEnergyPicture.cs unpacks them).
+template <class T>
+engine::Bytes packed(const std::vector<T>& values) {
+    engine::Bytes out(values.size() * sizeof(T));
+    if (!values.empty()) std::memcpy(out.data(), values.data(), out.size());
+    return out;
+}
+template <class T>
+std::vector<T> unpacked(const engine::Bytes& bytes) {
+    std::vector<T> out(bytes.size() / sizeof(T));
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+    return out;
+}
+engine::Bytes packedColors(const std::vector<engine::Color>& colors) {
+    std::vector<float> channels;
+    for (const engine::Color& c : colors) channels.insert(channels.end(), {c.r, c.g, c.b, c.a});
+    return packed(channels);
+}
+std::vector<engine::Color> unpackedColors(const engine::Bytes& bytes) {
+    const std::vector<float> f = unpacked<float>(bytes);
+    std::vector<engine::Color> out;
+    for (size_t i = 0; i + 3 < f.size(); i += 4) out.push_back({f[i], f[i + 1], f[i + 2], f[i + 3]});
+    return out;
+}
+// One record as eight ints: bID, posID, pos_x, pos_y, level, heatLevel, hotType, isValid.
+engine::Bytes packedRecords(const std::vector<std::shared_ptr<BuildingHeatData>>& list) {
+    std::vector<int32_t> ints;
+    for (const auto& r : list)
+        ints.insert(ints.end(), {r->bID, r->posID, r->pos_x, r->pos_y, r->level, r->heatLevel, r->hotType, r->isValid ? 1 : 0});
+    return packed(ints);
+}
+}  // namespace
+
 void HeatEnergyPicture::bindMembers(engine::ClassBinder<HeatEnergyPicture>& b) {
+    using engine::ManagedType;
+    const ManagedType floats{"float[]"}, ints{"int[]"}, colors{"Engine.Color[]"}, records{"GameWork.BuildingHeatData[]"};
     b.field("go_HeatPicRoot", &HeatEnergyPicture::go_HeatPicRoot)
+        .doc("The parent of the overlay's markers; shown while the overlay is open.")
+        // Scene data gives the colours as hex texts; gameplay code sees Color[] (city/managed/HeatEnergyPicture.cs).
         .property("NodeColors", &HeatEnergyPicture::nodeColorsHex, &HeatEnergyPicture::setNodeColorsHex)
+        .handWritten()
         .property("buildingColors", &HeatEnergyPicture::buildingColorsHex, &HeatEnergyPicture::setBuildingColorsHex)
+        .handWritten()
+        .declared("get_NodeColors", false, colors, {}).doc("The colours of the four marker levels (a copy).")
+        .declared("set_NodeColors", false, {"void"}, {colors}).args("value")
+        .declared("get_buildingColors", false, colors, {}).doc("The building tints by heat level (a copy).")
+        .declared("set_buildingColors", false, {"void"}, {colors}).args("value")
+        .declared("get_bigCfgs", false, floats, {}).doc("Distance thresholds of large heat sources (a copy).")
+        .declared("set_bigCfgs", false, {"void"}, {floats}).args("value")
+        .declared("get_littleCfgs", false, floats, {}).doc("Distance thresholds of small heat sources (a copy).")
+        .declared("set_littleCfgs", false, {"void"}, {floats}).args("value")
+        .declared("get_engerCfgs", false, ints, {})
+        .doc("The third configuration list, kept for gameplay code (a copy).")
+        .declared("set_engerCfgs", false, {"void"}, {ints}).args("value")
+        .declared("get_heatList", false, records, {}).doc("The heat sources in the order they were fed (a snapshot).")
+        .declared("get_buildingList", false, records, {})
+        .doc("Every building fed, in the order first fed (a snapshot).")
+        .method("__Lists", +[](HeatEnergyPicture* h, int which) {
+            switch (which) {
+                case 0: return packedColors(h->NodeColors);
+                case 1: return packedColors(h->buildingColors);
+                case 2: return packed(h->bigCfgs);
+                case 3: return packed(h->littleCfgs);
+                case 4: return packed(h->engerCfgs);
+                case 5: return packedRecords(h->heatList);
+                default: return packedRecords(h->buildingList);
+            }
+        })
+        .args("which")
+        .bind()
+        .method("__SetList", +[](HeatEnergyPicture* h, int which, const engine::Bytes& values) {
+            switch (which) {
+                case 0: h->NodeColors = unpackedColors(values); break;
+                case 1: h->buildingColors = unpackedColors(values); break;
+                case 2: h->bigCfgs = unpacked<float>(values); break;
+                case 3: h->littleCfgs = unpacked<float>(values); break;
+                case 4: h->engerCfgs = unpacked<int>(values); break;
+                default: break;
+            }
+        })
+        .args("which", "values")
+        .bind()
+        .method("__Render", +[](HeatEnergyPicture* h, int which, int index) -> engine::SpriteRenderer* {
+            const auto& list = which == 5 ? h->heatList : h->buildingList;
+            return index >= 0 && index < static_cast<int>(list.size()) ? list[size_t(index)]->render.get() : nullptr;
+        })
+        .args("which", "index")
+        .bind()
         .method("Init", &HeatEnergyPicture::Init)
+        .args("bigCfg", "littleCfg", "engerCfg")
+        .doc("Parses the three configuration lists (\";\"-separated items) and appends to bigCfgs, littleCfgs and engerCfgs.")
         .method("AddBigNode", &HeatEnergyPicture::AddBigNode)
+        .args("bigX", "bigY")
+        .doc("Adds the markers of the block (bigX, bigY).")
         .method("SetHeatData", &HeatEnergyPicture::SetHeatData)
+        .args("bID", "typeID", "x", "y", "heatLevel", "level", "render")
+        .doc("Feeds building bID: its cell, heat level and sprite; typeID 1 and 71 make it a large or small heat source.")
         .method("SetGuoluIsValid", &HeatEnergyPicture::SetGuoluIsValid)
+        .args("bID", "isValid")
+        .doc("Whether the heat source bID works.")
         .method("Refresh", &HeatEnergyPicture::Refresh)
-        .method("Open", &HeatEnergyPicture::Open)
-        .method("Hide", &HeatEnergyPicture::Hide)
-        .method("IsOpen", &HeatEnergyPicture::IsOpen);
+        .doc("Recolours every marker by the distance to the nearest working heat source.")
+        .method("Open", &HeatEnergyPicture::Open).doc("Shows the overlay and tints the buildings by heat level.")
+        .method("Hide", &HeatEnergyPicture::Hide).doc("Hides the overlay and removes the tints.")
+        .method("IsOpen", &HeatEnergyPicture::IsOpen).doc("Whether the overlay is shown.");
 }
 
 NH_REGISTER_CLASS(HeatEnergyPicture, "GameWork.HeatEnergyPicture", engine::Behaviour);

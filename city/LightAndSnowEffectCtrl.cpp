@@ -70,11 +70,18 @@ const BuildingRenders* LightAndSnowEffectCtrl::buildingAt(int bid) const {
 
 void LightAndSnowEffectCtrl::bindMembers(engine::ClassBinder<LightAndSnowEffectCtrl>& b) {
     b.field("ChangeLightTime", &LightAndSnowEffectCtrl::ChangeLightTime)
+        .doc("Seconds over which lights fade on or off.")
         .method("AddRoadLight", &LightAndSnowEffectCtrl::AddRoadLight)
+        .args("light")
+        .doc("Adds a road light that follows day and night.")
         .method("AddBuildRenders", &LightAndSnowEffectCtrl::AddBuildRenders)
+        .args("bid", "light", "snow")
+        .doc("Adds the light and snow sprites of building bid.")
         .method("SetBuildingSnow", &LightAndSnowEffectCtrl::SetBuildingSnow)
-        .method("SetDay", &LightAndSnowEffectCtrl::SetDay)
-        .method("CloseLight", &LightAndSnowEffectCtrl::CloseLight);
+        .args("bID", "snow", "fade")
+        .doc("Shows or hides the snow of building bID, fading when fade.")
+        .method("SetDay", &LightAndSnowEffectCtrl::SetDay).args("isDay").doc("Day (lights off) or night (lights on).")
+        .method("CloseLight", &LightAndSnowEffectCtrl::CloseLight).doc("Switches every light off at once.");
 }
 
 NH_REGISTER_CLASS(LightAndSnowEffectCtrl, "LightAndSnowEffectCtrl", engine::Behaviour);

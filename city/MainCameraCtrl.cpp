@@ -156,23 +156,35 @@ void MainCameraCtrl::CameraMoveOnBuild() {
     moveTempTime += engine::Time::deltaTime();
 }
 
-std::string MainCameraCtrl::logicPosText() const { return CityFields::vector2Text(logicPos); }
-std::string MainCameraCtrl::worldPosText() const { return CityFields::vectorText(worldPos); }
 
 void MainCameraCtrl::bindMembers(engine::ClassBinder<MainCameraCtrl>& b) {
     b.field("State", &MainCameraCtrl::State)
-        .field("speedPram", &MainCameraCtrl::speedPram)
+        .doc("The camera mode: None pans and zooms, PlayStory animates the zoom, OnBuilding holds the camera.")
+        .field("speedPram", &MainCameraCtrl::speedPram).doc("Factor on the pan displacement.")
         .field("decelerationRate", &MainCameraCtrl::decelerationRate)
+        .doc("Fraction of the pan velocity that survives one second after release.")
         .field("sacleCameraSize", &MainCameraCtrl::sacleCameraSize)
+        .doc("The target orthographic size (half the visible height in world units).")
         .field("scaleSpeed", &MainCameraCtrl::scaleSpeed)
+        .doc("Rate of the story-mode zoom; 0 once the target is reached.")
         .field("scaleLerpMode", &MainCameraCtrl::scaleLerpMode)
-        .field("camPosX_Max", &MainCameraCtrl::camPosX_Max)
-        .field("camPosX_Min", &MainCameraCtrl::camPosX_Min)
-        .field("camPosY_max", &MainCameraCtrl::camPosY_max)
-        .field("camPosY_min", &MainCameraCtrl::camPosY_min)
-        .property("logicPos", &MainCameraCtrl::logicPosText, nullptr)
-        .property("worldPos", &MainCameraCtrl::worldPosText, nullptr)
-        .method("CameraMoveOnBuild", &MainCameraCtrl::CameraMoveOnBuild);
+        .doc("Story-mode zoom law: 1 approaches proportionally, any other value at a constant rate.")
+        .field("camPosX_Max", &MainCameraCtrl::camPosX_Max).doc("Upper bound of the camera's X.")
+        .field("camPosX_Min", &MainCameraCtrl::camPosX_Min).doc("Lower bound of the camera's X.")
+        .field("camPosY_max", &MainCameraCtrl::camPosY_max).doc("Upper bound of the camera's Y.")
+        .field("camPosY_min", &MainCameraCtrl::camPosY_min).doc("Lower bound of the camera's Y.")
+        .field("logicPos", &MainCameraCtrl::logicPos)
+        .doc("The grid cell under the pointer, refreshed every frame.")
+        .bind()
+        .field("worldPos", &MainCameraCtrl::worldPos)
+        .doc("The world point under the pointer, refreshed every frame.")
+        .bind()
+        .method("Move", &MainCameraCtrl::Move)
+        .args("speed")
+        .doc("One pan step at speed (world units per second); nothing while the camera's own pan velocity is zero.")
+        .bind()
+        .method("CameraMoveOnBuild", &MainCameraCtrl::CameraMoveOnBuild)
+        .doc("One edge-scroll step: moves the view by 2 units every half second near a screen edge.");
 }
 
 NH_REGISTER_CLASS(MainCameraCtrl, "GameWork.MainCameraCtrl", engine::Behaviour);

@@ -38,10 +38,6 @@ public:
     engine::Vector3 speed() const { return Speed; }
     bool pinching() const { return isMobileScale; }
 
-    // The published pointer position as "x,y[,z]" texts for scripts.
-    std::string logicPosText() const;
-    std::string worldPosText() const;
-
     static void bindMembers(engine::ClassBinder<MainCameraCtrl>& b);
 
 protected:

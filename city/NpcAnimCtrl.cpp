@@ -38,12 +38,12 @@ void NpcAnimCtrl::bindMembers(engine::ClassBinder<NpcAnimCtrl>& b) {
         .field("dragState", &NpcAnimCtrl::dragState)
         .field("torch", &NpcAnimCtrl::torch)
         .field("install", &NpcAnimCtrl::install)
-        .method("SetInt", &NpcAnimCtrl::SetInt)
-        .method("SetBool", &NpcAnimCtrl::SetBool)
-        .method("SetFloat", &NpcAnimCtrl::SetFloat)
-        .method("GetInt", &NpcAnimCtrl::GetInt)
-        .method("GetBool", &NpcAnimCtrl::GetBool)
-        .method("GetFloat", &NpcAnimCtrl::GetFloat);
+        .method("SetInt", &NpcAnimCtrl::SetInt).args("name", "value")
+        .method("SetBool", &NpcAnimCtrl::SetBool).args("name", "value")
+        .method("SetFloat", &NpcAnimCtrl::SetFloat).args("name", "value")
+        .method("GetInt", &NpcAnimCtrl::GetInt).args("name")
+        .method("GetBool", &NpcAnimCtrl::GetBool).args("name")
+        .method("GetFloat", &NpcAnimCtrl::GetFloat).args("name");
 }
 
 NH_REGISTER_CLASS(NpcAnimCtrl, "NpcAnimCtrl", engine::Behaviour);

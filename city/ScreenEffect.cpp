@@ -90,20 +90,24 @@ void ScreenEffect::setFogLevelsText(engine::StringList v) {
 }
 
 void ScreenEffect::bindMembers(engine::ClassBinder<ScreenEffect>& b) {
-    b.field("iceImage", &ScreenEffect::iceImage)
-        .field("fogImage", &ScreenEffect::fogImage)
-        .field("snowBig", &ScreenEffect::snowBig)
-        .field("snowLittle", &ScreenEffect::snowLittle)
-        .field("iceChangeSpeed", &ScreenEffect::iceChangeSpeed)
-        .field("fogChangeSpeed", &ScreenEffect::fogChangeSpeed)
-        .field("iceLevel", &ScreenEffect::iceLevel)
-        .field("fogLevel", &ScreenEffect::fogLevel)
-        .field("snowLevel", &ScreenEffect::snowLevel)
+    b.field("iceImage", &ScreenEffect::iceImage).doc("The full-screen ice image.")
+        .field("fogImage", &ScreenEffect::fogImage).doc("The full-screen fog image.")
+        .field("snowBig", &ScreenEffect::snowBig).doc("The particle system of large flakes.")
+        .field("snowLittle", &ScreenEffect::snowLittle).doc("The particle system of small flakes.")
+        .field("iceChangeSpeed", &ScreenEffect::iceChangeSpeed).doc("Opacity change per second of the ice.")
+        .field("fogChangeSpeed", &ScreenEffect::fogChangeSpeed).doc("Opacity change per second of the fog.")
+        .field("iceLevel", &ScreenEffect::iceLevel).doc("The current ice level.")
+        .field("fogLevel", &ScreenEffect::fogLevel).doc("The current fog level.")
+        .field("snowLevel", &ScreenEffect::snowLevel).doc("The current snow-particle level.")
         .property("IceLevelPrarms", &ScreenEffect::iceLevelsText, &ScreenEffect::setIceLevelsText)
+        .doc("The ice levels' settings (scene data's text form).")
         .property("FogLevelPrarms", &ScreenEffect::fogLevelsText, &ScreenEffect::setFogLevelsText)
-        .method("SetIceLevel", &ScreenEffect::SetIceLevel)
-        .method("SetFogLevel", &ScreenEffect::SetFogLevel)
-        .method("SetSnowParticleLevel", &ScreenEffect::SetSnowParticleLevel);
+        .doc("The fog levels' settings (scene data's text form).")
+        .method("SetIceLevel", &ScreenEffect::SetIceLevel).args("_level").doc("Fades the screen ice to level _level.")
+        .method("SetFogLevel", &ScreenEffect::SetFogLevel).args("_level").doc("Fades the fog to level _level.")
+        .method("SetSnowParticleLevel", &ScreenEffect::SetSnowParticleLevel)
+        .args("_level")
+        .doc("Sets the snowfall to level _level.");
 }
 
 NH_REGISTER_CLASS(ScreenEffect, "ScreenEffect", engine::Behaviour);

@@ -140,11 +140,11 @@ void ScreenRain::OnDestroy() {
 }
 
 void ScreenRain::bindMembers(engine::ClassBinder<ScreenRain>& b) {
-    b.field("blend", &ScreenRain::blend)
-        .field("moreRainAmount", &ScreenRain::moreRainAmount)
-        .field("wipe", &ScreenRain::wipe)
-        .field("wipeSizeX", &ScreenRain::wipeSizeX)
-        .field("wipeSizeY", &ScreenRain::wipeSizeY);
+    b.field("blend", &ScreenRain::blend).doc("Passed to the shader as \"_Blend\".")
+        .field("moreRainAmount", &ScreenRain::moreRainAmount).doc("Passed to the shader as \"_MoreRainAmount\".")
+        .field("wipe", &ScreenRain::wipe).doc("Wiping by touch is on.")
+        .field("wipeSizeX", &ScreenRain::wipeSizeX).doc("The wipe size along X, passed to the shader with wipeSizeY as \"_WipeSize\".")
+        .field("wipeSizeY", &ScreenRain::wipeSizeY).doc("The wipe size along Y, passed to the shader with wipeSizeX as \"_WipeSize\".");
 }
 
 NH_REGISTER_CLASS(ScreenRain, "ScreenRain", engine::Behaviour);

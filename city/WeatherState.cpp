@@ -48,16 +48,19 @@ void WeatherState::setNightColorsText(engine::StringList v) {
 }
 
 void WeatherState::bindMembers(engine::ClassBinder<WeatherState>& b) {
-    b.field("DayState", &WeatherState::DayState)
-        .field("FlakesLevel", &WeatherState::FlakesLevel)
-        .field("FogLevel", &WeatherState::FogLevel)
-        .field("ScreenIceLevel", &WeatherState::ScreenIceLevel)
-        .field("SnowParticleLevel", &WeatherState::SnowParticleLevel)
-        .field("changeSpeed", &WeatherState::changeSpeed)
-        .field("imageNight", &WeatherState::imageNight)
-        .field("ScreenEffect", &WeatherState::ScreenEffect)
+    b.field("DayState", &WeatherState::DayState).doc("Day or night.")
+        .field("FlakesLevel", &WeatherState::FlakesLevel).doc("The snowflake level.")
+        .field("FogLevel", &WeatherState::FogLevel).doc("The fog level.")
+        .field("ScreenIceLevel", &WeatherState::ScreenIceLevel).doc("The screen-ice level.")
+        .field("SnowParticleLevel", &WeatherState::SnowParticleLevel).doc("The snow-particle level.")
+        .field("changeSpeed", &WeatherState::changeSpeed).doc("Rate of the day/night colour change.")
+        .field("imageNight", &WeatherState::imageNight).doc("The night overlay image.")
+        .field("ScreenEffect", &WeatherState::ScreenEffect).doc("The full-screen effects this state drives.")
         .property("imageNightColor", &WeatherState::nightColorsText, &WeatherState::setNightColorsText)
-        .method("SetFlakes", &WeatherState::setFlakesBound);
+        .doc("The night overlay's colours (scene data's text form).")
+        .method("SetFlakes", &WeatherState::setFlakesBound)
+        .args("level", "go")
+        .doc("Sets the snowflake level on the flakes object go.");
 }
 
 NH_REGISTER_CLASS(WeatherState, "WeatherState", engine::Behaviour);

@@ -2,7 +2,7 @@
 
 void CLRBindingTestClass::bindMembers(engine::ClassBinder<CLRBindingTestClass>& b) {
     b.constructible().bind();
-    b.staticMethod("DoSomeTest", &CLRBindingTestClass::DoSomeTest).bind();
+    b.staticMethod("DoSomeTest", &CLRBindingTestClass::DoSomeTest).args("a", "b").bind();
 }
 
 NH_REGISTER_CLASS(CLRBindingTestClass, "CLRBindingTestClass", engine::Object);

@@ -1,5 +1,6 @@
 #include "hotfix/SceneComponentAdapter.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Log.h"
 #include "script/Marshal.h"
@@ -68,9 +69,31 @@ void addScriptComponent(int64_t gameObjectId, script::marshal::MObject component
     go->AddComponent<SceneComponentAdapter::Adaptor>(domain, instance);
 }
 
+// The index-th script component of a scene object, null past the last one
+// (Util.Add<T> of a script class replaces the earlier ones).
+SceneComponentAdapter::Adaptor* scriptComponentAt(int64_t gameObjectId, int32_t index) {
+    auto* go = script::marshal::native<engine::GameObject>(gameObjectId);
+    if (!go) return nullptr;
+    for (engine::Component* c : go->components())
+        if (auto* adaptor = dynamic_cast<SceneComponentAdapter::Adaptor*>(c); adaptor && index-- == 0) return adaptor;
+    return nullptr;
+}
+script::marshal::MObject scriptComponent(int64_t gameObjectId, int32_t index) {
+    auto* adaptor = scriptComponentAt(gameObjectId, index);
+    if (!adaptor || !adaptor->ILInstance()) return nullptr;
+    return script::marshal::object(adaptor->ILInstance());
+}
+void destroyScriptComponent(int64_t gameObjectId, int32_t index) {
+    if (auto* adaptor = scriptComponentAt(gameObjectId, index)) engine::Engine::current().destroy(adaptor, 0);
+}
+
 [[maybe_unused]] const bool registered = [] {
     script::ScriptRuntime::addInternalCall("Engine.Bridge::AddScriptComponent",
                                            reinterpret_cast<const void*>(&addScriptComponent));
+    script::ScriptRuntime::addInternalCall("Engine.Bridge::ScriptComponent",
+                                           reinterpret_cast<const void*>(&scriptComponent));
+    script::ScriptRuntime::addInternalCall("Engine.Bridge::DestroyScriptComponent",
+                                           reinterpret_cast<const void*>(&destroyScriptComponent));
     return true;
 }();
 

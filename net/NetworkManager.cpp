@@ -267,7 +267,7 @@ void NetworkManager::bindMembers(engine::ClassBinder<NetworkManager>& b) {
     // From script code an event carries no packet header.
     b.staticMethod("AddEvent", +[](int event, int code, const engine::Bytes& data) {
         AddEvent(event, code, data, std::nullopt);
-    }).bind();
+    }).args("event", "code", "data").bind();
     b.method("IsConnect", &NetworkManager::IsConnect).bind();
     b.method("SendConnect", &NetworkManager::SendConnect).bind();
     b.method("ConnectToServer", &NetworkManager::ConnectToServer);

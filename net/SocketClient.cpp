@@ -281,14 +281,14 @@ namespace {
 struct SocketClientMembers {
     static void bindMembers(engine::ClassBinder<SocketClient>& b) {
         b.staticMethod("get_loggedIn", +[] { return SocketClient::loggedIn.load(); }).bind();
-        b.staticMethod("set_loggedIn", +[](bool v) { SocketClient::loggedIn = v; }).bind();
+        b.staticMethod("set_loggedIn", +[](bool v) { SocketClient::loggedIn = v; }).args("v").bind();
         b.method("SendConnect", &SocketClient::SendConnect).bind();
         b.method("Close", &SocketClient::Close).bind();
         b.method("Connected", &SocketClient::Connected).bind();
         b.method("SendBytes", +[](SocketClient* c, const engine::Bytes& body) {
             ByteBuffer buffer(body);
             c->SendMessage(buffer);
-        }).bind();
+        }).args("body").bind();
     }
 };
 }  // namespace

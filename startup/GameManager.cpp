@@ -77,8 +77,8 @@ void GameManager::bindMembers(engine::ClassBinder<GameManager>& b) {
     b.staticField("initialize", &GameManager::initialize);
     b.field("checkVersionCount", &GameManager::checkVersionCount);
     b.method("OnResourceInited", &GameManager::OnResourceInited);
-    b.method("LoadScene", &GameManager::LoadScene).bind();
-    b.method("LoadSceneAsync", &GameManager::LoadSceneAsync).bind();
+    b.method("LoadScene", &GameManager::LoadScene).args("name").bind();
+    b.method("LoadSceneAsync", &GameManager::LoadSceneAsync).args("name").bind();
     b.method("ApplicationQuit", &GameManager::ApplicationQuit).bind();
     b.method("CheckExtractResource", &GameManager::CheckExtractResource);
     b.method("StartCheckAppVersion", &GameManager::StartCheckAppVersion);

@@ -622,11 +622,11 @@ void ResLoaderManager::bindMembers(engine::ClassBinder<ResLoaderManager>& b) {
     b.field("fileCount", &ResLoaderManager::fileCount);
     b.property("downLoadSize", +[](ResLoaderManager* m) { return m->downLoadSize.load(); }, nullptr);
     b.property("loadProcess", +[](ResLoaderManager* m) { return m->loadProcess.load(); }, nullptr);
-    b.method("StartUpdateRes", &ResLoaderManager::StartUpdateRes);
+    b.method("StartUpdateRes", &ResLoaderManager::StartUpdateRes).args("fileName", "_isMainRes");
     b.method("ReStartUpdate", &ResLoaderManager::ReStartUpdate);
-    b.method("DownLoadEnd", &ResLoaderManager::DownLoadEnd);
-    b.method("AddGameFile", &ResLoaderManager::AddGameFile);
-    b.method("GetLocalResVersion", &ResLoaderManager::GetLocalResVersion);
+    b.method("DownLoadEnd", &ResLoaderManager::DownLoadEnd).args("isSucess");
+    b.method("AddGameFile", &ResLoaderManager::AddGameFile).args("fileNmae");
+    b.method("GetLocalResVersion", &ResLoaderManager::GetLocalResVersion).args("fileName");
     b.staticMethod("get_Instance", +[]() -> ResLoaderManager* { return ResLoaderManager::Instance(); }).bind();
 }
 

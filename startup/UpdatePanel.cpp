@@ -192,18 +192,18 @@ void UpdatePanel::bindMembers(engine::ClassBinder<UpdatePanel>& b) {
     b.field("bShowView", &UpdatePanel::bShowView);
     b.field("goEffect", &UpdatePanel::goEffect);
     b.method("GetVersion", &UpdatePanel::GetVersion);
-    b.method("SetProcess", &UpdatePanel::SetProcess);
-    b.method("SetTipText", &UpdatePanel::SetTipText);
-    b.method("SetVersionTitle", &UpdatePanel::SetVersionTitle);
-    b.method("SetSpeedText", &UpdatePanel::SetSpeedText);
+    b.method("SetProcess", &UpdatePanel::SetProcess).args("process");
+    b.method("SetTipText", &UpdatePanel::SetTipText).args("text");
+    b.method("SetVersionTitle", &UpdatePanel::SetVersionTitle).args("version");
+    b.method("SetSpeedText", &UpdatePanel::SetSpeedText).args("text");
     b.method("ShowView", &UpdatePanel::ShowView);
-    b.method("ShowTipPanel", &UpdatePanel::ShowTipPanel);
+    b.method("ShowTipPanel", &UpdatePanel::ShowTipPanel).args("type");
     b.method("BtnOK_OnClick", &UpdatePanel::BtnOK_OnClick);
     b.method("BtnCannel_OnClick", &UpdatePanel::BtnCannel_OnClick);
     b.method("InvokeCheckNet", &UpdatePanel::InvokeCheckNet);
     b.method("InvokeExtract", &UpdatePanel::InvokeExtract);
-    b.method("SetTitle", &UpdatePanel::SetTitle);
-    b.method("CloseWithDelTime", &UpdatePanel::CloseWithDelTime);
+    b.method("SetTitle", &UpdatePanel::SetTitle).args("files");
+    b.method("CloseWithDelTime", &UpdatePanel::CloseWithDelTime).args("delTime");
     b.method("Close", &UpdatePanel::Close);
     b.staticMethod("get_Instance", &UpdatePanel::Instance);
 }

@@ -104,6 +104,10 @@ public:
     static bool IsNull(const engine::Object* obj);
     static bool IsType(const engine::Object* obj, const std::string& type);
     static void ClearChild(engine::GameObject* go);
+    // Add for a registered class by name: destroys every component of that
+    // class on go (at the end of the frame) and adds a new one; none when
+    // go is none or the class is unknown.
+    static engine::Component* AddByName(engine::GameObject* go, const std::string& className);
 
     static std::string Base64Encode(const std::string& str);
     static std::string Base64Decode(const std::string& str);

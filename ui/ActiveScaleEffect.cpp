@@ -22,7 +22,7 @@ void ActiveScaleEffect::Update() {
 }
 
 void ActiveScaleEffect::bindMembers(ClassBinder<ActiveScaleEffect>& b) {
-    b.field("cureScale", &ActiveScaleEffect::cureScale);
+    b.field("cureScale", &ActiveScaleEffect::cureScale).sceneData();  // a curve or ramp from scene data (its JSON text)
     b.field("endTime", &ActiveScaleEffect::endTime);
 }
 

@@ -73,6 +73,7 @@ void AnimLoopPlay::bindMembers(ClassBinder<AnimLoopPlay>& b) {
             o->animList = std::move(list);
             return true;
         });
+    b.sceneData();  // references and names for scene data
     b.method("Play", &AnimLoopPlay::Play);
 }
 

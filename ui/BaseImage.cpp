@@ -37,6 +37,8 @@ void BaseImage::bindMembers(ClassBinder<BaseImage>& b) {
                 setter(o, widgets::spriteFromName(*s));
                 return true;
             });
+        // Scene data names the sprite; gameplay code hands the sprite itself.
+        b.template typedAs<SpritePtr>(getter, setter).bind();
     };
     spriteField("sprite", [](BaseImage* o, SpritePtr s) { o->setSprite(std::move(s)); },
                 [](BaseImage* o) { return o->m_Sprite; });

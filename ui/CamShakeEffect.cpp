@@ -28,8 +28,8 @@ void CamShakeEffect::Update() {
 
 void CamShakeEffect::bindMembers(ClassBinder<CamShakeEffect>& b) {
     b.field("bSet", &CamShakeEffect::bSet);
-    b.field("curveX", &CamShakeEffect::curveX);
-    b.field("curveY", &CamShakeEffect::curveY);
+    b.field("curveX", &CamShakeEffect::curveX).sceneData();  // a curve or ramp from scene data (its JSON text)
+    b.field("curveY", &CamShakeEffect::curveY).sceneData();  // a curve or ramp from scene data (its JSON text)
     b.field("isPlay", &CamShakeEffect::isPlay);
     b.method("Play", &CamShakeEffect::Play);
 }

@@ -99,10 +99,10 @@ bool CircleImage::IsRaycastLocationValid(Vector2 screenPoint, const Camera* even
 }
 
 void CircleImage::bindMembers(ClassBinder<CircleImage>& b) {
-    b.field("fillPercent", &CircleImage::fillPercent);
-    b.field("fill", &CircleImage::fill);
-    b.field("thickness", &CircleImage::thickness);
-    b.field("segements", &CircleImage::segements);
+    b.field("fillPercent", &CircleImage::fillPercent).doc("Fraction of the full turn that is drawn.");
+    b.field("fill", &CircleImage::fill).doc("True: a filled disc; false: a ring.");
+    b.field("thickness", &CircleImage::thickness).doc("The ring width parameter, kept within [0, half the rectangle width].");
+    b.field("segements", &CircleImage::segements).doc("Number of segments of a full turn.");
 }
 
 NH_REGISTER_CLASS(CircleImage, "CircleImage", BaseImage);

@@ -42,6 +42,7 @@ void FaceCartoon::bindMembers(ClassBinder<FaceCartoon>& b) {
     b.custom(
         "sprites", [](FaceCartoon* o) { return Variant(widgets::spriteNames(o->sprites)); },
         [](FaceCartoon* o, const Variant& v) { return widgets::spritesFromVariant(v, o->sprites); });
+    b.sceneData();  // references and names for scene data
     b.field("image", &FaceCartoon::image);
     b.field("intervalTime", &FaceCartoon::intervalTime);
     b.field("stopTime", &FaceCartoon::stopTime);

@@ -54,6 +54,7 @@ void FlowActive::bindMembers(ClassBinder<FlowActive>& b) {
             o->tragets = std::move(objects);
             return true;
         });
+    b.sceneData();  // references and names for scene data
 }
 
 NH_REGISTER_CLASS(FlowActive, "FlowActive", engine::Behaviour);

@@ -39,7 +39,7 @@ void Gradient::bindMembers(engine::ClassBinder<Gradient>& b) {
     b.field("_gradientType", &Gradient::_gradientType);
     b.field("_blendMode", &Gradient::_blendMode);
     b.field("_offset", &Gradient::_offset);
-    b.field("_effectGradient", &Gradient::_effectGradient);
+    b.field("_effectGradient", &Gradient::_effectGradient).sceneData();  // a curve or ramp from scene data (its JSON text)
     b.property("GradientType", &Gradient::GradientType, &Gradient::setGradientType);
     b.property("BlendMode", &Gradient::BlendMode, &Gradient::setBlendMode);
     b.property("Offset", &Gradient::Offset, &Gradient::setOffset);

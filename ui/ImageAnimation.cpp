@@ -175,6 +175,7 @@ void ImageAnimation::bindMembers(ClassBinder<ImageAnimation>& b) {
             o->sprites = std::move(list);
             return true;
         });
+    b.sceneData();  // gameplay code: Sprites (ui/managed/ImageAnimation.cs)
     b.custom(
         "m_Sprite", [](ImageAnimation* o) { return Variant(o->m_Sprite ? o->m_Sprite->name() : std::string()); },
         [](ImageAnimation* o, const Variant& v) {
@@ -183,20 +184,48 @@ void ImageAnimation::bindMembers(ClassBinder<ImageAnimation>& b) {
             o->setSprite(widgets::spriteFromName(*s));
             return true;
         });
-    b.field("mIndex", &ImageAnimation::mIndex);
-    b.field("framerate", &ImageAnimation::framerate);
-    b.field("m_isLoop", &ImageAnimation::m_isLoop);
-    b.field("m_PreserveAspect", &ImageAnimation::m_PreserveAspect);
-    b.field("m_EventAlphaThreshold", &ImageAnimation::m_EventAlphaThreshold);
-    b.field("mUpdate", &ImageAnimation::mUpdate);
-    b.property("index", &ImageAnimation::index, &ImageAnimation::setIndex);
-    b.property("Framerate", &ImageAnimation::Framerate, &ImageAnimation::setFramerate);
-    b.property("IsLoop", &ImageAnimation::IsLoop, &ImageAnimation::setIsLoop);
-    b.property("preserveAspect", &ImageAnimation::preserveAspect, &ImageAnimation::setPreserveAspect);
-    b.property("eventAlphaThreshold", &ImageAnimation::eventAlphaThreshold, &ImageAnimation::setEventAlphaThreshold);
-    b.property("hasBorder", &ImageAnimation::hasBorder, nullptr);
-    b.property("pixelsPerUnit", &ImageAnimation::pixelsPerUnit, nullptr);
-    b.method("SetNativeSize", &ImageAnimation::SetNativeSize);
+    b.typedAs<SpritePtr>(&ImageAnimation::sprite, &ImageAnimation::setSprite).bind();
+    b.field("mIndex", &ImageAnimation::mIndex).doc("The current position in the sequence.");
+    b.field("framerate", &ImageAnimation::framerate).doc("Frames per second; the sign gives the direction, 0 stops.");
+    b.field("m_isLoop", &ImageAnimation::m_isLoop).doc("Whether the sequence repeats.");
+    b.field("m_PreserveAspect", &ImageAnimation::m_PreserveAspect).doc("Fit the quad to the sprite's aspect ratio.");
+    b.field("m_EventAlphaThreshold", &ImageAnimation::m_EventAlphaThreshold)
+        .doc("Minimum alpha under the pointer for a pointer event.");
+    b.field("mUpdate", &ImageAnimation::mUpdate).doc("Unscaled time after which the next step is due.");
+    b.property("index", &ImageAnimation::index, &ImageAnimation::setIndex)
+        .doc("The position in the sequence; the shown sprite changes at the next step.");
+    b.property("Framerate", &ImageAnimation::Framerate, &ImageAnimation::setFramerate)
+        .doc("Frames per second; the sign gives the direction, 0 stops.");
+    b.property("IsLoop", &ImageAnimation::IsLoop, &ImageAnimation::setIsLoop)
+        .doc("Whether the sequence repeats; without, the object is deactivated on the last frame.");
+    b.property("preserveAspect", &ImageAnimation::preserveAspect, &ImageAnimation::setPreserveAspect)
+        .doc("Fit the quad to the sprite's aspect ratio.");
+    b.property("eventAlphaThreshold", &ImageAnimation::eventAlphaThreshold, &ImageAnimation::setEventAlphaThreshold)
+        .doc("Minimum alpha of the current frame under the pointer for a pointer event.");
+    b.property("hasBorder", &ImageAnimation::hasBorder, nullptr).doc("Whether the current sprite has a border.");
+    b.property("pixelsPerUnit", &ImageAnimation::pixelsPerUnit, nullptr)
+        .doc("The sprite's pixels per unit over the canvas's reference.");
+    b.property("sprite", &ImageAnimation::sprite, &ImageAnimation::setSprite)
+        .doc("The sprite shown now; setting it rebuilds the widget.")
+        .bind();
+    b.declared("get_Sprites", false, ManagedType{"[]", typeid(engine::Sprite)}, {});
+    b.declared("set_Sprites", false, {"void"}, {ManagedType{"[]", typeid(engine::Sprite)}}).args("value");
+    // The pieces of the Sprites property (ui/managed/ImageAnimation.cs).
+    b.method("__GetSprites", +[](ImageAnimation* o) -> std::optional<std::vector<SpritePtr>> {
+        if (!o->sprites) return std::nullopt;
+        return *o->sprites;
+    }).bind();
+    b.method("__NewSprites", +[](ImageAnimation* o, bool none) {
+        o->sprites = none ? nullptr : std::make_shared<std::vector<SpritePtr>>();
+    }).args("none").bind();
+    b.method("__AddSprite", +[](ImageAnimation* o, SpritePtr sprite) {
+        if (o->sprites) o->sprites->push_back(std::move(sprite));
+    }).args("sprite").bind();
+    b.method("setColor", &ImageAnimation::setColor)
+        .args("newColor")
+        .doc("Sets the graphic's colour.")
+        .bind();
+    b.method("SetNativeSize", &ImageAnimation::SetNativeSize).doc("Sizes the rectangle to the current sprite.");
 }
 
 NH_REGISTER_CLASS(ImageAnimation, "ImageAnimation", engine::MaskableGraphic);

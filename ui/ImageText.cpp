@@ -125,10 +125,10 @@ SpritePtr ImageText::GetSprite(char16_t key) const {
 
 void ImageText::bindMembers(ClassBinder<ImageText>& b) {
     b.constructible().bind();
-    b.field("charWidth", &ImageText::charWidth).bind();
-    b.field("_text", &ImageText::_text).bind();
+    b.field("charWidth", &ImageText::charWidth).doc("The advance of one glyph.").bind();
+    b.field("_text", &ImageText::_text).doc("The text as stored; the property text also rebuilds the glyphs.").bind();
     b.field("bRefresh", &ImageText::bRefresh);
-    b.property("text", &ImageText::text, &ImageText::setText).bind();
+    b.property("text", &ImageText::text, &ImageText::setText).doc("The text shown, one sprite per character.").bind();
     // Pairs of a one-character key and a sprite name: ["0", "digits:d0", "1", "digits:d1", ...].
     b.custom(
         "MapList",
@@ -157,6 +157,7 @@ void ImageText::bindMembers(ClassBinder<ImageText>& b) {
             o->MapList = std::move(items);
             return true;
         });
+    b.sceneData();  // references and names for scene data
 }
 
 NH_REGISTER_CLASS(ImageText, "ImageText", engine::Behaviour);

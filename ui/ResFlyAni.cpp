@@ -28,6 +28,6 @@ void ResFlyAni::Update() {
     }
 }
 
-void ResFlyAni::bindMembers(ClassBinder<ResFlyAni>& b) { b.method("Show", &ResFlyAni::Show); }
+void ResFlyAni::bindMembers(ClassBinder<ResFlyAni>& b) { b.method("Show", &ResFlyAni::Show).args("_id", "_curPos", "_endPos"); }
 
 NH_REGISTER_CLASS(ResFlyAni, "ResFlyAni", engine::Behaviour);

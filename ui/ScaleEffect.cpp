@@ -17,7 +17,7 @@ void ScaleEffect::Update() {
 }
 
 void ScaleEffect::bindMembers(ClassBinder<ScaleEffect>& b) {
-    b.field("cureScale", &ScaleEffect::cureScale);
+    b.field("cureScale", &ScaleEffect::cureScale).sceneData();  // a curve or ramp from scene data (its JSON text)
     b.field("endTime", &ScaleEffect::endTime);
     b.field("loop", &ScaleEffect::loop);
     b.field("isPlay", &ScaleEffect::isPlay);

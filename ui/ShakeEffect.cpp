@@ -28,8 +28,8 @@ void ShakeEffect::Update() {
 
 void ShakeEffect::bindMembers(ClassBinder<ShakeEffect>& b) {
     b.field("loop", &ShakeEffect::loop);
-    b.field("curveX", &ShakeEffect::curveX);
-    b.field("curveY", &ShakeEffect::curveY);
+    b.field("curveX", &ShakeEffect::curveX).sceneData();  // a curve or ramp from scene data (its JSON text)
+    b.field("curveY", &ShakeEffect::curveY).sceneData();  // a curve or ramp from scene data (its JSON text)
     b.field("life", &ShakeEffect::life);
     b.field("isPlay", &ShakeEffect::isPlay);
     b.method("Play", &ShakeEffect::Play);

@@ -29,7 +29,7 @@ void TextCombin::LateUpdate() {
 }
 
 void TextCombin::bindMembers(ClassBinder<TextCombin>& b) {
-    b.field("targetTs", &TextCombin::targetTs);
+    b.field("targetTs", &TextCombin::targetTs).doc("The object whose texts are gathered and whose local position is followed.");
     b.method("ResetTexts", &TextCombin::ResetTexts);
     b.method("DoReset", &TextCombin::DoReset);
 }

@@ -19,7 +19,7 @@ void TopBubbleEffect::Update() {
 }
 
 void TopBubbleEffect::bindMembers(ClassBinder<TopBubbleEffect>& b) {
-    b.field("curveRotate", &TopBubbleEffect::curveRotate);
+    b.field("curveRotate", &TopBubbleEffect::curveRotate).sceneData();  // a curve or ramp from scene data (its JSON text)
     b.field("isPlay", &TopBubbleEffect::isPlay);
 }
 

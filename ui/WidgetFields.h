@@ -25,6 +25,8 @@ void bindFloats(engine::ClassBinder<T>& b, const std::string& name, V T::*member
             o->*member = value;
             return true;
         });
+    b.template typedAs<V>([member](T* o) { return o->*member; }, [member](T* o, V value) { o->*member = value; })
+        .bind();
 }
 
 template <class T>

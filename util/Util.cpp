@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <typeinfo>
 
@@ -57,6 +59,19 @@ std::mt19937& randomSource() {
     return source;
 }
 
+// The number in a text as the standard parsers take it: surrounding white
+// space and one leading '+' allowed; none for a blank text.
+std::optional<std::string_view> numberText(std::string_view s) {
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return std::nullopt;
+    s = s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+    if (s.front() == '+') {
+        s.remove_prefix(1);
+        if (s.empty() || s.front() == '+' || s.front() == '-') return std::nullopt;
+    }
+    return s;
+}
+
 // Banker's rounding to an integer of the target range, as the standard
 // conversions do; none when the value does not fit or does not parse.
 template <class I>
@@ -76,14 +91,11 @@ std::optional<I> toInteger(const engine::Variant& o) {
         return static_cast<I>(r);
     }
     if (const std::string* s = std::get_if<std::string>(&o)) {
-        const size_t first = s->find_first_not_of(" \t\r\n");
-        const size_t last = s->find_last_not_of(" \t\r\n");
-        if (first == std::string::npos) return std::nullopt;
-        const char* begin = s->data() + first + ((*s)[first] == '+' ? 1 : 0);
-        const char* end = s->data() + last + 1;
+        const auto text = numberText(*s);
+        if (!text) return std::nullopt;
         I value{};
-        auto [ptr, ec] = std::from_chars(begin, end, value);
-        if (ec != std::errc() || ptr != end) return std::nullopt;
+        auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+        if (ec != std::errc() || ptr != text->data() + text->size()) return std::nullopt;
         return value;
     }
     return std::nullopt;
@@ -98,6 +110,46 @@ std::string describeValue(const engine::Variant& o) {
         return buf;
     }
     return "a value of another kind";
+}
+
+// UTF-8 text as the runtime's decoder reads bytes: every maximal part of an
+// ill-formed sequence becomes U+FFFD, so the text always crosses into script
+// code (which takes well-formed UTF-8 only).
+std::string withReplacementCharacters(const std::string& bytes) {
+    static constexpr const char* kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        // Lead byte: sequence length and the allowed range of the second byte.
+        size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c == 0xE0) len = 3, lo = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC) len = 3;
+        else if (c == 0xED) len = 3, hi = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF) len = 3;
+        else if (c == 0xF0) len = 4, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) len = 4;
+        else if (c == 0xF4) len = 4, hi = 0x8F;
+        size_t good = len ? 1 : 0;
+        while (good > 0 && good < len && i + good < n) {
+            const unsigned char t = p[i + good];
+            if (good == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF)) break;
+            ++good;
+        }
+        if (len && good == len) out.append(bytes, i, len);
+        else out += kReplacement;
+        i += good ? good : 1;
+    }
+    return out;
 }
 
 template <class I>
@@ -119,9 +171,14 @@ float Util::Float(const engine::Variant& o) {
     else if (const int64_t* i = std::get_if<int64_t>(&o)) value = static_cast<double>(*i);
     else if (const bool* b = std::get_if<bool>(&o)) value = *b ? 1 : 0;
     else if (const std::string* s = std::get_if<std::string>(&o)) {
-        const char* end = s->data() + s->size();
-        auto [ptr, ec] = std::from_chars(s->data(), end, value);
-        if (ec != std::errc() || ptr != end) {
+        const auto text = numberText(*s);
+        bool parsed = false;
+        if (text) {
+            const char* end = text->data() + text->size();
+            auto [ptr, ec] = std::from_chars(text->data(), end, value);
+            parsed = ec == std::errc() && ptr == end;
+        }
+        if (!parsed) {
             engine::Log::error("Util.Float: " + describeValue(o) + " is not a number; using 0");
             return 0;
         }
@@ -194,6 +251,16 @@ bool Util::IsType(const engine::Object* obj, const std::string& type) {
     return name == type;
 }
 
+engine::Component* Util::AddByName(engine::GameObject* go, const std::string& className) {
+    const engine::ClassInfo* wanted = engine::ClassDB::find(className);
+    if (IsNull(go) || !wanted) return nullptr;
+    for (engine::Component* c : go->components()) {
+        const engine::ClassInfo* info = engine::ClassDB::of(typeid(*c));
+        if (info && info->isA(wanted)) engine::Engine::current().destroy(c, 0);
+    }
+    return go->AddComponentByName(className);
+}
+
 void Util::ClearChild(engine::GameObject* go) {
     if (IsNull(go)) return;
     engine::Transform* t = go->transform();
@@ -203,7 +270,7 @@ void Util::ClearChild(engine::GameObject* go) {
 std::string Util::Base64Encode(const std::string& str) { return engine::base64Encode(str); }
 
 std::string Util::Base64Decode(const std::string& str) {
-    if (auto decoded = engine::base64Decode(str)) return *decoded;
+    if (auto decoded = engine::base64Decode(str)) return withReplacementCharacters(*decoded);
     engine::Log::error("数据解析错误");
     return "";
 }

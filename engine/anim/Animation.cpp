@@ -10,6 +10,7 @@ NH_REGISTER_CLASS(Animation, "Engine.Animation", Behaviour);
 
 void Animation::bindMembers(ClassBinder<Animation>& b) {
     b.property("clip", &Animation::clip, &Animation::setClip)
+        .sceneData()  // the clip or state machine as scene data gives it (JSON)
         .field("playAutomatically", &Animation::playAutomatically).bind()
         .field("wrapMode", &Animation::wrapMode).bind()
         .property("isPlaying", &Animation::isPlaying, nullptr).bind()

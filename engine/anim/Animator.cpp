@@ -11,17 +11,18 @@ NH_REGISTER_CLASS(Animator, "Engine.Animator", Behaviour);
 
 void Animator::bindMembers(ClassBinder<Animator>& b) {
     b.property("controller", &Animator::controller, &Animator::setController)
+        .sceneData()  // the clip or state machine as scene data gives it (JSON)
         .field("speed", &Animator::speed).bind()
-        .method("SetFloat", &Animator::SetFloat).bind()
-        .method("SetInteger", &Animator::SetInteger).bind()
-        .method("SetBool", &Animator::SetBool).bind()
-        .method("SetTrigger", &Animator::SetTrigger).bind()
-        .method("ResetTrigger", &Animator::ResetTrigger).bind()
-        .method("GetFloat", &Animator::GetFloat).bind()
-        .method("GetInteger", &Animator::GetInteger).bind()
-        .method("GetBool", &Animator::GetBool).bind()
-        .method("Play", &Animator::Play).bind()
-        .staticMethod("StringToHash", &Animator::StringToHash).bind();
+        .method("SetFloat", &Animator::SetFloat).args("name", "value").bind()
+        .method("SetInteger", &Animator::SetInteger).args("name", "value").bind()
+        .method("SetBool", &Animator::SetBool).args("name", "value").bind()
+        .method("SetTrigger", &Animator::SetTrigger).args("name").bind()
+        .method("ResetTrigger", &Animator::ResetTrigger).args("name").bind()
+        .method("GetFloat", &Animator::GetFloat).args("name").bind()
+        .method("GetInteger", &Animator::GetInteger).args("name").bind()
+        .method("GetBool", &Animator::GetBool).args("name").bind()
+        .method("Play", &Animator::Play).args("stateName", "layer", "normalizedTime").bind()
+        .staticMethod("StringToHash", &Animator::StringToHash).args("name").bind();
 }
 
 Animator::Animator() {

@@ -62,6 +62,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::vector<uint8_t> by
     }
     b->table_ = std::move(*table);
     b->name_ = std::string(b->table_.bundleName);
+    b->setName(b->name_);
     b->cache_.resize(b->table_.entries.size());
     b->loading_.resize(b->table_.entries.size());
     // The table is sorted with no duplicates: the entries of one name are
@@ -262,5 +263,25 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     bytes_.clear();
     bytes_.shrink_to_fit();
 }
+
+void AssetBundle::bindMembers(ClassBinder<AssetBundle>& b) {
+    b.property("name", &AssetBundle::name, nullptr)
+        .doc("The bundle's key, as the manifest names it.")
+        .method("Contains", &AssetBundle::Contains)
+        .args("assetName")
+        .doc("Whether the bundle holds an asset of that name.")
+        .method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
+        .doc("The names of the bundle's assets, sorted, each once.")
+        .method("LoadAsset", +[](AssetBundle* bundle, const std::string& assetName, const std::string& type) {
+            return bundle->LoadAsset(assetName, type);
+        })
+        .args("assetName", "type")
+        .doc("The asset of that name and type (an empty type takes the first of that name), or null.")
+        .method("Unload", &AssetBundle::Unload)
+        .args("unloadAllLoadedObjects")
+        .doc("Closes the bundle; with unloadAllLoadedObjects every asset loaded from it is destroyed.");
+}
+
+NH_REGISTER_CLASS(AssetBundle, "Engine.AssetBundle", Object);
 
 }  // namespace engine

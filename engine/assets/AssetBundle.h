@@ -20,10 +20,11 @@
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetKey.h"
 #include "engine/assets/BundleFormat.h"
+#include "engine/reflect/ClassDB.h"
 
 namespace engine {
 
-class AssetBundle {
+class AssetBundle : public Object {
 public:
     ~AssetBundle();
     AssetBundle(const AssetBundle&) = delete;
@@ -36,8 +37,9 @@ public:
     static std::shared_ptr<AssetBundle> FindLoaded(const std::string& name);
     static std::vector<std::string> GetAllLoadedAssetBundleNames();
 
-    // The bundle's own name (its key, written by the packer).
+    // The bundle's own name (its key, written by the packer), also its object name.
     const std::string& name() const { return name_; }
+    static void bindMembers(ClassBinder<AssetBundle>& b);
     bool isUnloaded() const { return unloaded_; }
     bool Contains(const std::string& assetName) const;
     std::vector<AssetKey> GetAllAssetKeys() const;

@@ -110,7 +110,8 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view json, std
 }
 
 void ObjectTemplate::bindMembers(ClassBinder<ObjectTemplate>& b) {
-    b.method("Instantiate", &ObjectTemplate::InstantiateAtRoot).method("Instantiate", &ObjectTemplate::Instantiate);
+    b.method("Instantiate", &ObjectTemplate::InstantiateAtRoot).method("Instantiate", &ObjectTemplate::Instantiate)
+        .args("parent");
 }
 
 NH_REGISTER_CLASS(ObjectTemplate, "Engine.ObjectTemplate", Asset);

@@ -17,7 +17,8 @@ NH_REGISTER_CLASS(AudioSource, "Engine.AudioSource", Behaviour);
 NH_REGISTER_CLASS(AudioListener, "Engine.AudioListener", Behaviour);
 
 void AudioListener::bindMembers(ClassBinder<AudioListener>& b) {
-    b.staticMethod("get_volume", &AudioListener::volume).staticMethod("set_volume", &AudioListener::setVolume);
+    b.staticMethod("get_volume", &AudioListener::volume).staticMethod("set_volume", &AudioListener::setVolume)
+        .args("volume");
 }
 
 void AudioSource::bindMembers(ClassBinder<AudioSource>& b) {
@@ -36,7 +37,7 @@ void AudioSource::bindMembers(ClassBinder<AudioSource>& b) {
         .method("Stop", &AudioSource::Stop)
         .method("Pause", &AudioSource::Pause)
         .method("UnPause", &AudioSource::UnPause)
-        .method("PlayOneShot", &AudioSource::PlayOneShotObject);
+        .method("PlayOneShot", &AudioSource::PlayOneShotObject).args("clip", "volumeScale");
 }
 
 namespace {

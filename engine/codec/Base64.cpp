@@ -12,7 +12,13 @@ std::string base64Encode(std::string_view bytes) {
     return out;
 }
 
-std::optional<std::string> base64Decode(std::string_view text) {
+std::optional<std::string> base64Decode(std::string_view input) {
+    // White space between the characters is ignored, as the runtime's
+    // standard decoder does (Base64 wrapped into lines).
+    std::string text;
+    text.reserve(input.size());
+    for (const char c : input)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') text.push_back(c);
     // EVP_DecodeBlock skips leading blanks and ignores padding in odd places;
     // check the form first so only canonical Base64 passes.
     if (text.size() % 4 != 0) return std::nullopt;

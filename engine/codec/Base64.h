@@ -1,5 +1,6 @@
 // Base64 text coding (standard alphabet, '=' padding, no line breaks) on
-// OpenSSL's coder. Decoding refuses anything that is not canonical Base64.
+// OpenSSL's coder. Decoding skips white space (blanks, tabs, line breaks)
+// and refuses anything else that is not canonical Base64.
 #pragma once
 
 #include <cstdint>

@@ -58,7 +58,7 @@ Component* GameObject::AddComponentByName(const std::string& className) {
     return added;
 }
 
-void GameObject::bindMembers(ClassBinder<GameObject>& b) { b.method("AddComponent", &GameObject::AddComponentByName); }
+void GameObject::bindMembers(ClassBinder<GameObject>& b) { b.method("AddComponent", &GameObject::AddComponentByName).args("className"); }
 
 NH_REGISTER_CLASS(GameObject, "Engine.GameObject", Object);
 
@@ -117,14 +117,14 @@ void DontDestroyOnLoad(Object* object) { Engine::current().dontDestroyOnLoad(obj
 namespace {
 struct GameObjectMembers {
     static void bindMembers(ClassBinder<GameObject>& b) {
-        b.staticMethod("Create", +[](const std::string& name) { return GameObject::Create(name); }).bind();
-        b.staticMethod("Find", &GameObject::Find).bind();
-        b.staticMethod("FindWithTag", &GameObject::FindWithTag).bind();
+        b.staticMethod("Create", +[](const std::string& name) { return GameObject::Create(name); }).args("name").bind();
+        b.staticMethod("Find", &GameObject::Find).args("nameOrPath").bind();
+        b.staticMethod("FindWithTag", &GameObject::FindWithTag).args("tag").bind();
         b.property("transform", &GameObject::transform, nullptr).bind();
         b.property("activeSelf", &GameObject::activeSelf, nullptr).bind();
         b.property("activeInHierarchy", &GameObject::activeInHierarchy, nullptr).bind();
         b.property("tag", &GameObject::tag, &GameObject::setTag).bind();
-        b.method("SetActive", &GameObject::SetActive).bind();
+        b.method("SetActive", &GameObject::SetActive).args("value").bind();
     }
 };
 }  // namespace

@@ -33,7 +33,7 @@ struct TimeMembers {
         b.staticMethod("get_time", &Time::time).bind();
         b.staticMethod("get_unscaledTime", &Time::unscaledTime).bind();
         b.staticMethod("get_timeScale", &Time::timeScale).bind();
-        b.staticMethod("set_timeScale", &Time::setTimeScale).bind();
+        b.staticMethod("set_timeScale", &Time::setTimeScale).args("scale").bind();
         b.staticMethod("get_frameCount", &Time::frameCount).bind();
         b.staticMethod("get_realtimeSinceStartup", &Time::realtimeSinceStartup).bind();
     }

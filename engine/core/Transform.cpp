@@ -105,11 +105,11 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 void Transform::bindMembers(ClassBinder<Transform>& b) {
     b.method("GetSiblingIndex", &Transform::GetSiblingIndex).bind();
     b.method("SetAsLastSibling", &Transform::SetAsLastSibling).bind();
-    b.method("SetParent", &Transform::SetParent).bind();
-    b.method("GetChild", &Transform::GetChild).bind();
-    b.method("Find", &Transform::Find).bind();
-    b.method("TransformPoint", &Transform::TransformPoint).bind();
-    b.method("InverseTransformPoint", &Transform::InverseTransformPoint).bind();
+    b.method("SetParent", &Transform::SetParent).args("parent", "worldPositionStays").bind();
+    b.method("GetChild", &Transform::GetChild).args("index").bind();
+    b.method("Find", &Transform::Find).args("path").bind();
+    b.method("TransformPoint", &Transform::TransformPoint).args("local").bind();
+    b.method("InverseTransformPoint", &Transform::InverseTransformPoint).args("world").bind();
     b.property("parent", &Transform::parent, nullptr).bind();
     b.property("childCount", &Transform::childCount, nullptr).bind();
     b.property("path", &Transform::path, nullptr).bind();

@@ -38,14 +38,14 @@ struct InputMembers {
     static void bindMembers(ClassBinder<InputMembers>& b) {
         b.staticMethod("get_mousePosition", &Input::mousePosition).bind();
         b.staticMethod("get_mouseScrollDelta", &Input::mouseScrollDelta).bind();
-        b.staticMethod("GetAxis", &Input::GetAxis).bind();
-        b.staticMethod("GetMouseButton", &Input::GetMouseButton).bind();
-        b.staticMethod("GetMouseButtonDown", &Input::GetMouseButtonDown).bind();
-        b.staticMethod("GetMouseButtonUp", &Input::GetMouseButtonUp).bind();
+        b.staticMethod("GetAxis", &Input::GetAxis).args("name").bind();
+        b.staticMethod("GetMouseButton", &Input::GetMouseButton).args("button").bind();
+        b.staticMethod("GetMouseButtonDown", &Input::GetMouseButtonDown).args("button").bind();
+        b.staticMethod("GetMouseButtonUp", &Input::GetMouseButtonUp).args("button").bind();
         b.staticMethod("get_touchCount", &Input::touchCount).bind();
         b.staticMethod("get_touchSupported", &Input::touchSupported).bind();
         b.staticMethod("get_multiTouchEnabled", &Input::multiTouchEnabled).bind();
-        b.staticMethod("set_multiTouchEnabled", &Input::setMultiTouchEnabled).bind();
+        b.staticMethod("set_multiTouchEnabled", &Input::setMultiTouchEnabled).args("enabled").bind();
     }
 };
 }  // namespace

@@ -36,8 +36,10 @@ namespace {
 // Euler order; the arithmetic is managed (script/managed/Math.cs).
 struct QuaternionMembers {
     static void bindMembers(ClassBinder<QuaternionMembers>& b) {
-        b.staticMethod("Euler", +[](float x, float y, float z) { return Quaternion::euler(x, y, z); }).bind();
-        b.staticMethod("ToEuler", +[](Quaternion q) { return q.eulerAngles(); }).bind();
+        b.staticMethod("Euler", +[](float x, float y, float z) { return Quaternion::euler(x, y, z); })
+            .args("x", "y", "z")
+            .bind();
+        b.staticMethod("ToEuler", +[](Quaternion q) { return q.eulerAngles(); }).args("q").bind();
     }
 };
 }  // namespace

@@ -75,11 +75,11 @@ struct ScreenMembers {
         b.staticMethod("get_width", &Screen::width).bind();
         b.staticMethod("get_height", &Screen::height).bind();
         b.staticMethod("get_fullScreen", &Screen::fullScreen).bind();
-        b.staticMethod("SetResolution", &Screen::SetResolution).bind();
+        b.staticMethod("SetResolution", &Screen::SetResolution).args("width", "height", "fullScreen").bind();
         b.staticMethod("get_orientation", &Screen::orientation).bind();
-        b.staticMethod("set_orientation", &Screen::setOrientation).bind();
+        b.staticMethod("set_orientation", &Screen::setOrientation).args("orientation").bind();
         b.staticMethod("get_sleepTimeout", &Screen::sleepTimeout).bind();
-        b.staticMethod("set_sleepTimeout", &Screen::setSleepTimeout).bind();
+        b.staticMethod("set_sleepTimeout", &Screen::setSleepTimeout).args("timeout").bind();
     }
 };
 }  // namespace

@@ -42,6 +42,8 @@ struct FieldInfo {
     ManagedType type;
     Exposure exposure = Exposure::Reflected;
     WireCall wireGet, wireSet;  // empty when the type has no wire form
+    std::string summary;        // one line for gameplay developers (doc())
+    bool sceneData = false;     // set by scene data, no typed gameplay member (sceneData())
 };
 
 // A field with its by-name accessors (the rest is filled in by the binder).
@@ -63,8 +65,10 @@ struct MethodInfo {
     std::function<std::optional<Variant>(Object*, std::span<const Variant>)> call;
     ManagedType result;
     std::vector<ManagedType> params;
+    std::vector<std::string> paramNames;  // args(); one per parameter
     Exposure exposure = Exposure::Reflected;
     WireCall wire;
+    std::string summary;  // one line for gameplay developers (doc())
 };
 
 struct ClassInfo {
@@ -223,6 +227,40 @@ public:
     ClassBinder& bind() { return expose(Exposure::Bound); }
     // The member declared last has a hand-written managed counterpart.
     ClassBinder& handWritten() { return expose(Exposure::HandWritten); }
+    // The parameter names of the method declared last, as gameplay code sees them.
+    template <class... Names>
+    ClassBinder& args(const Names&... names) {
+        if (lastMethod_) lastMethod_->paramNames = {std::string(names)...};
+        return *this;
+    }
+    // A one-line summary of the member declared last, carried into the
+    // managed API's documentation.
+    ClassBinder& doc(std::string summary) {
+        if (lastField_) lastField_->summary = std::move(summary);
+        else if (lastMethod_) lastMethod_->summary = std::move(summary);
+        return *this;
+    }
+    // A member whose managed counterpart is written by hand because its
+    // parameters (callbacks, generics) have no by-name form; declared here
+    // so that coverage and documentation see it. Not callable by name.
+    ClassBinder& declared(const std::string& name, bool isStatic, ManagedType result,
+                          std::vector<ManagedType> params) {
+        MethodInfo m;
+        m.name = name;
+        m.argCount = static_cast<int>(params.size());
+        m.isStatic = isStatic;
+        m.call = [](Object*, std::span<const Variant>) -> std::optional<Variant> { return std::nullopt; };
+        m.result = std::move(result);
+        m.params = std::move(params);
+        m.exposure = Exposure::HandWritten;
+        return addMethod(std::move(m));
+    }
+    // The field declared last is for scene data (references by path, event
+    // calls, sprite names): gameplay code reaches it only as the raw value.
+    ClassBinder& sceneData() {
+        if (lastField_) lastField_->sceneData = true;
+        return *this;
+    }
     // The managed class has no instances.
     ClassBinder& staticClass() {
         info_.isStatic = true;
@@ -309,7 +347,11 @@ private:
                     if constexpr (std::is_void_v<R>) call(o, fromWire<std::decay_t<A>>(a)...);
                     else return toWire<std::decay_t<R>>(call(o, fromWire<std::decay_t<A>>(a)...));
                 });
-        auto it = info_.methods.emplace(name, std::move(m));
+        return addMethod(std::move(m));
+    }
+
+    ClassBinder& addMethod(MethodInfo m) {
+        auto it = info_.methods.emplace(m.name, std::move(m));
         info_.methodOrder.push_back(&it->second);
         lastMethod_ = &it->second;
         lastField_ = nullptr;

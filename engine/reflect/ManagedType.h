@@ -29,6 +29,9 @@ struct ManagedType {
     // which objectType names (resolved through the registry).
     std::string name;
     std::type_index objectType = typeid(void);
+    // A value that crosses as its scene text (curves, ramps, ...): typed for
+    // scene data, not for gameplay code.
+    bool sceneText = false;
 };
 
 namespace wire {
@@ -150,7 +153,7 @@ ManagedType managedType() {
     else if constexpr (IsShared<D>::value) return {"", typeid(typename IsShared<D>::type)};
     else if constexpr (IsSharedList<D>::value) return {"[]", typeid(typename IsSharedList<D>::type)};
     else if constexpr (std::is_convertible_v<D, std::string>) return {"string"};
-    else return {"string"};  // other scene-text values cross as their text
+    else return {"string", typeid(void), true};  // other scene-text values cross as their text
 }
 
 template <class R, class... A>

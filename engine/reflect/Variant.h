@@ -99,7 +99,9 @@ Object* resolveObjectAs(Object* object, const std::type_info& wanted, void* (*ca
 template <class T>
 std::optional<T> fromVariant(const Variant& v) {
     using D = std::decay_t<T>;
-    if constexpr (HasSceneText<D>) {
+    if constexpr (std::is_same_v<D, Variant>) {
+        return v;  // a value of any kind (Util's conversions)
+    } else if constexpr (HasSceneText<D>) {
         if (auto* s = std::get_if<std::string>(&v)) return SceneText<D>::parse(*s);
         // Scene data hands flat arrays of numbers over as their texts.
         if (auto* list = std::get_if<StringList>(&v)) return SceneText<D>::parse(sceneArrayText(*list));

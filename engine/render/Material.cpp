@@ -112,12 +112,24 @@ namespace {
 struct MaterialMembers {
     static void bindMembers(ClassBinder<Material>& b) {
         b.property("renderQueue", &Material::renderQueue, &Material::setRenderQueue).bind();
-        b.method("SetFloat", static_cast<void (Material::*)(const std::string&, float)>(&Material::SetFloat)).bind();
-        b.method("GetFloat", static_cast<float (Material::*)(const std::string&) const>(&Material::GetFloat)).bind();
-        b.method("SetVector", static_cast<void (Material::*)(const std::string&, Vector4)>(&Material::SetVector)).bind();
-        b.method("GetVector", static_cast<Vector4 (Material::*)(const std::string&) const>(&Material::GetVector)).bind();
-        b.method("SetColor", static_cast<void (Material::*)(const std::string&, Color)>(&Material::SetColor)).bind();
-        b.method("GetColor", static_cast<Color (Material::*)(const std::string&) const>(&Material::GetColor)).bind();
+        b.method("SetFloat", static_cast<void (Material::*)(const std::string&, float)>(&Material::SetFloat))
+            .args("name", "value")
+            .bind();
+        b.method("GetFloat", static_cast<float (Material::*)(const std::string&) const>(&Material::GetFloat))
+            .args("name")
+            .bind();
+        b.method("SetVector", static_cast<void (Material::*)(const std::string&, Vector4)>(&Material::SetVector))
+            .args("name", "value")
+            .bind();
+        b.method("GetVector", static_cast<Vector4 (Material::*)(const std::string&) const>(&Material::GetVector))
+            .args("name")
+            .bind();
+        b.method("SetColor", static_cast<void (Material::*)(const std::string&, Color)>(&Material::SetColor))
+            .args("name", "color")
+            .bind();
+        b.method("GetColor", static_cast<Color (Material::*)(const std::string&) const>(&Material::GetColor))
+            .args("name")
+            .bind();
     }
 };
 }  // namespace

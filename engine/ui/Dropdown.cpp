@@ -116,7 +116,7 @@ void Dropdown::bindMembers(ClassBinder<Dropdown>& b) {
     b.field("captionText", &Dropdown::captionText);
     b.field("captionImage", &Dropdown::captionImage);
     b.field("itemHeight", &Dropdown::itemHeight);
-    b.method("AddOptions", &Dropdown::AddOptions);
+    b.method("AddOptions", &Dropdown::AddOptions).args("texts");
     b.method("ClearOptions", &Dropdown::ClearOptions);
     b.method("RefreshShownValue", &Dropdown::RefreshShownValue);
     b.method("Show", &Dropdown::Show);

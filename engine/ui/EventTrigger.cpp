@@ -19,7 +19,8 @@ void EventTrigger::bindMembers(ClassBinder<EventTrigger>& b) {
     b.field("target", &EventTrigger::target);
     static const char* names[] = {"pointerEnter", "pointerExit", "pointerDown", "pointerUp",
                                   "pointerClick", "beginDrag",   "drag",        "endDrag"};
-    for (int i = 0; i < static_cast<int>(EventTriggerType::Count); ++i)
+    // The method names scene data wires; gameplay code adds listeners (AddListener).
+    for (int i = 0; i < static_cast<int>(EventTriggerType::Count); ++i) {
         b.custom(
             names[i], [i](EventTrigger* t) { return Variant(t->methods[i]); },
             [i](EventTrigger* t, const Variant& v) {
@@ -28,6 +29,8 @@ void EventTrigger::bindMembers(ClassBinder<EventTrigger>& b) {
                 t->methods[i] = *s;
                 return true;
             });
+        b.sceneData();
+    }
 }
 
 NH_REGISTER_CLASS(EventTrigger, "Engine.UI.EventTrigger", Behaviour);

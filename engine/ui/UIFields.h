@@ -65,6 +65,7 @@ void bindEvent(ClassBinder<T>& b, const std::string& name, UIEvent<A...> T::*mem
     b.custom(
         name, [member](T* o) { return persistentCallsToVariant((o->*member).persistent); },
         [member](T* o, const Variant& v) { return persistentCallsFromVariant(v, (o->*member).persistent); });
+    b.sceneData();  // the persistent calls scene data wires; gameplay code adds listeners
 }
 
 }  // namespace engine::ui

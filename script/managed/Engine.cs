@@ -49,6 +49,8 @@ public partial class Behaviour : Component {
 
 public partial class GameObject : Object {
     public T AddComponent<T>() where T : Behaviour, new() {
+        // A shell class is made by the shell, by its registered name.
+        if (typeof(T).Assembly == typeof(Object).Assembly) return AddComponent(typeof(T).FullName) as T;
         var component = new T();
         Bridge.AddScriptComponent(m_id, component);
         return component;
@@ -71,6 +73,17 @@ public static class Bridge {
     public static T To<T>(object v) {
         if (v == null) return default(T);
         if (v is T) return (T)v;
+        // Numbers as the declared type without the general conversion (the
+        // type tests fold away in each value-type instantiation).
+        if (v is long) {
+            long l = (long)v;
+            if (typeof(T) == typeof(int)) return (T)(object)checked((int)l);
+            if (typeof(T) == typeof(float)) return (T)(object)(float)l;
+            if (typeof(T) == typeof(double)) return (T)(object)(double)l;
+        } else if (v is double) {
+            double d = (double)v;
+            if (typeof(T) == typeof(float)) return (T)(object)(float)d;
+        }
         string text = v as string;
         string[] list = v as string[];
         if (list != null) text = "[" + string.Join(", ", list) + "]";
@@ -189,6 +202,9 @@ public static class Bridge {
     [MethodImpl(MethodImplOptions.InternalCall)] public static extern object GetComponent(long gameObject, string typeName, Type type);
     // Implemented by the shell's scene-component adaptor.
     [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddScriptComponent(long gameObject, Behaviour component);
+    // The index-th script component of a scene object (null past the last), and its destruction at the end of the frame.
+    [MethodImpl(MethodImplOptions.InternalCall)] internal static extern object ScriptComponent(long gameObject, int index);
+    [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void DestroyScriptComponent(long gameObject, int index);
 }
 
 }

@@ -3,6 +3,7 @@
 // (bindgen.py). Every class that registers itself with NH_REGISTER_CLASS is
 // in it with its members' managed signatures and exposure; nothing else is
 // read, so the declaration next to each class is the only source.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -44,7 +45,10 @@ json dumpClass(const engine::ClassInfo& c) {
                           {"set", static_cast<bool>(f->set)},
                           {"exposure", exposure(f->exposure)},
                           {"wireGet", f->wireGet.signature},
-                          {"wireSet", f->wireSet.signature}});
+                          {"wireSet", f->wireSet.signature},
+                          {"summary", f->summary},
+                          {"sceneData", f->sceneData},
+                          {"sceneText", f->type.sceneText}});
     }
     out["fields"] = fields;
     json methods = json::array();
@@ -55,6 +59,11 @@ json dumpClass(const engine::ClassInfo& c) {
                            {"static", m->isStatic},
                            {"result", typeName(m->result)},
                            {"params", params},
+                           {"paramNames", m->paramNames},
+                           {"summary", m->summary},
+                           {"sceneText", m->result.sceneText ||
+                                             std::any_of(m->params.begin(), m->params.end(),
+                                                         [](const engine::ManagedType& p) { return p.sceneText; })},
                            {"exposure", exposure(m->exposure)},
                            {"wire", m->wire.signature}});
     }

@@ -10,9 +10,10 @@ with its managed signature and exposure:
     reflect  the C# member calls the member by name through Engine.Bridge.
     hand     the C# member is written by hand (<folder>/managed/*.cs).
 
-Static registry methods named get_X / set_X become C# properties. Value types
-(vectors, quaternion, colour) cross only through bindings: a reflected
-member of such a type is an error, as is a bound member without a wire form.
+Static registry methods named get_X / set_X become C# properties. A bound
+member without a wire form is an error, and so is a generated method whose
+declaration names no parameters (args(...)): the names and the one-line
+summaries (doc(...)) go into the C# and from there into GameWork.xml.
 """
 import argparse
 import json
@@ -45,6 +46,15 @@ class Error(Exception):
 
 def ident(name):
     return "@" + name if name in CS_KEYWORDS else name
+
+
+def xml(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def summary(member):
+    text = member.get("summary") or ""
+    return ["/// <summary>%s</summary>" % xml(text)] if text else []
 
 
 def cs_type(t):
@@ -112,6 +122,7 @@ class Gen:
             if f["name"] in seen:
                 continue
             seen.add(f["name"])
+            body.extend(summary(f))
             body.extend(self.cs_property(c, f["name"], f["type"], f["static"], f["get"], f["set"], f["exposure"],
                                          f["wireGet"], f["wireSet"], "field"))
         props = {}
@@ -128,6 +139,7 @@ class Gen:
             if any_m["exposure"] == "hand":
                 continue
             t = g["result"] if g else s["params"][0]
+            body.extend(summary(g if g and g.get("summary") else any_m))
             body.extend(self.cs_property(c, p, t, True, bool(g), bool(s), any_m["exposure"],
                                          g["wire"] if g else "", s["wire"] if s else "", "method"))
         signatures = set()
@@ -145,6 +157,7 @@ class Gen:
                 raise Error("%s.%s: a method and a field of one name" % (c["name"], m["name"]))
             if m["name"] == short:
                 raise Error("%s.%s: a member may not be named like its class" % (c["name"], m["name"]))
+            body.extend(summary(m))
             body.extend(self.cs_method(c, m, len([k for k in signatures if k[0] == m["name"]])))
         lines = []
         if ns:
@@ -174,7 +187,10 @@ class Gen:
         for p in m["params"]:
             self.check_value(c, m["name"], p, m["exposure"])
         st = "static " if m["static"] else ""
-        names = ["a%d" % i for i in range(len(m["params"]))]
+        names = [ident(n) for n in m.get("paramNames") or []]
+        if len(names) != len(m["params"]):
+            raise Error("%s.%s: the declaration names %d of its %d parameters (args(...))" % (
+                c["name"], m["name"], len(names), len(m["params"])))
         params = ", ".join("%s %s" % (cs_type(t), n) for t, n in zip(m["params"], names))
         ret = cs_type(m["result"])
         name = ident(m["name"])
@@ -193,7 +209,7 @@ class Gen:
 
     def cs_icall(self, static, decl, iname, sig, params, result):
         ext = "[MethodImpl(MethodImplOptions.InternalCall)] static extern "
-        ip = [] if static else ["long self"]
+        ip = [] if static else ["long __self"]
         args = [] if static else ["m_id"]
         for (t, n), w in zip(params, sig[1:]):
             if w in VALUE_CPP:
@@ -210,8 +226,8 @@ class Gen:
                 args.append(n)
         r = sig[0]
         if r in VALUE_CPP:
-            ip.append("out %s r" % cs_type(result))
-            body = "%s r; %s(%s); return r;" % (cs_type(result), iname, ", ".join(args + ["out r"]))
+            ip.append("out %s __r" % cs_type(result))
+            body = "%s __r; %s(%s); return __r;" % (cs_type(result), iname, ", ".join(args + ["out __r"]))
             iret = "void"
         elif r == "v":
             body = "%s(%s);" % (iname, ", ".join(args))

@@ -10,6 +10,7 @@
 #include "engine/assets/AssetPayload.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/ImageCodec.h"
+#include "engine/codec/CaseMapping.h"
 #include "engine/ui/Text.h"
 #include "startup/Util.h"
 #include "tests/support/DevServerProcess.h"
@@ -140,6 +141,26 @@ TEST_F(ResourceManagerTest, RepeatedLoadsStillReopenClosedOrMissingDependencies)
     EXPECT_EQ(rm().LoadTexture("UI/MAIN", "hero"), rm().LoadTexture("ui/main", "hero"));
 }
 
+TEST_F(ResourceManagerTest, BundleKeysLowerCaseEveryLetterAsTheInvariantCultureDoes) {
+    // Keys show in the dependency error of a load before the manifest is read.
+    const struct {
+        const char* name;
+        const char* key;
+    } cases[] = {
+        {"UI/Ä", "ui/ä.unity3d"},
+        {"Ωmega/ΣΤΟΑ", "ωmega/στοα.unity3d"},
+        {"ЖИЛЬЁ/Main", "жильё/main.unity3d"},
+        {"热更/ÉTÉ.UNITY3D", "热更/été.unity3d"},       // the extension compared after lower-casing
+        {"bad\xFF/X", "bad\xFF/x.unity3d"},           // bytes that are not UTF-8 stay
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rm().LoadTexture(c.name, "a"), nullptr);
+        EXPECT_TRUE(expectedError(std::string("加载了错误的依赖abName:") + c.key)) << c.name;
+        EXPECT_TRUE(expectedError(std::string("加载资源失败！abName:") + c.key)) << c.name;
+    }
+    EXPECT_EQ(engine::toLowerInvariant("ÀÉÎÕÜ ÇÑ İ"), "àéîõü çñ i");
+}
+
 TEST_F(ResourceManagerTest, FailuresLogTheirTextsAndGiveNone) {
     // No manifest yet: every load fails with the dependency text.
     EXPECT_EQ(rm().LoadTexture("ui/main", "hero"), nullptr);
@@ -147,7 +168,7 @@ TEST_F(ResourceManagerTest, FailuresLogTheirTextsAndGiveNone) {
     EXPECT_TRUE(expectedError("加载资源失败！abName:ui/main.unity3d"));
     EXPECT_FALSE(rm().LoadSprites("ui/main", {"a"}).has_value());
 
-    rm().Initialize("no.manifest", [this] { ++inits_; });
+    EXPECT_FALSE(rm().Initialize("no.manifest", [this] { ++inits_; }));
     EXPECT_EQ(inits_, 0);
     EXPECT_TRUE(expectedError("no.manifest"));
     init();  // still possible after the failed one

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "city/GameFuncs.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Application.h"
@@ -110,6 +112,37 @@ TEST_F(ShellApiTest, WrappersFollowTheirShellObjects) {
     engine::DestroyImmediate(native);
     EXPECT_EQ(call("AfterDestroy"), "gone");
     EXPECT_EQ(script::ScriptDomain::UnwrapNative(go), nullptr);
+}
+
+TEST_F(ShellApiTest, GameplayMembersAreTypedAndAgreeWithTheShell) {
+    const std::string rows = call("Typed");
+    const std::string expected[] = {
+        "Int=8i", "Long=40L", "Float=1.5f", "Random=1i", "RandomF=2f",
+        "Add=True", "Get=True", "GetT=True", "ChildT=C", "PeerT=D",
+        "IsNull=False True False", "IsType=True True", "B64=foobar True []",
+        "Init=Exception", "InitOK=False", "Assets=True True True",
+        // GameFuncs against the shell's own arithmetic
+        "GameFuncs=" + [] {
+            auto v = [](float x) { return std::string(x == 0 ? "0" : x == 1.3f ? "1.3" : x == 2.6f ? "2.6" : "47") + "f"; };
+            const engine::Vector3 u = GameFuncs::GetU3DPos(0, 0), u2 = GameFuncs::GetU3DPos(engine::Vector2{0.5f, 0.5f});
+            const engine::Vector2 back = GameFuncs::GetPos(GameFuncs::GetID(47, 47));
+            return v(u.x) + "," + v(u.y) + "," + v(u.z) + " " + v(u2.x) + "," + v(u2.y) + "," + v(u2.z) + " 0f,0f " +
+                   std::to_string(GameFuncs::GetID(47, 47)) + "i " + v(back.x) + "," + v(back.y);
+        }(),
+        "Camera=0f,0f 0f,0f,0f", "ImageAnimation=2 True True", "CityMover=1 True False 0f,0f",
+        "BuildEffect=1f,2f,3f",
+        "Heat=1.5f 2.5f 4i 1 True 7 1 2 0.5f",
+    };
+    std::string want;
+    for (const std::string& r : expected) want += (want.empty() ? "" : ";") + r;
+    EXPECT_EQ(rows, want);
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "数据解析错误"), 1u);
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "ResourceManager.Initialize: cannot open"), 2u);
+    expectError("数据解析错误");
+    expectError("ResourceManager.Initialize: cannot open");
+    expectError("加载资源失败！abName为空");
+    expectError("加载了错误的依赖abName:none.unity3d");
+    expectError("tragetList = null 不能移动！");
 }
 
 TEST_F(ShellApiTest, TheGeneralUtilitiesAreReachedByName) {

@@ -21,8 +21,11 @@ def field(name, type_, exposure="reflect", static=False, wire="", set_=True):
             "wireGet": wire, "wireSet": ("v" + wire) if wire and set_ else ""}
 
 
-def method(name, result, params, exposure="reflect", static=False, wire=""):
-    return {"name": name, "result": result, "params": params, "static": static, "exposure": exposure, "wire": wire}
+def method(name, result, params, exposure="reflect", static=False, wire="", names=None, summary=""):
+    if names is None:
+        names = ["p%d" % i for i in range(len(params))]
+    return {"name": name, "result": result, "params": params, "static": static, "exposure": exposure, "wire": wire,
+            "paramNames": names, "summary": summary}
 
 
 def cls(name, base=None, static=False, fields=(), methods=(), construct=None):
@@ -45,25 +48,26 @@ class BindgenTest(unittest.TestCase):
     def test_each_exposure(self):
         rc, err, (cs, cpp) = run([
             cls("GameWork.Util", static=True, methods=[
-                method("Log", "void", ["string"], "bind", True, "vs"),
+                method("Log", "void", ["string"], "bind", True, "vs", ["text"], "Writes text to the log & more."),
                 method("get_DataPath", "string", [], "bind", True, "s"),
                 method("GetTime", "long", [], "reflect", True),
                 method("Custom", "void", ["object"], "hand", True)]),
             cls("GameWork.Box", "Engine.Behaviour", construct="bind",
                 fields=[field("size", "Engine.Vector3", "bind", wire="3"), field("label", "string"),
                         field("spot", "Engine.Vector2")],
-                methods=[method("Weigh", "float", ["int", "Engine.Transform"], "bind", False, "fio"),
+                methods=[method("Weigh", "float", ["int", "Engine.Transform"], "bind", False, "fio", ["count", "object"]),
                          method("Weigh", "float", ["string"], "bind", False, "fs"),
                          method("base", "Engine.Transform", [], "reflect")]),
         ])
         self.assertEqual(rc, 0, err)
         for expected in [
             # bound: an internal call per overload, values by reference, shell objects by id
-            "public static void Log(string a0) { __Log_1(a0); }",
+            # parameter names and the summary from the declaration
+            "/// <summary>Writes text to the log &amp; more.</summary>\n    public static void Log(string text) { __Log_1(text); }",
             "public static string DataPath { get { return __get_DataPath(); } }",
-            "public float Weigh(int a0, global::Engine.Transform a1) { return __Weigh_1(m_id, a0, global::Engine.Bridge.Id(a1)); }",
-            "static extern float __Weigh_2(long self, string a0);",
-            "get { global::Engine.Vector3 r; __get_size(m_id, out r); return r; }",
+            "public float Weigh(int count, global::Engine.Transform @object) { return __Weigh_1(m_id, count, global::Engine.Bridge.Id(@object)); }",
+            "static extern float __Weigh_2(long __self, string p0);",
+            "get { global::Engine.Vector3 __r; __get_size(m_id, out __r); return __r; }",
             "set { __set_size(m_id, ref value); }",
             # reflected: by name, value types as their text, keywords escaped
             'return global::Engine.Bridge.To<long>(global::Engine.Bridge.CallStatic("GameWork.Util", "GetTime", new object[] {}));',
@@ -90,6 +94,8 @@ class BindgenTest(unittest.TestCase):
              "A.B.x: a method and a field of one name"),
             ([cls("A.B", "Engine.Object", methods=[method("B", "void", [])])],
              "A.B.B: a member may not be named like its class"),
+            ([cls("A.B", "Engine.Object", methods=[method("Run", "void", ["int", "int"], names=["a"])])],
+             "A.B.Run: the declaration names 1 of its 2 parameters"),
         ]:
             with self.subTest(message=message):
                 rc, err, _ = run(classes)

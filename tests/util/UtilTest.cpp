@@ -31,9 +31,9 @@ TEST_F(UtilTest, ConversionsRoundHalvesToEven) {
         {Variant{int64_t{42}}, 42, 42.0f},
         {Variant{true}, 1, 1.0f},
         {Variant{std::string("-17")}, -17, -17.0f},
-        {Variant{std::string(" 8 ")}, 8, 0.0f},  // Float refuses the blanks
+        {Variant{std::string(" 8 ")}, 8, 8.0f},  // blanks and a '+' as the standard parsers take them
+        {Variant{std::string("\t+12\n")}, 12, 12.0f},
     };
-    expectError("Util.Float: \" 8 \" is not a number");
     for (const auto& c : cases) {
         EXPECT_EQ(Util::Int(c.in), c.asInt);
         EXPECT_FLOAT_EQ(Util::Float(c.in), c.asFloat);
@@ -47,6 +47,12 @@ TEST_F(UtilTest, UnconvertibleValuesGiveZeroWithAnError) {
     EXPECT_EQ(Util::Int(Variant{1e300}), 0);
     EXPECT_EQ(Util::Float(Variant{std::string("abc")}), 0.0f);
     EXPECT_EQ(errorLines().size(), 4u);
+    EXPECT_FLOAT_EQ(Util::Float(Variant{std::string(" +1.5 ")}), 1.5f);
+    for (const char* bad : {"+-1", "++1", "+", "  "}) {
+        EXPECT_EQ(Util::Int(Variant{std::string(bad)}), 0) << bad;
+        EXPECT_EQ(Util::Float(Variant{std::string(bad)}), 0.0f) << bad;
+    }
+    EXPECT_EQ(errorLines().size(), 12u);
 }
 
 TEST_F(UtilTest, RandomRangesAndSeeding) {
@@ -112,11 +118,28 @@ TEST_F(UtilTest, Base64RoundTripAndMalformedInput) {
     const std::string texts[] = {"", "f", "fo", "foo", "foob", "热更资源版本"};
     for (const std::string& t : texts) EXPECT_EQ(Util::Base64Decode(Util::Base64Encode(t)), t);
     EXPECT_EQ(Util::Base64Encode("foob"), "Zm9vYg==");
-    for (const char* bad : {"Zm9vYg=", "Zm9v!g==", "Zm=vYg==", " Zm9v", "Zm9vYg==Zm9v"}) {
+    for (const char* bad : {"Zm9vYg=", "Zm9v!g==", "Zm=vYg==", "Zm9vYg==Zm9v"}) {
         EXPECT_EQ(Util::Base64Decode(bad), "") << bad;
     }
-    EXPECT_EQ(log_.count(engine::LogLevel::Error, "数据解析错误"), 5u);
+    EXPECT_EQ(log_.count(engine::LogLevel::Error, "数据解析错误"), 4u);
     expectError("数据解析错误");
+}
+
+TEST_F(UtilTest, Base64DecodeTakesWrappedTextAndGivesWellFormedUtf8) {
+    // White space between groups, as wrapped Base64 carries it.
+    EXPECT_EQ(Util::Base64Decode(" Zm9v\r\nYmFy\n\tYg= =\n"), "foobarb");
+    // Bytes that are not UTF-8 become U+FFFD, one per maximal ill-formed part.
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        std::string bytes, text;
+    } cases[] = {
+        {"a\xFF" "b", "a" + fffd + "b"},
+        {"\xE7\x83", fffd},                              // a cut-off sequence
+        {"\xE7\x83\xAD\xC0\xAF", "\xE7\x83\xAD" + fffd + fffd},  // an over-long form
+        {"\xED\xA0\x80", fffd + fffd + fffd},              // a surrogate
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Util::Base64Decode(Util::Base64Encode(c.bytes)), c.text);
 }
 
 }  // namespace

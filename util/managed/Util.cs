@@ -1,6 +1,7 @@
 // The members of GameWork.Util whose values the by-name path does not carry
 // as they are: a ray goes in as its parts, a hit record and a list of texts
-// come back piece by piece. Also the ray and hit records themselves.
+// come back piece by piece; the generic lookups, the tests on plain objects
+// and the Base64 coders' null text. Also the ray and hit records themselves.
 using System.Collections.Generic;
 using System.Globalization;
 using Engine;
@@ -35,6 +36,64 @@ public class HitInfo {
 namespace GameWork {
 
 public static partial class Util {
+    /// <summary>The first T component of the object at the path subnode below go, or null.</summary>
+    public static T Get<T>(GameObject go, string subnode) where T : Component {
+        GameObject found = Child(go, subnode);
+        return found == null ? null : found.GetComponent<T>();
+    }
+    /// <summary>The first T component of the object at the path subnode below the transform go, or null.</summary>
+    public static T Get<T>(Transform go, string subnode) where T : Component {
+        GameObject found = Child(go, subnode);
+        return found == null ? null : found.GetComponent<T>();
+    }
+    /// <summary>The first T component of the object at the path subnode below the object of go, or null.</summary>
+    public static T Get<T>(Component go, string subnode) where T : Component {
+        return go == null ? null : Get<T>(go.gameObject, subnode);
+    }
+
+    /// <summary>Destroys every T component of go (at the end of the frame) and adds a new one; null for a null go.</summary>
+    public static T Add<T>(GameObject go) where T : Component {
+        if (go == null) return null;
+        if (typeof(T).Assembly == typeof(Util).Assembly) return __Add(go, typeof(T).FullName) as T;
+        // A script component: the earlier ones go first, as with shell classes.
+        for (int i = 0; ; i++) {
+            object old = Bridge.ScriptComponent(go.m_id, i);
+            if (old == null) break;
+            if (old is T) Bridge.DestroyScriptComponent(go.m_id, i);
+        }
+        var added = (Behaviour)System.Activator.CreateInstance(typeof(T));
+        Bridge.AddScriptComponent(go.m_id, added);
+        return added as T;
+    }
+    /// <summary>Add on the object of the transform go.</summary>
+    public static T Add<T>(Transform go) where T : Component { return go == null ? null : Add<T>(go.gameObject); }
+
+    /// <summary>Whether obj is null or a destroyed engine object.</summary>
+    public static bool IsNull(object obj) {
+        var o = obj as Engine.Object;
+        return obj == null || (!ReferenceEquals(o, null) && o == null);
+    }
+    /// <summary>Whether obj is present and its run-time type's simple name is type.</summary>
+    public static bool IsType(object obj, string type) {
+        var o = obj as Engine.Object;
+        if (!ReferenceEquals(o, null)) return IsType(o, type);
+        return obj != null && obj.GetType().Name == type;
+    }
+
+    /// <summary>The Base64 form of the UTF-8 bytes of str; "" (logged) for null.</summary>
+    public static string Base64Encode(string str) {
+        if (str == null) return Unreadable();
+        return (string)Bridge.CallStatic("GameWork.Util", "Base64Encode", new object[] {str});
+    }
+    /// <summary>The UTF-8 text of the Base64 str (white space skipped, U+FFFD for bytes that are not UTF-8); "" (logged) when str is null or not Base64.</summary>
+    public static string Base64Decode(string str) {
+        if (str == null) return Unreadable();
+        return (string)Bridge.CallStatic("GameWork.Util", "Base64Decode", new object[] {str});
+    }
+    static string Unreadable() {
+        LogError("数据解析错误");
+        return "";
+    }
     // Every UI text on go and its active descendants.
     public static Component[] GetTexts(GameObject go) {
         var texts = new List<Component>();

@@ -1,0 +1,51 @@
+// Internal calls that hand a gameplay delegate to a shell callback field:
+// CityMover.eOnMoveEnd. The callback holds the delegate until it is replaced
+// or its component goes; a delegate that throws logs the error and the frame
+// goes on.
+#include <exception>
+#include <string>
+
+#include "city/CityMover.h"
+#include "engine/platform/Log.h"
+#include "script/Marshal.h"
+#include "script/ScriptDomain.h"
+#include "script/ScriptRuntime.h"
+
+namespace GameWork {
+
+namespace {
+
+using namespace script::marshal;
+
+void setMoveEnd(int64_t id, MObject call) {
+    auto* mover = native<CityMover>(id);
+    if (!mover) return raiseNull("CityMover.eOnMoveEnd");
+    script::ScriptObject listener = object(call);
+    if (!listener) {
+        mover->eOnMoveEnd = {};
+        return;
+    }
+    auto domain = script::ScriptDomain::of(listener.domainState());
+    if (!domain) return raise("System.InvalidOperationException", "CityMover.eOnMoveEnd: no script domain");
+    try {
+        auto callback = domain->ToShellCallback(listener);
+        mover->eOnMoveEnd = [callback] {
+            try {
+                callback({});
+            } catch (const std::exception& e) {
+                engine::Log::error(std::string("CityMover.eOnMoveEnd: ") + e.what());
+            }
+        };
+    } catch (const std::exception& e) {
+        raise("System.ArgumentException", e.what());
+    }
+}
+
+[[maybe_unused]] const bool registered = [] {
+    script::ScriptRuntime::addInternalCall("CityMover::__SetMoveEnd", reinterpret_cast<const void*>(&setMoveEnd));
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace GameWork
