@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/cli/CommandLine.h"
 #include "engine/platform/Log.h"
 #include "engine/web/ResourceSignature.h"
 
@@ -18,9 +19,10 @@ namespace player {
 namespace {
 
 // Every key loadConfig reads; anything else draws a warning.
-const char* const kSettingsKeys[] = {"update_server",         "ip_echo_server", "attribution_key",
-                                     "resource_public_key",   "socket_queue_limit_mb", "DebugMode",
-                                     "UpdateMode",            "OpenDebugTools"};
+const char* const kSettingsKeys[] = {"update_server",  "ip_echo_server",        "attribution_key", "resource_public_key",
+                                     "ca_file",        "max_list_bytes",        "stall_seconds",   "socket_queue_limit_mb",
+                                     "ui_font",        "ui_fallback_font",      "DebugMode",       "UpdateMode",
+                                     "OpenDebugTools"};
 
 // Edit distance ignoring case, so "Debugmode" and "updateMode" find their key.
 size_t distance(const std::string& a, const std::string& b) {
@@ -49,49 +51,125 @@ std::string nearestKey(const std::string& key) {
 
 }  // namespace
 
-const char* usage() {
-    return "usage: norhaven [options]\n"
-           "  --app-dir DIR      application data path (packaged assets in DIR/StreamingAssets,\n"
-           "                     DIR/assets on android, DIR/Raw on ios)\n"
-           "  --data-root DIR    persistent data folder (default ~/.local/share/norhaven-player)\n"
-           "  --config FILE      settings file (JSON: update_server, ip_echo_server, attribution_key,\n"
-           "                     resource_public_key, ca_file, max_list_bytes, stall_seconds,\n"
-           "                     socket_queue_limit_mb, ui_font, ui_fallback_font, DebugMode, UpdateMode,\n"
-           "                     OpenDebugTools)\n"
-           "  --platform NAME    android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)\n"
-           "  --network MODE     wifi|mobile|none (default: detected from the interfaces)\n"
-           "  --log FILE         also write the log to FILE\n"
-           "  --input FILE       scripted input: one event a line with its frame number\n"
-           "                     (30 touch 0 began 540 960 | 40 wheel -1 | 50 mouse down 0 100 200)\n"
-           "  --scenes DIR       scene data folder (default: scenes beside the executable)\n"
-           "  --fps F            frame step 1/F s (default: the target frame rate)\n"
-           "  --fast             fixed steps without sleeping\n"
-           "  --steady           fixed steps, paced in real time (a late frame is not made up for)\n"
-           "  --frames N         stop after N frames\n"
-           "  --until TEXT       stop after the frame that logged a line containing TEXT\n"
-           "  --timeout S        stop after S seconds of wall time (exit code 3)\n"
-           "  --scene NAME       start with scene NAME of the scene folder (default Main)\n"
-           "  --screen WxH       virtual screen size in pixels (default 1080x1920)\n"
-           "  --window           show the frames in a window (mouse, touch and wheel as input)\n"
-           "  --seed N           seed of the random source (default 1)\n"
-           "  --snapshot-at F    write frame F of the screen as a PNG (repeatable)\n"
-           "  --snapshot-every N write every Nth frame as a PNG\n"
-           "  --snapshot-on TEXT=NAME  write the first frame that logs a line containing TEXT as NAME.png\n"
-           "                     (NAME: letters, digits, '-' and '_'; repeatable)\n"
-           "  --snapshot-dir DIR folder of the snapshots, frame-000123.png (default .)\n"
-           "  --audio MODE       headless|device|off (default headless: mixed at a fixed rate as\n"
-           "                     frames advance; device plays through the machine's output)\n"
-           "  --audio-out FILE   write the headless mix to FILE as 16-bit stereo WAV\n"
-           "  --help             this text\n";
-}
-
 namespace {
-// NaN and infinities are refused: NaN passes every "<= 0" test.
-bool parseNumber(const std::string& text, double& out) {
+
+// The option's value as a decimal number in range (whole when asked); NaN,
+// the infinities and hexadecimal are refused with everything else outside it.
+bool number(const std::string& option, const std::string& text, OptionRange range, bool whole, double& out,
+            std::string& error) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && std::isfinite(out);
+    const bool decimal = text.find_first_not_of("0123456789+-.eE") == std::string::npos;
+    const bool ok = !text.empty() && decimal && end && *end == '\0' && std::isfinite(out) && out >= range.min &&
+                    out <= range.max && (!whole || out == std::floor(out));
+    if (!ok) {
+        char bounds[96];
+        std::snprintf(bounds, sizeof bounds, "%s from %.15g to %.15g", whole ? "a whole number" : "a number",
+                      range.min, range.max);
+        error = option + " needs " + bounds + ", not '" + text + "'";
+    }
+    return ok;
 }
+
+// Reads the values CLI11 collected as text into the typed options; false with the error.
+struct RawOptions {
+    std::string platform, network, audio, fps, frames, timeout, screen, seed, snapshotEvery;
+    std::vector<std::string> snapshotAt, snapshotOn;
+};
+
+bool checkValues(const RawOptions& raw, PlayerOptions& o, std::string& error) {
+    double n = 0;
+    if (!raw.fps.empty()) {
+        if (!number("--fps", raw.fps, kFpsRange, false, n, error)) return false;
+        o.fps = n;
+    }
+    if (!raw.timeout.empty()) {
+        if (!number("--timeout", raw.timeout, kTimeoutRange, false, n, error)) return false;
+        o.timeout = n;
+    }
+    if (!raw.frames.empty()) {
+        if (!number("--frames", raw.frames, kFrameRange, true, n, error)) return false;
+        o.frames = static_cast<long>(n);
+    }
+    if (!raw.seed.empty()) {
+        if (!number("--seed", raw.seed, kSeedRange, true, n, error)) return false;
+        o.seed = static_cast<uint32_t>(n);
+    }
+    for (const std::string& at : raw.snapshotAt) {
+        if (!number("--snapshot-at", at, kFrameRange, true, n, error)) return false;
+        o.snapshotAt.insert(static_cast<long>(n));
+    }
+    if (!raw.snapshotEvery.empty()) {
+        if (!number("--snapshot-every", raw.snapshotEvery, kFrameRange, true, n, error)) return false;
+        o.snapshotEvery = static_cast<long>(n);
+    }
+    if (!raw.screen.empty()) {
+        int w = 0, h = 0;
+        char tail = 0;
+        if (std::sscanf(raw.screen.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > kMaxScreenSide ||
+            h > kMaxScreenSide) {
+            error = "--screen needs WIDTHxHEIGHT, each from 1 to " + std::to_string(kMaxScreenSide) +
+                    " (e.g. 1080x1920), not '" + raw.screen + "'";
+            return false;
+        }
+        o.screenWidth = w;
+        o.screenHeight = h;
+    }
+    for (const std::string& v : raw.snapshotOn) {
+        const size_t eq = v.rfind('=');
+        const std::string name = eq == std::string::npos ? "" : v.substr(eq + 1);
+        const bool plain = !name.empty() && name.size() <= 64 &&
+                           name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") ==
+                               std::string::npos;
+        if (eq == 0 || !plain) {
+            error = "--snapshot-on needs TEXT=NAME (NAME: letters, digits, '-' and '_')";
+            return false;
+        }
+        o.snapshotOn.emplace_back(v.substr(0, eq), name);
+    }
+    // A scene is a file name in the scene folder, never a path out of it.
+    if (o.scene.empty() || o.scene.find('/') != std::string::npos || o.scene.find('\\') != std::string::npos ||
+        o.scene == "." || o.scene == "..") {
+        error = "--scene takes a scene name, not a path: '" + o.scene + "'";
+        return false;
+    }
+    if (o.snapshotDir.empty()) {
+        error = "--snapshot-dir needs a folder";
+        return false;
+    }
+    if (!raw.platform.empty()) {
+        auto profile = engine::PlatformProfile::byName(raw.platform);
+        if (!profile) {
+            error = "unknown platform '" + raw.platform + "'";
+            return false;
+        }
+        o.profile = *profile;
+    }
+    if (!raw.network.empty()) {
+        o.network = engine::reachabilityByName(raw.network);
+        if (!o.network) {
+            error = "unknown network mode '" + raw.network + "' (wifi, mobile or none)";
+            return false;
+        }
+    }
+    if (raw.audio == "headless") o.audio.mode = engine::AudioMode::Headless;
+    else if (raw.audio == "device") o.audio.mode = engine::AudioMode::Device;
+    else if (raw.audio == "off") o.audio.mode = engine::AudioMode::Off;
+    else if (!raw.audio.empty()) {
+        error = "unknown audio mode '" + raw.audio + "' (headless, device or off)";
+        return false;
+    }
+    if (o.fast && o.steady) {
+        error = "--steady and --fast exclude each other";
+        return false;
+    }
+    if (!o.audio.outFile.empty() && o.audio.mode != engine::AudioMode::Headless) {
+        error = "--audio-out needs the headless mix (--audio headless)";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ParseResult parseCommandLine(int argc, const char* const* argv) {
@@ -99,101 +177,56 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     if (const char* home = std::getenv("HOME")) o.dataRoot = std::string(home) + "/.local/share/norhaven-player";
     else o.dataRoot = ".norhaven-player";
     for (int i = 0; i < argc; ++i) o.arguments.emplace_back(argv[i]);
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        double number = 0;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--fast") {
-            o.fast = true;
-            if (o.steady) return {std::nullopt, "--steady and --fast exclude each other"};
-        } else if (arg == "--steady") {
-            o.steady = true;
-            if (o.fast) return {std::nullopt, "--steady and --fast exclude each other"};
-        } else if (arg == "--app-dir" || arg == "--data-root" || arg == "--config" || arg == "--log" ||
-                   arg == "--scenes" || arg == "--until" || arg == "--input") {
-            if (!value(v)) return {std::nullopt, arg + " needs a value"};
-            if (arg == "--app-dir") o.appDir = v;
-            else if (arg == "--data-root") o.dataRoot = v;
-            else if (arg == "--config") o.configFile = v;
-            else if (arg == "--log") o.logFile = v;
-            else if (arg == "--scenes") o.scenesDir = v;
-            else if (arg == "--input") o.inputFile = v;
-            else o.until = v;
-        } else if (arg == "--window") {
-            o.window = true;
-        } else if (arg == "--scene" || arg == "--snapshot-dir") {
-            if (!value(v) || v.empty()) return {std::nullopt, arg + " needs a value"};
-            if (arg == "--scene") {
-                // A scene is a file name in the scene folder, never a path out of it.
-                if (v.find('/') != std::string::npos || v.find('\\') != std::string::npos || v == "." || v == "..")
-                    return {std::nullopt, "--scene takes a scene name, not a path: '" + v + "'"};
-                o.scene = v;
-            } else {
-                o.snapshotDir = v;
-            }
-        } else if (arg == "--snapshot-on") {
-            const size_t eq = value(v) ? v.rfind('=') : std::string::npos;
-            const std::string name = eq == std::string::npos ? "" : v.substr(eq + 1);
-            const bool plain = !name.empty() && name.size() <= 64 &&
-                               name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") ==
-                                   std::string::npos;
-            if (eq == 0 || !plain)
-                return {std::nullopt, "--snapshot-on needs TEXT=NAME (NAME: letters, digits, '-' and '_')"};
-            o.snapshotOn.emplace_back(v.substr(0, eq), name);
-        } else if (arg == "--screen") {
-            int w = 0, h = 0;
-            char tail = 0;
-            if (!value(v) || std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 8192 ||
-                h > 8192)
-                return {std::nullopt, "--screen needs WIDTHxHEIGHT, each 1 to 8192 (e.g. 1080x1920)"};
-            o.screenWidth = w;
-            o.screenHeight = h;
-        } else if (arg == "--seed" || arg == "--snapshot-at" || arg == "--snapshot-every") {
-            if (!value(v) || !parseNumber(v, number) || number < 0 || number != static_cast<long>(number) ||
-                number > 4294967295.0)
-                return {std::nullopt, arg + " needs a whole number"};
-            if (arg == "--seed") o.seed = static_cast<uint32_t>(number);
-            else if (number < 1) return {std::nullopt, arg + " needs a frame number of 1 or more"};
-            else if (arg == "--snapshot-at") o.snapshotAt.insert(static_cast<long>(number));
-            else o.snapshotEvery = static_cast<long>(number);
-        } else if (arg == "--platform") {
-            if (!value(v)) return {std::nullopt, "--platform needs a value"};
-            auto profile = engine::PlatformProfile::byName(v);
-            if (!profile) return {std::nullopt, "unknown platform '" + v + "'"};
-            o.profile = *profile;
-        } else if (arg == "--network") {
-            if (!value(v)) return {std::nullopt, "--network needs a value"};
-            o.network = engine::reachabilityByName(v);
-            if (!o.network) return {std::nullopt, "unknown network mode '" + v + "' (wifi, mobile or none)"};
-        } else if (arg == "--audio") {
-            if (!value(v)) return {std::nullopt, "--audio needs a value"};
-            if (v == "headless") o.audio.mode = engine::AudioMode::Headless;
-            else if (v == "device") o.audio.mode = engine::AudioMode::Device;
-            else if (v == "off") o.audio.mode = engine::AudioMode::Off;
-            else return {std::nullopt, "unknown audio mode '" + v + "' (headless, device or off)"};
-        } else if (arg == "--audio-out") {
-            if (!value(o.audio.outFile) || o.audio.outFile.empty()) return {std::nullopt, "--audio-out needs a file"};
-        } else if (arg == "--fps" || arg == "--frames" || arg == "--timeout") {
-            if (!value(v) || !parseNumber(v, number) || number <= 0)
-                return {std::nullopt, arg + " needs a positive number"};
-            if (arg == "--fps") o.fps = number;
-            else if (arg == "--timeout") o.timeout = number;
-            else if (number != static_cast<long>(number)) return {std::nullopt, "--frames needs a whole number"};
-            else o.frames = static_cast<long>(number);
-        } else {
-            return {std::nullopt, "unknown option '" + arg + "'"};
-        }
-    }
-    if (!o.audio.outFile.empty() && o.audio.mode != engine::AudioMode::Headless)
-        return {std::nullopt, "--audio-out needs the headless mix (--audio headless)"};
-    return {o, ""};
+
+    CLI::App app("", "norhaven");
+    cli::setUp(app, "The norhaven player: updates its resources, then runs the gameplay assembly.");
+    // A repeated option takes its last value, as it always did; the repeatable ones say so.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    RawOptions raw;
+    auto repeatable = [](CLI::Option* option) { option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll); };
+    app.add_option("--app-dir", o.appDir,
+                   "application data path (packaged assets in DIR/StreamingAssets, DIR/assets on android, "
+                   "DIR/Raw on ios)")->type_name("DIR");
+    app.add_option("--data-root", o.dataRoot, "persistent data folder (default ~/.local/share/norhaven-player)")->type_name("DIR");
+    app.add_option("--config", o.configFile,
+                   "settings file (JSON: update_server, ip_echo_server, attribution_key, resource_public_key, "
+                   "ca_file, max_list_bytes, stall_seconds, socket_queue_limit_mb, ui_font, ui_fallback_font, "
+                   "DebugMode, UpdateMode, OpenDebugTools)")->type_name("FILE");
+    app.add_option("--platform", raw.platform,
+                   "android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)")->type_name("NAME");
+    app.add_option("--network", raw.network, "wifi|mobile|none (default: detected from the interfaces)")->type_name("MODE");
+    app.add_option("--log", o.logFile, "also write the log to FILE")->type_name("FILE");
+    app.add_option("--input", o.inputFile,
+                   "scripted input: one event a line with its frame number "
+                   "(30 touch 0 began 540 960 | 40 wheel -1 | 50 mouse down 0 100 200)")->type_name("FILE");
+    app.add_option("--scenes", o.scenesDir, "scene data folder (default: scenes beside the executable)")->type_name("DIR");
+    app.add_option("--fps", raw.fps, "frame step 1/F s, F from 1 to 1000 (default: the target frame rate)")->type_name("F");
+    app.add_flag("--fast", o.fast, "fixed steps without sleeping");
+    app.add_flag("--steady", o.steady, "fixed steps, paced in real time (a late frame is not made up for)");
+    app.add_option("--frames", raw.frames, "stop after N frames (1 to 10^9)")->type_name("N");
+    app.add_option("--until", o.until, "stop after the frame that logged a line containing TEXT")->type_name("TEXT");
+    app.add_option("--timeout", raw.timeout, "stop after S seconds of wall time, 0.001 to 10^6 (exit code 3)")->type_name("S");
+    app.add_option("--scene", o.scene, "start with scene NAME of the scene folder (default Main)")->type_name("NAME");
+    app.add_option("--screen", raw.screen, "virtual screen size WxH in pixels, each 1 to 8192 (default 1080x1920)")->type_name("WxH");
+    app.add_flag("--window", o.window, "show the frames in a window (mouse, touch and wheel as input)");
+    app.add_option("--seed", raw.seed, "seed of the random source, 0 to 4294967295 (default 1)")->type_name("N");
+    repeatable(app.add_option("--snapshot-at", raw.snapshotAt, "write frame F of the screen as a PNG (repeatable)")->type_name("F"));
+    app.add_option("--snapshot-every", raw.snapshotEvery, "write every Nth frame as a PNG")->type_name("N");
+    repeatable(app.add_option("--snapshot-on", raw.snapshotOn,
+                              "TEXT=NAME: write the first frame that logs a line containing TEXT as NAME.png "
+                              "(NAME: letters, digits, '-' and '_'; repeatable)")->type_name("TEXT=NAME"));
+    app.add_option("--snapshot-dir", o.snapshotDir, "folder of the snapshots, frame-000123.png (default .)")->type_name("DIR");
+    app.add_option("--audio", raw.audio,
+                   "headless|device|off (default headless: mixed at a fixed rate as frames advance; device plays "
+                   "through the machine's output)")->type_name("MODE");
+    app.add_option("--audio-out", o.audio.outFile, "write the headless mix to FILE as 16-bit stereo WAV")->type_name("FILE");
+    app.footer("Exit codes of headless runs (--frames, --until, --timeout): 0 the run reached its end with gameplay "
+               "running, 2 bad option, settings file or first scene, 3 time-out, 4 start-up stopped before "
+               "gameplay (the reason on the last line), 5 a gameplay exception escaped an entry call.");
+    if (auto exit = cli::parse(app, argc, argv)) return {std::nullopt, *exit};
+    std::string error;
+    if (!checkValues(raw, o, error)) return {std::nullopt, cli::usageError(app, error)};
+    return {o, 0};
 }
 
 bool loadConfig(PlayerOptions& o, std::string& error) {
