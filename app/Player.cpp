@@ -21,6 +21,7 @@
 #include "engine/web/WebRequest.h"
 #include "startup/AppConst.h"
 #include "startup/AttributionSdk.h"
+#include "startup/RunOutcome.h"
 
 namespace player {
 
@@ -29,6 +30,9 @@ namespace fs = std::filesystem;
 namespace {
 // How long after --timeout the shutdown may take before the process is ended outright.
 constexpr double kTimeoutGraceSeconds = 5.0;
+constexpr int kExitTimeout = 3;
+constexpr int kExitStartupStopped = 4;
+constexpr int kExitGameplayException = 5;
 
 std::vector<std::function<void()>>& observers() {
     static std::vector<std::function<void()>> list;
@@ -94,6 +98,21 @@ bool writeSnapshot(const std::string& dir, long frame, std::string name = {}) {
     fs::remove(temp, ec);
     engine::Log::error("Snapshot " + path.string() + " could not be written");
     return false;
+}
+
+// The status a headless run ends with: what the run reached, most serious
+// first (README, "Exit codes"). The reason is the run's last line.
+int headlessStatus(const GameWork::RunOutcome::State& state, int stopCode) {
+    auto firstLine = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+    if (!state.gameplayException.empty()) {
+        engine::Log::error("norhaven: a gameplay exception escaped an entry call: " + firstLine(state.gameplayException));
+        return kExitGameplayException;
+    }
+    if (!state.startupFailure.empty()) {
+        engine::Log::error("norhaven: the start-up stopped before gameplay: " + firstLine(state.startupFailure));
+        return kExitStartupStopped;
+    }
+    return stopCode;
 }
 
 std::string executableDir() {
@@ -237,6 +256,7 @@ int Player::run() {
     };
 
     int exitCode = 0;
+    std::optional<GameWork::RunOutcome::State> headlessEnd;  // set when --frames, --until or --timeout ended the run
     {
         engine::Engine engine(std::move(eo));
         enginePtr = &engine;
@@ -280,12 +300,15 @@ int Player::run() {
                     exitCode = engine.exitCode();
                     break;
                 }
-                if (options_.frames && frame >= *options_.frames) break;
-                if (untilSeen) break;
+                if ((options_.frames && frame >= *options_.frames) || untilSeen) {
+                    headlessEnd = GameWork::RunOutcome::Current();
+                    break;
+                }
                 if (options_.timeout &&
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > *options_.timeout) {
                     engine::Log::error("norhaven: stopped after the time-out of " + std::to_string(*options_.timeout) + " s");
-                    exitCode = 3;
+                    exitCode = kExitTimeout;
+                    headlessEnd = GameWork::RunOutcome::Current();
                     break;
                 }
             }
@@ -294,6 +317,7 @@ int Player::run() {
     }
     endWatch();
     if (listener) engine::Log::removeListener(listener);
+    if (headlessEnd) exitCode = headlessStatus(*headlessEnd, exitCode);
     return exitCode;
 }
 

@@ -15,6 +15,7 @@
 #include "startup/ResLoaderManager.h"
 #include "startup/ResourceList.h"
 #include "startup/RetryPacing.h"
+#include "startup/RunOutcome.h"
 #include "startup/ThreadEvent.h"
 #include "startup/ThreadManager.h"
 #include "startup/UpdateFailure.h"
@@ -246,7 +247,9 @@ void GameManager::OnLoadAppForce(const NotiData& data) {
     if (data.evName == NotiConst::UPDATE_DOWNLOAD) {
         isDownOK = true;
         versionFailures_ = 0;
+        RunOutcome::StartupResumed();
     } else if (data.evName == NotiConst::UPDATE_ERROR) {
+        RunOutcome::StartupStopped(std::string(kVersionFile) + " could not be fetched from " + data.evUrl);
         // Asked again as often as it fails, but paced: a server that refuses for good is not hammered.
         const float delay = RetryPacing::Delay(++versionFailures_);
         engine::MainThread::post([delay] {
