@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/InstallLayout.h"
 #include "engine/platform/Log.h"
 #include "engine/web/HttpPolicy.h"
 #include "engine/ui/Font.h"
@@ -115,11 +116,6 @@ int headlessStatus(const GameWork::RunOutcome::State& state, int stopCode) {
     return stopCode;
 }
 
-std::string executableDir() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? "." : self.parent_path().string();
-}
 }  // namespace
 
 Player::Player(PlayerOptions options) : options_(std::move(options)) {}
@@ -170,7 +166,7 @@ int Player::run() {
     while (eo.appDataPath.size() > 1 && eo.appDataPath.back() == '/') eo.appDataPath.pop_back();
     eo.persistentDataPath = fs::absolute(options_.dataRoot).lexically_normal().string();
     while (eo.persistentDataPath.size() > 1 && eo.persistentDataPath.back() == '/') eo.persistentDataPath.pop_back();
-    eo.scenesDir = options_.scenesDir.empty() ? executableDir() + "/scenes" : options_.scenesDir;
+    eo.scenesDir = options_.scenesDir.empty() ? engine::InstallLayout::shippedFilesDir() + "/scenes" : options_.scenesDir;
     eo.settingsFile = eo.persistentDataPath + "/prefs.json";
     eo.reachability = options_.network;
     eo.audio = options_.audio;
