@@ -71,12 +71,13 @@ bool number(const std::string& option, const std::string& text, OptionRange rang
     return ok;
 }
 
-// Reads the values CLI11 collected as text into the typed options; false with the error.
+// The values CLI11 collects as text, for checkValues to read.
 struct RawOptions {
     std::string platform, network, audio, fps, frames, timeout, screen, seed, snapshotEvery;
     std::vector<std::string> snapshotAt, snapshotOn;
 };
 
+// Reads the raw values into the typed options; false with the error.
 bool checkValues(const RawOptions& raw, PlayerOptions& o, std::string& error) {
     double n = 0;
     if (!raw.fps.empty()) {
@@ -183,43 +184,48 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     // A repeated option takes its last value, as it always did; the repeatable ones say so.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     RawOptions raw;
-    auto repeatable = [](CLI::Option* option) { option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll); };
-    app.add_option("--app-dir", o.appDir,
-                   "application data path (packaged assets in DIR/StreamingAssets, DIR/assets on android, "
-                   "DIR/Raw on ios)")->type_name("DIR");
-    app.add_option("--data-root", o.dataRoot, "persistent data folder (default ~/.local/share/norhaven-player)")->type_name("DIR");
-    app.add_option("--config", o.configFile,
-                   "settings file (JSON: update_server, ip_echo_server, attribution_key, resource_public_key, "
-                   "ca_file, max_list_bytes, stall_seconds, socket_queue_limit_mb, ui_font, ui_fallback_font, "
-                   "DebugMode, UpdateMode, OpenDebugTools)")->type_name("FILE");
-    app.add_option("--platform", raw.platform,
-                   "android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)")->type_name("NAME");
-    app.add_option("--network", raw.network, "wifi|mobile|none (default: detected from the interfaces)")->type_name("MODE");
-    app.add_option("--log", o.logFile, "also write the log to FILE")->type_name("FILE");
-    app.add_option("--input", o.inputFile,
-                   "scripted input: one event a line with its frame number "
-                   "(30 touch 0 began 540 960 | 40 wheel -1 | 50 mouse down 0 100 200)")->type_name("FILE");
-    app.add_option("--scenes", o.scenesDir, "scene data folder (default: scenes beside the executable)")->type_name("DIR");
-    app.add_option("--fps", raw.fps, "frame step 1/F s, F from 1 to 1000 (default: the target frame rate)")->type_name("F");
+    auto option = [&app](const char* name, auto& target, const char* type, const std::string& help) {
+        return app.add_option(name, target, help)->type_name(type);
+    };
+    auto repeatable = [&option](const char* name, auto& target, const char* type, const std::string& help) {
+        // One value an occurrence, so a value never takes the argument after it.
+        return option(name, target, type, help)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->allow_extra_args(false);
+    };
+    option("--app-dir", o.appDir, "DIR", "application data path (packaged assets in DIR/StreamingAssets, DIR/assets "
+                                         "on android, DIR/Raw on ios)");
+    option("--data-root", o.dataRoot, "DIR", "persistent data folder (default ~/.local/share/norhaven-player)");
+    option("--config", o.configFile, "FILE", "settings file (JSON: update_server, ip_echo_server, attribution_key, "
+                                             "resource_public_key, ca_file, max_list_bytes, stall_seconds, "
+                                             "socket_queue_limit_mb, ui_font, ui_fallback_font, DebugMode, "
+                                             "UpdateMode, OpenDebugTools)");
+    option("--platform", raw.platform, "NAME", "android|ios|windows|macos|windows-editor|macos-editor|linux (default "
+                                               "linux)");
+    option("--network", raw.network, "MODE", "wifi|mobile|none (default: detected from the interfaces)");
+    option("--log", o.logFile, "FILE", "also write the log to FILE");
+    option("--input", o.inputFile, "FILE", "scripted input: one event a line with its frame number (30 touch 0 began "
+                                           "540 960 | 40 wheel -1 | 50 mouse down 0 100 200)");
+    option("--scenes", o.scenesDir, "DIR", "scene data folder (default: the scenes shipped with the player)");
+    option("--fps", raw.fps, "F", "frame step 1/F s, F from 1 to 1000 (default: the target frame rate)");
     app.add_flag("--fast", o.fast, "fixed steps without sleeping");
     app.add_flag("--steady", o.steady, "fixed steps, paced in real time (a late frame is not made up for)");
-    app.add_option("--frames", raw.frames, "stop after N frames (1 to 10^9)")->type_name("N");
-    app.add_option("--until", o.until, "stop after the frame that logged a line containing TEXT")->type_name("TEXT");
-    app.add_option("--timeout", raw.timeout, "stop after S seconds of wall time, 0.001 to 10^6 (exit code 3)")->type_name("S");
-    app.add_option("--scene", o.scene, "start with scene NAME of the scene folder (default Main)")->type_name("NAME");
-    app.add_option("--screen", raw.screen, "virtual screen size WxH in pixels, each 1 to 8192 (default 1080x1920)")->type_name("WxH");
+    option("--frames", raw.frames, "N", "stop after N frames (1 to 10^9)");
+    option("--until", o.until, "TEXT", "stop after the frame that logged a line containing TEXT");
+    option("--timeout", raw.timeout, "S", "stop after S seconds of wall time, 0.001 to 10^6 (exit code 3)");
+    option("--scene", o.scene, "NAME", "start with scene NAME of the scene folder (default Main)");
+    option("--screen", raw.screen, "WxH", "virtual screen size WxH in pixels, each 1 to 8192 (default 1080x1920)");
     app.add_flag("--window", o.window, "show the frames in a window (mouse, touch and wheel as input)");
-    app.add_option("--seed", raw.seed, "seed of the random source, 0 to 4294967295 (default 1)")->type_name("N");
-    repeatable(app.add_option("--snapshot-at", raw.snapshotAt, "write frame F of the screen as a PNG (repeatable)")->type_name("F"));
-    app.add_option("--snapshot-every", raw.snapshotEvery, "write every Nth frame as a PNG")->type_name("N");
-    repeatable(app.add_option("--snapshot-on", raw.snapshotOn,
-                              "TEXT=NAME: write the first frame that logs a line containing TEXT as NAME.png "
-                              "(NAME: letters, digits, '-' and '_'; repeatable)")->type_name("TEXT=NAME"));
-    app.add_option("--snapshot-dir", o.snapshotDir, "folder of the snapshots, frame-000123.png (default .)")->type_name("DIR");
-    app.add_option("--audio", raw.audio,
-                   "headless|device|off (default headless: mixed at a fixed rate as frames advance; device plays "
-                   "through the machine's output)")->type_name("MODE");
-    app.add_option("--audio-out", o.audio.outFile, "write the headless mix to FILE as 16-bit stereo WAV")->type_name("FILE");
+    option("--seed", raw.seed, "N", "seed of the random source, 0 to 4294967295 (default 1)");
+    repeatable("--snapshot-at", raw.snapshotAt, "F", "write frame F of the screen as a PNG (repeatable)");
+    option("--snapshot-every", raw.snapshotEvery, "N", "write every Nth frame as a PNG");
+    repeatable("--snapshot-on", raw.snapshotOn, "TEXT=NAME", "TEXT=NAME: write the first frame that logs a line "
+                                                             "containing TEXT as NAME.png (NAME: letters, digits, '-' "
+                                                             "and '_'; repeatable)");
+    option("--snapshot-dir", o.snapshotDir, "DIR", "folder of the snapshots, frame-000123.png (default .)");
+    option("--audio", raw.audio, "MODE", "headless|device|off (default headless: mixed at a fixed rate as frames "
+                                         "advance; device plays through the machine's output)");
+    option("--audio-out", o.audio.outFile, "FILE", "write the headless mix to FILE as 16-bit stereo WAV");
     app.footer("Exit codes of headless runs (--frames, --until, --timeout): 0 the run reached its end with gameplay "
                "running, 2 bad option, settings file or first scene, 3 time-out, 4 start-up stopped before "
                "gameplay (the reason on the last line), 5 a gameplay exception escaped an entry call.");

@@ -23,10 +23,9 @@ int shell(const std::string& command) {
 TEST(InstallTest, ThePlayerRunsFromAnInstalledPrefix) {
     TempDir dir;
     const fs::path prefix = dir / "sdk";
-    ASSERT_EQ(shell(std::string(NH_CMAKE_COMMAND) + " --install " + binaryDir() + " --prefix " + prefix.string() + " --strip > " +
-                    (dir / "install.log").string() + " 2>&1"),
-              0)
-        << readFile(dir / "install.log");
+    const std::string install = std::string(NH_CMAKE_COMMAND) + " --install " + binaryDir() + " --prefix " +
+                                prefix.string() + " --strip > " + (dir / "install.log").string() + " 2>&1";
+    ASSERT_EQ(shell(install), 0) << readFile(dir / "install.log");
     for (const char* file : {"bin/norhaven", "bin/norhaven-pack", "bin/norhaven-devserver", "bin/norhaven-tree",
                              "bin/norhaven-cityart", "bin/norhaven-sounds", "lib/norhaven/GameWork.dll",
                              "lib/norhaven/scenes/Main.json", "lib/norhaven/citybundles/bundles.manifest"})

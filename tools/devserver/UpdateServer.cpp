@@ -373,8 +373,8 @@ CLI::App* addUpdateCommand(CLI::App& app) {
                 if (!parseFault(m, f)) return "unknown fault mode '" + m + "'";
             return std::string();
         });
-    c->add_option("--only", o.only, "faults only for paths containing TEXT (repeatable)");
-    c->add_option("--exclude", o.exclude, "never fault paths containing TEXT (repeatable)");
+    c->add_option("--only", o.only, "faults only for paths containing TEXT (repeatable)")->allow_extra_args(false);
+    c->add_option("--exclude", o.exclude, "never fault paths containing TEXT (repeatable)")->allow_extra_args(false);
     c->add_flag("--ignore-ranges", o.ignoreRanges, "answer every request with the whole file (200)");
     c->add_option("--request-log", o.requestLog, "append \"METHOD PATH STATUS FAULT RANGE\" per request");
     return c;
