@@ -39,13 +39,10 @@ bool readAll(const std::string& path, std::string& out) {
     return true;
 }
 
-// Writes text to path with the given mode. Without force an existing file is
-// refused (O_EXCL, so no race with another writer either); with force the
-// text goes to a new file renamed over the old, so the mode is the new one.
-bool writeNew(const std::string& path, const std::string& text, mode_t mode, bool force, std::string& error) {
-    const std::string target = force ? path + ".new" : path;
-    if (force) ::unlink(target.c_str());
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+// Creates path with the given mode and writes text to it; an existing file
+// is refused (O_EXCL, so no race with another writer either).
+bool writeNew(const std::string& path, const std::string& text, mode_t mode, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         error = errno == EEXIST ? path + " exists (give --force to replace the key pair)"
                                 : "cannot write " + path + ": " + std::strerror(errno);
@@ -60,12 +57,36 @@ bool writeNew(const std::string& path, const std::string& text, mode_t mode, boo
     }
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (ok && force) ok = std::rename(target.c_str(), path.c_str()) == 0;
     if (!ok) {
         error = "cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(target.c_str());
+        ::unlink(path.c_str());
     }
     return ok;
+}
+
+// Both halves or neither. Replacing, the new pair is written beside the old
+// and renamed over it, so the private key's mode is the new file's.
+bool writePair(const std::string& privatePath, const std::string& pem, const std::string& publicPath,
+               const std::string& publicText, bool replace, std::string& error) {
+    const std::string suffix = replace ? ".new" : "";
+    const std::string newPrivate = privatePath + suffix, newPublic = publicPath + suffix;
+    if (replace) {
+        ::unlink(newPrivate.c_str());
+        ::unlink(newPublic.c_str());
+    }
+    if (!writeNew(newPrivate, pem, 0600, error)) return false;
+    if (!writeNew(newPublic, publicText, 0644, error)) {
+        ::unlink(newPrivate.c_str());
+        return false;
+    }
+    if (replace && (std::rename(newPrivate.c_str(), privatePath.c_str()) != 0 ||
+                    std::rename(newPublic.c_str(), publicPath.c_str()) != 0)) {
+        error = "cannot replace " + privatePath + ": " + std::strerror(errno);
+        ::unlink(newPrivate.c_str());
+        ::unlink(newPublic.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool exists(const std::string& path) {
@@ -145,13 +166,7 @@ int generateKeyPair(const KeygenOptions& options) {
     }
     const std::string pubHex = engine::Md5::toHex(pub, len);
     std::string error;
-    if (!writeNew(out, pem, 0600, options.force, error)) {
-        std::fprintf(stderr, "norhaven-pack: %s\n", error.c_str());
-        return 1;
-    }
-    if (!writeNew(pubPath, pubHex + "\n", 0644, options.force, error)) {
-        // Half a pair is no pair: the private key just written goes again.
-        if (!options.force) ::unlink(out.c_str());
+    if (!writePair(out, pem, pubPath, pubHex + "\n", options.force, error)) {
         std::fprintf(stderr, "norhaven-pack: %s\n", error.c_str());
         return 1;
     }
