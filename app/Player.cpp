@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/InstallLayout.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/LogRing.h"
 #include "engine/web/HttpPolicy.h"
@@ -23,6 +24,7 @@
 #include "engine/web/WebRequest.h"
 #include "startup/AppConst.h"
 #include "startup/AttributionSdk.h"
+#include "startup/RunOutcome.h"
 
 namespace player {
 
@@ -31,6 +33,9 @@ namespace fs = std::filesystem;
 namespace {
 // How long after --timeout the shutdown may take before the process is ended outright.
 constexpr double kTimeoutGraceSeconds = 5.0;
+constexpr int kExitTimeout = 3;
+constexpr int kExitStartupStopped = 4;
+constexpr int kExitGameplayException = 5;
 
 std::vector<std::function<void()>>& observers() {
     static std::vector<std::function<void()>> list;
@@ -93,11 +98,21 @@ bool writeSnapshot(const std::string& dir, long frame, std::string name = {}) {
     return false;
 }
 
-std::string executableDir() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? "." : self.parent_path().string();
+// The status a headless run ends with: what the run reached, most serious
+// first (README, "Exit codes"). The reason is the run's last line.
+int headlessStatus(const GameWork::RunOutcome::State& state, int stopCode) {
+    auto firstLine = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+    if (!state.gameplayException.empty()) {
+        engine::Log::error("norhaven: a gameplay exception escaped an entry call: " + firstLine(state.gameplayException));
+        return kExitGameplayException;
+    }
+    if (!state.startupFailure.empty()) {
+        engine::Log::error("norhaven: the start-up stopped before gameplay: " + firstLine(state.startupFailure));
+        return kExitStartupStopped;
+    }
+    return stopCode;
 }
+
 }  // namespace
 
 Player::Player(PlayerOptions options) : options_(std::move(options)) {}
@@ -152,7 +167,7 @@ int Player::run() {
     while (eo.appDataPath.size() > 1 && eo.appDataPath.back() == '/') eo.appDataPath.pop_back();
     eo.persistentDataPath = fs::absolute(options_.dataRoot).lexically_normal().string();
     while (eo.persistentDataPath.size() > 1 && eo.persistentDataPath.back() == '/') eo.persistentDataPath.pop_back();
-    eo.scenesDir = options_.scenesDir.empty() ? executableDir() + "/scenes" : options_.scenesDir;
+    eo.scenesDir = options_.scenesDir.empty() ? engine::InstallLayout::shippedFilesDir() + "/scenes" : options_.scenesDir;
     eo.settingsFile = eo.persistentDataPath + "/prefs.json";
     eo.reachability = options_.network;
     eo.audio = options_.audio;
@@ -240,6 +255,7 @@ int Player::run() {
     };
 
     int exitCode = 0;
+    std::optional<GameWork::RunOutcome::State> headlessEnd;  // set when --frames, --until or --timeout ended the run
     {
         engine::Engine engine(std::move(eo));
         enginePtr = &engine;
@@ -283,12 +299,15 @@ int Player::run() {
                     exitCode = engine.exitCode();
                     break;
                 }
-                if (options_.frames && frame >= *options_.frames) break;
-                if (untilSeen) break;
+                if ((options_.frames && frame >= *options_.frames) || untilSeen) {
+                    headlessEnd = GameWork::RunOutcome::Current();
+                    break;
+                }
                 if (options_.timeout &&
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > *options_.timeout) {
                     engine::Log::error("norhaven: stopped after the time-out of " + std::to_string(*options_.timeout) + " s");
-                    exitCode = 3;
+                    exitCode = kExitTimeout;
+                    headlessEnd = GameWork::RunOutcome::Current();
                     break;
                 }
             }
@@ -297,6 +316,7 @@ int Player::run() {
     }
     endWatch();
     if (listener) engine::Log::removeListener(listener);
+    if (headlessEnd) exitCode = headlessStatus(*headlessEnd, exitCode);
     return exitCode;
 }
 

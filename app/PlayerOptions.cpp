@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/cli/CommandLine.h"
 #include "engine/platform/Log.h"
 #include "engine/web/ResourceSignature.h"
 
@@ -18,9 +19,10 @@ namespace player {
 namespace {
 
 // Every key loadConfig reads; anything else draws a warning.
-const char* const kSettingsKeys[] = {"update_server",         "ip_echo_server", "attribution_key",
-                                     "resource_public_key",   "socket_queue_limit_mb", "DebugMode",
-                                     "UpdateMode",            "OpenDebugTools", "max_asset_bytes"};
+const char* const kSettingsKeys[] = {"update_server",  "ip_echo_server",        "attribution_key", "resource_public_key",
+                                     "ca_file",        "max_list_bytes",        "stall_seconds",   "socket_queue_limit_mb",
+                                     "ui_font",        "ui_fallback_font",      "DebugMode",       "UpdateMode",
+                                     "OpenDebugTools", "max_asset_bytes"};
 
 // Edit distance ignoring case, so "Debugmode" and "updateMode" find their key.
 size_t distance(const std::string& a, const std::string& b) {
@@ -49,51 +51,142 @@ std::string nearestKey(const std::string& key) {
 
 }  // namespace
 
-const char* usage() {
-    return "usage: norhaven [options]\n"
-           "  --app-dir DIR      application data path (packaged assets in DIR/StreamingAssets,\n"
-           "                     DIR/assets on android, DIR/Raw on ios)\n"
-           "  --data-root DIR    persistent data folder (default ~/.local/share/norhaven-player)\n"
-           "  --config FILE      settings file (JSON: update_server, ip_echo_server, attribution_key,\n"
-           "                     resource_public_key, ca_file, max_list_bytes, max_asset_bytes, stall_seconds,\n"
-           "                     socket_queue_limit_mb, ui_font, ui_fallback_font, DebugMode, UpdateMode,\n"
-           "                     OpenDebugTools)\n"
-           "  --platform NAME    android|ios|windows|macos|windows-editor|macos-editor|linux (default linux)\n"
-           "  --network MODE     wifi|mobile|none (default: detected from the interfaces)\n"
-           "  --log FILE         also write the log to FILE\n"
-           "  --log-level LEVEL  info|warning|error: the least level the console and the file show (default info)\n"
-           "  --log-format F     text|json (json: one object a line with time, level, subsystem, message)\n"
-           "  --input FILE       scripted input: one event a line with its frame number\n"
-           "                     (30 touch 0 began 540 960 | 40 wheel -1 | 50 mouse down 0 100 200)\n"
-           "  --scenes DIR       scene data folder (default: scenes beside the executable)\n"
-           "  --fps F            frame step 1/F s (default: the target frame rate)\n"
-           "  --fast             fixed steps without sleeping\n"
-           "  --steady           fixed steps, paced in real time (a late frame is not made up for)\n"
-           "  --frames N         stop after N frames\n"
-           "  --until TEXT       stop after the frame that logged a line containing TEXT\n"
-           "  --timeout S        stop after S seconds of wall time (exit code 3)\n"
-           "  --scene NAME       start with scene NAME of the scene folder (default Main)\n"
-           "  --screen WxH       virtual screen size in pixels (default 1080x1920)\n"
-           "  --window           show the frames in a window (mouse, touch and wheel as input)\n"
-           "  --seed N           seed of the random source (default 1)\n"
-           "  --snapshot-at F    write frame F of the screen as a PNG (repeatable)\n"
-           "  --snapshot-every N write every Nth frame as a PNG\n"
-           "  --snapshot-on TEXT=NAME  write the first frame that logs a line containing TEXT as NAME.png\n"
-           "                     (NAME: letters, digits, '-' and '_'; repeatable)\n"
-           "  --snapshot-dir DIR folder of the snapshots, frame-000123.png (default .)\n"
-           "  --audio MODE       headless|device|off (default headless: mixed at a fixed rate as\n"
-           "                     frames advance; device plays through the machine's output)\n"
-           "  --audio-out FILE   write the headless mix to FILE as 16-bit stereo WAV\n"
-           "  --help             this text\n";
-}
-
 namespace {
-// NaN and infinities are refused: NaN passes every "<= 0" test.
-bool parseNumber(const std::string& text, double& out) {
+
+// The option's value as a decimal number in range (whole when asked); NaN,
+// the infinities and hexadecimal are refused with everything else outside it.
+bool number(const std::string& option, const std::string& text, OptionRange range, bool whole, double& out,
+            std::string& error) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && std::isfinite(out);
+    const bool decimal = text.find_first_not_of("0123456789+-.eE") == std::string::npos;
+    const bool ok = !text.empty() && decimal && end && *end == '\0' && std::isfinite(out) && out >= range.min &&
+                    out <= range.max && (!whole || out == std::floor(out));
+    if (!ok) {
+        char bounds[96];
+        std::snprintf(bounds, sizeof bounds, "%s from %.15g to %.15g", whole ? "a whole number" : "a number",
+                      range.min, range.max);
+        error = option + " needs " + bounds + ", not '" + text + "'";
+    }
+    return ok;
 }
+
+// The values CLI11 collects as text, for checkValues to read.
+struct RawOptions {
+    std::string platform, network, audio, fps, frames, timeout, screen, seed, snapshotEvery, logLevel, logFormat;
+    std::vector<std::string> snapshotAt, snapshotOn;
+};
+
+// Reads the raw values into the typed options; false with the error.
+bool checkValues(const RawOptions& raw, PlayerOptions& o, std::string& error) {
+    double n = 0;
+    if (!raw.fps.empty()) {
+        if (!number("--fps", raw.fps, kFpsRange, false, n, error)) return false;
+        o.fps = n;
+    }
+    if (!raw.timeout.empty()) {
+        if (!number("--timeout", raw.timeout, kTimeoutRange, false, n, error)) return false;
+        o.timeout = n;
+    }
+    if (!raw.frames.empty()) {
+        if (!number("--frames", raw.frames, kFrameRange, true, n, error)) return false;
+        o.frames = static_cast<long>(n);
+    }
+    if (!raw.seed.empty()) {
+        if (!number("--seed", raw.seed, kSeedRange, true, n, error)) return false;
+        o.seed = static_cast<uint32_t>(n);
+    }
+    for (const std::string& at : raw.snapshotAt) {
+        if (!number("--snapshot-at", at, kFrameRange, true, n, error)) return false;
+        o.snapshotAt.insert(static_cast<long>(n));
+    }
+    if (!raw.snapshotEvery.empty()) {
+        if (!number("--snapshot-every", raw.snapshotEvery, kFrameRange, true, n, error)) return false;
+        o.snapshotEvery = static_cast<long>(n);
+    }
+    if (!raw.screen.empty()) {
+        int w = 0, h = 0;
+        char tail = 0;
+        if (std::sscanf(raw.screen.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > kMaxScreenSide ||
+            h > kMaxScreenSide) {
+            error = "--screen needs WIDTHxHEIGHT, each from 1 to " + std::to_string(kMaxScreenSide) +
+                    " (e.g. 1080x1920), not '" + raw.screen + "'";
+            return false;
+        }
+        o.screenWidth = w;
+        o.screenHeight = h;
+    }
+    for (const std::string& v : raw.snapshotOn) {
+        const size_t eq = v.rfind('=');
+        const std::string name = eq == std::string::npos ? "" : v.substr(eq + 1);
+        const bool plain = !name.empty() && name.size() <= 64 &&
+                           name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") ==
+                               std::string::npos;
+        if (eq == 0 || !plain) {
+            error = "--snapshot-on needs TEXT=NAME (NAME: letters, digits, '-' and '_')";
+            return false;
+        }
+        o.snapshotOn.emplace_back(v.substr(0, eq), name);
+    }
+    // A scene is a file name in the scene folder, never a path out of it.
+    if (o.scene.empty() || o.scene.find('/') != std::string::npos || o.scene.find('\\') != std::string::npos ||
+        o.scene == "." || o.scene == "..") {
+        error = "--scene takes a scene name, not a path: '" + o.scene + "'";
+        return false;
+    }
+    if (o.snapshotDir.empty()) {
+        error = "--snapshot-dir needs a folder";
+        return false;
+    }
+    if (!raw.platform.empty()) {
+        auto profile = engine::PlatformProfile::byName(raw.platform);
+        if (!profile) {
+            error = "unknown platform '" + raw.platform + "'";
+            return false;
+        }
+        o.profile = *profile;
+    }
+    if (!raw.network.empty()) {
+        o.network = engine::reachabilityByName(raw.network);
+        if (!o.network) {
+            error = "unknown network mode '" + raw.network + "' (wifi, mobile or none)";
+            return false;
+        }
+    }
+    if (!raw.logLevel.empty()) {
+        auto level = engine::logLevelByName(raw.logLevel);
+        if (!level) {
+            error = "unknown log level '" + raw.logLevel + "' (info, warning or error)";
+            return false;
+        }
+        o.logLevel = *level;
+    }
+    if (!raw.logFormat.empty()) {
+        auto format = engine::logFormatByName(raw.logFormat);
+        if (!format) {
+            error = "unknown log format '" + raw.logFormat + "' (text or json)";
+            return false;
+        }
+        o.logFormat = *format;
+    }
+    if (raw.audio == "headless") o.audio.mode = engine::AudioMode::Headless;
+    else if (raw.audio == "device") o.audio.mode = engine::AudioMode::Device;
+    else if (raw.audio == "off") o.audio.mode = engine::AudioMode::Off;
+    else if (!raw.audio.empty()) {
+        error = "unknown audio mode '" + raw.audio + "' (headless, device or off)";
+        return false;
+    }
+    if (o.fast && o.steady) {
+        error = "--steady and --fast exclude each other";
+        return false;
+    }
+    if (!o.audio.outFile.empty() && o.audio.mode != engine::AudioMode::Headless) {
+        error = "--audio-out needs the headless mix (--audio headless)";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ParseResult parseCommandLine(int argc, const char* const* argv) {
@@ -101,112 +194,66 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     if (const char* home = std::getenv("HOME")) o.dataRoot = std::string(home) + "/.local/share/norhaven-player";
     else o.dataRoot = ".norhaven-player";
     for (int i = 0; i < argc; ++i) o.arguments.emplace_back(argv[i]);
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        double number = 0;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--fast") {
-            o.fast = true;
-            if (o.steady) return {std::nullopt, "--steady and --fast exclude each other"};
-        } else if (arg == "--steady") {
-            o.steady = true;
-            if (o.fast) return {std::nullopt, "--steady and --fast exclude each other"};
-        } else if (arg == "--app-dir" || arg == "--data-root" || arg == "--config" || arg == "--log" ||
-                   arg == "--scenes" || arg == "--until" || arg == "--input") {
-            if (!value(v)) return {std::nullopt, arg + " needs a value"};
-            if (arg == "--app-dir") o.appDir = v;
-            else if (arg == "--data-root") o.dataRoot = v;
-            else if (arg == "--config") o.configFile = v;
-            else if (arg == "--log") o.logFile = v;
-            else if (arg == "--scenes") o.scenesDir = v;
-            else if (arg == "--input") o.inputFile = v;
-            else o.until = v;
-        } else if (arg == "--log-level" || arg == "--log-format") {
-            if (!value(v)) return {std::nullopt, arg + " needs a value"};
-            if (arg == "--log-level") {
-                auto level = engine::logLevelByName(v);
-                if (!level) return {std::nullopt, "unknown log level '" + v + "' (info, warning or error)"};
-                o.logLevel = *level;
-            } else {
-                auto format = engine::logFormatByName(v);
-                if (!format) return {std::nullopt, "unknown log format '" + v + "' (text or json)"};
-                o.logFormat = *format;
-            }
-        } else if (arg == "--window") {
-            o.window = true;
-        } else if (arg == "--scene" || arg == "--snapshot-dir") {
-            if (!value(v) || v.empty()) return {std::nullopt, arg + " needs a value"};
-            if (arg == "--scene") {
-                // A scene is a file name in the scene folder, never a path out of it.
-                if (v.find('/') != std::string::npos || v.find('\\') != std::string::npos || v == "." || v == "..")
-                    return {std::nullopt, "--scene takes a scene name, not a path: '" + v + "'"};
-                o.scene = v;
-            } else {
-                o.snapshotDir = v;
-            }
-        } else if (arg == "--snapshot-on") {
-            const size_t eq = value(v) ? v.rfind('=') : std::string::npos;
-            const std::string name = eq == std::string::npos ? "" : v.substr(eq + 1);
-            const bool plain = !name.empty() && name.size() <= 64 &&
-                               name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") ==
-                                   std::string::npos;
-            if (eq == 0 || !plain)
-                return {std::nullopt, "--snapshot-on needs TEXT=NAME (NAME: letters, digits, '-' and '_')"};
-            o.snapshotOn.emplace_back(v.substr(0, eq), name);
-        } else if (arg == "--screen") {
-            int w = 0, h = 0;
-            char tail = 0;
-            if (!value(v) || std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 8192 ||
-                h > 8192)
-                return {std::nullopt, "--screen needs WIDTHxHEIGHT, each 1 to 8192 (e.g. 1080x1920)"};
-            o.screenWidth = w;
-            o.screenHeight = h;
-        } else if (arg == "--seed" || arg == "--snapshot-at" || arg == "--snapshot-every") {
-            if (!value(v) || !parseNumber(v, number) || number < 0 || number != static_cast<long>(number) ||
-                number > 4294967295.0)
-                return {std::nullopt, arg + " needs a whole number"};
-            if (arg == "--seed") o.seed = static_cast<uint32_t>(number);
-            else if (number < 1) return {std::nullopt, arg + " needs a frame number of 1 or more"};
-            else if (arg == "--snapshot-at") o.snapshotAt.insert(static_cast<long>(number));
-            else o.snapshotEvery = static_cast<long>(number);
-        } else if (arg == "--platform") {
-            if (!value(v)) return {std::nullopt, "--platform needs a value"};
-            auto profile = engine::PlatformProfile::byName(v);
-            if (!profile) return {std::nullopt, "unknown platform '" + v + "'"};
-            o.profile = *profile;
-        } else if (arg == "--network") {
-            if (!value(v)) return {std::nullopt, "--network needs a value"};
-            o.network = engine::reachabilityByName(v);
-            if (!o.network) return {std::nullopt, "unknown network mode '" + v + "' (wifi, mobile or none)"};
-        } else if (arg == "--audio") {
-            if (!value(v)) return {std::nullopt, "--audio needs a value"};
-            if (v == "headless") o.audio.mode = engine::AudioMode::Headless;
-            else if (v == "device") o.audio.mode = engine::AudioMode::Device;
-            else if (v == "off") o.audio.mode = engine::AudioMode::Off;
-            else return {std::nullopt, "unknown audio mode '" + v + "' (headless, device or off)"};
-        } else if (arg == "--audio-out") {
-            if (!value(o.audio.outFile) || o.audio.outFile.empty()) return {std::nullopt, "--audio-out needs a file"};
-        } else if (arg == "--fps" || arg == "--frames" || arg == "--timeout") {
-            if (!value(v) || !parseNumber(v, number) || number <= 0)
-                return {std::nullopt, arg + " needs a positive number"};
-            if (arg == "--fps") o.fps = number;
-            else if (arg == "--timeout") o.timeout = number;
-            else if (number != static_cast<long>(number)) return {std::nullopt, "--frames needs a whole number"};
-            else o.frames = static_cast<long>(number);
-        } else {
-            return {std::nullopt, "unknown option '" + arg + "'"};
-        }
-    }
-    if (!o.audio.outFile.empty() && o.audio.mode != engine::AudioMode::Headless)
-        return {std::nullopt, "--audio-out needs the headless mix (--audio headless)"};
-    return {o, ""};
+
+    CLI::App app("", "norhaven");
+    cli::setUp(app, "The norhaven player: updates its resources, then runs the gameplay assembly.");
+    // A repeated option takes its last value, as it always did; the repeatable ones say so.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    RawOptions raw;
+    auto option = [&app](const char* name, auto& target, const char* type, const std::string& help) {
+        return app.add_option(name, target, help)->type_name(type);
+    };
+    auto repeatable = [&option](const char* name, auto& target, const char* type, const std::string& help) {
+        // One value an occurrence, so a value never takes the argument after it.
+        return option(name, target, type, help)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->allow_extra_args(false);
+    };
+    option("--app-dir", o.appDir, "DIR", "application data path (packaged assets in DIR/StreamingAssets, DIR/assets "
+                                         "on android, DIR/Raw on ios)");
+    option("--data-root", o.dataRoot, "DIR", "persistent data folder (default ~/.local/share/norhaven-player)");
+    option("--config", o.configFile, "FILE", "settings file (JSON: update_server, ip_echo_server, attribution_key, "
+                                             "resource_public_key, ca_file, max_list_bytes, max_asset_bytes, "
+                                             "stall_seconds, "
+                                             "socket_queue_limit_mb, ui_font, ui_fallback_font, DebugMode, "
+                                             "UpdateMode, OpenDebugTools)");
+    option("--platform", raw.platform, "NAME", "android|ios|windows|macos|windows-editor|macos-editor|linux (default "
+                                               "linux)");
+    option("--network", raw.network, "MODE", "wifi|mobile|none (default: detected from the interfaces)");
+    option("--log", o.logFile, "FILE", "also write the log to FILE");
+    option("--log-level", raw.logLevel, "LEVEL", "info|warning|error: the least level the console and the file show "
+                                                 "(default info)");
+    option("--log-format", raw.logFormat, "F", "text|json (json: one object a line with time, level, subsystem, "
+                                               "message)");
+    option("--input", o.inputFile, "FILE", "scripted input: one event a line with its frame number (30 touch 0 began "
+                                           "540 960 | 40 wheel -1 | 50 mouse down 0 100 200)");
+    option("--scenes", o.scenesDir, "DIR", "scene data folder (default: the scenes shipped with the player)");
+    option("--fps", raw.fps, "F", "frame step 1/F s, F from 1 to 1000 (default: the target frame rate)");
+    app.add_flag("--fast", o.fast, "fixed steps without sleeping");
+    app.add_flag("--steady", o.steady, "fixed steps, paced in real time (a late frame is not made up for)");
+    option("--frames", raw.frames, "N", "stop after N frames (1 to 10^9)");
+    option("--until", o.until, "TEXT", "stop after the frame that logged a line containing TEXT");
+    option("--timeout", raw.timeout, "S", "stop after S seconds of wall time, 0.001 to 10^6 (exit code 3)");
+    option("--scene", o.scene, "NAME", "start with scene NAME of the scene folder (default Main)");
+    option("--screen", raw.screen, "WxH", "virtual screen size WxH in pixels, each 1 to 8192 (default 1080x1920)");
+    app.add_flag("--window", o.window, "show the frames in a window (mouse, touch and wheel as input)");
+    option("--seed", raw.seed, "N", "seed of the random source, 0 to 4294967295 (default 1)");
+    repeatable("--snapshot-at", raw.snapshotAt, "F", "write frame F of the screen as a PNG (repeatable)");
+    option("--snapshot-every", raw.snapshotEvery, "N", "write every Nth frame as a PNG");
+    repeatable("--snapshot-on", raw.snapshotOn, "TEXT=NAME", "TEXT=NAME: write the first frame that logs a line "
+                                                             "containing TEXT as NAME.png (NAME: letters, digits, '-' "
+                                                             "and '_'; repeatable)");
+    option("--snapshot-dir", o.snapshotDir, "DIR", "folder of the snapshots, frame-000123.png (default .)");
+    option("--audio", raw.audio, "MODE", "headless|device|off (default headless: mixed at a fixed rate as frames "
+                                         "advance; device plays through the machine's output)");
+    option("--audio-out", o.audio.outFile, "FILE", "write the headless mix to FILE as 16-bit stereo WAV");
+    app.footer("Exit codes of headless runs (--frames, --until, --timeout): 0 the run reached its end with gameplay "
+               "running, 2 bad option, settings file or first scene, 3 time-out, 4 start-up stopped before "
+               "gameplay (the reason on the last line), 5 a gameplay exception escaped an entry call.");
+    if (auto exit = cli::parse(app, argc, argv)) return {std::nullopt, *exit};
+    std::string error;
+    if (!checkValues(raw, o, error)) return {std::nullopt, cli::usageError(app, error)};
+    return {o, 0};
 }
 
 bool loadConfig(PlayerOptions& o, std::string& error) {

@@ -31,7 +31,6 @@ struct PlayerOptions {
     std::optional<long> frames;
     std::optional<std::string> until;
     std::optional<double> timeout;
-    bool help = false;
     engine::AudioOptions audio;          // --audio MODE, --audio-out FILE
     std::vector<std::string> arguments;  // the whole command line, program name first
 
@@ -64,14 +63,24 @@ struct PlayerOptions {
     bool openDebugTools = false;
 };
 
+// The ranges every numeric option is checked against (the error names them).
+struct OptionRange {
+    double min, max;
+};
+inline constexpr OptionRange kFpsRange{1, 1000};                // frames a second
+inline constexpr OptionRange kTimeoutRange{0.001, 1e6};         // seconds of wall time
+inline constexpr OptionRange kFrameRange{1, 1e9};               // --frames, --snapshot-at, --snapshot-every
+inline constexpr OptionRange kSeedRange{0, 4294967295.0};
+inline constexpr int kMaxScreenSide = 8192;
+
 struct ParseResult {
     std::optional<PlayerOptions> options;
-    std::string error;  // set when options is empty
+    int exitCode = 0;  // when options is empty: 0 after --help or --version, 2 after a bad command line
 };
 
+// Parses the command line; help, version and errors are printed here.
 ParseResult parseCommandLine(int argc, const char* const* argv);
 // Reads the settings file named in options.configFile into options; false with a message on failure.
 bool loadConfig(PlayerOptions& options, std::string& error);
-const char* usage();
 
 }  // namespace player

@@ -6,14 +6,7 @@
 
 int main(int argc, char** argv) {
     auto parsed = player::parseCommandLine(argc, argv);
-    if (!parsed.options) {
-        std::fprintf(stderr, "norhaven: %s\n\n%s", parsed.error.c_str(), player::usage());
-        return 2;
-    }
-    if (parsed.options->help) {
-        std::fputs(player::usage(), stdout);
-        return 0;
-    }
+    if (!parsed.options) return parsed.exitCode;
     std::string error;
     if (!player::loadConfig(*parsed.options, error)) {
         std::fprintf(stderr, "norhaven: %s\n", error.c_str());

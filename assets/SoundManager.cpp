@@ -5,10 +5,22 @@
 
 #include "assets/ResourceManager.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Log.h"
 
 namespace GameWork {
 
 namespace {
+// A stored volume is a share from 0 to 1; anything else (a damaged or
+// hand-edited settings file) is brought into range with a warning.
+float storedVolume(const engine::SettingsStore& settings, const std::string& key) {
+    const float v = settings.GetFloat(key, 1.0f);
+    if (v >= 0.0f && v <= 1.0f) return v;
+    const float used = std::isnan(v) ? 1.0f : std::clamp(v, 0.0f, 1.0f);
+    engine::Log::warning("settings: \"" + key + "\" must be from 0 to 1, not " + std::to_string(v) + "; " +
+                         std::to_string(used) + " is used");
+    return used;
+}
+
 // By default clips come from the bundles, as the rest of the hot-fix code's assets do.
 engine::AudioClipPtr fromBundles(const std::string& abName, const std::string& assetName) {
     ResourceManager* resources = ResourceManager::Instance();
@@ -94,8 +106,8 @@ void SoundManager::Start() {
     bgAudio = nullptr;
     music();
     auto& settings = engine::Engine::current().settings();
-    bgVol = settings.GetFloat(bgKey, 1.0f);
-    effectVol = settings.GetFloat(effectKey, 1.0f);
+    bgVol = storedVolume(settings, bgKey);
+    effectVol = storedVolume(settings, effectKey);
 }
 
 void SoundManager::Update() {

@@ -1,3 +1,8 @@
+// GCC 12 takes the reflection binder's argument optionals for uninitialized
+// once the handle-taking method below is inlined (a false alarm: each is
+// checked before use); set before the includes, where that code lives.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "city/HeatEnergyPicture.h"
 
 #include <algorithm>

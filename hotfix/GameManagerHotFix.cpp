@@ -5,8 +5,10 @@
 #include "engine/web/WebRequest.h"
 #include "hotfix/RegisterScriptDomain.h"
 #include "script/ScriptDomain.h"
+#include "script/ScriptError.h"
 #include "startup/AppConst.h"
 #include "startup/GameManager.h"
+#include "startup/RunOutcome.h"
 #include "startup/Util.h"
 
 namespace GameWork {
@@ -40,6 +42,7 @@ engine::FrameTask GameManager::LoadHotFixAssembly() {
     } catch (const std::exception& e) {
         // Nothing is forwarded and the update screen stays where it is.
         Util::LogError(e.what());
+        RunOutcome::StartupStopped(std::string("the gameplay assembly could not be loaded: ") + e.what());
         co_return;
     }
     InitializeScriptDomain();
@@ -54,8 +57,15 @@ void GameManager::OnHotFixLoaded() {
         mUpdate = appdomain->GetType(kEntryType).GetMethod("Update", 0);
         mLateUpdate = appdomain->GetType(kEntryType).GetMethod("LateUpdate", 0);
         initHotFix = true;
-    } catch (const std::exception& e) {
+        RunOutcome::GameplayStarted();
+    } catch (const script::ScriptException& e) {
         Util::LogError(e.what());
+        RunOutcome::GameplayException(std::string(kEntryType) + ".Init: " + e.what());
+    } catch (const std::exception& e) {
+        // No entry to call (a wrong namespace, a missing type): the gameplay never started.
+        Util::LogError(e.what());
+        RunOutcome::StartupStopped(std::string("the gameplay entry ") + kEntryType + ".Init cannot be called: " +
+                                   e.what());
     }
 }
 
@@ -69,6 +79,7 @@ void GameManager::ForwardFrameCall(const std::shared_ptr<script::ScriptMethod>& 
         appdomain->Call(method);
     } catch (const std::exception& e) {
         Util::LogError(e.what());
+        RunOutcome::GameplayException(std::string(kEntryType) + "." + method->Name() + ": " + e.what());
     }
 }
 

@@ -55,7 +55,7 @@ void EventBatch::Add(int proto, int code, bool hasData, const uint8_t* data, siz
     r.ket = ket ? *ket : Packet{};
     r.offset = static_cast<uint32_t>(used_);
     r.length = hasData ? static_cast<uint32_t>(length) : 0;
-    r.flags = static_cast<uint32_t>((hasData ? HasData : 0) | (ket ? HasKet : 0));
+    r.flags = (hasData ? uint32_t{HasData} : 0u) | (ket ? uint32_t{HasKet} : 0u);
     if (hasData && length > 0) {
         std::memcpy(data_.get() + used_, data, length);
         used_ += length;

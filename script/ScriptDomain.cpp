@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/InstallLayout.h"
 #include "engine/platform/Log.h"
 #include "engine/reflect/ClassDB.h"
 #include "script/ScriptRuntime.h"
@@ -31,11 +32,7 @@ std::string apiAssemblyPath() {
     std::string dir = apiDirOverride();
     if (dir.empty())
         if (const char* env = getenv("NH_SCRIPT_API_DIR")) dir = env;
-    if (dir.empty()) {
-        std::error_code ec;
-        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        dir = ec ? "." : exe.parent_path().string();
-    }
+    if (dir.empty()) dir = engine::InstallLayout::shippedFilesDir();
     return dir + "/GameWork.dll";
 }
 

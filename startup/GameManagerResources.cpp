@@ -16,6 +16,7 @@
 #include "startup/ResLoaderManager.h"
 #include "startup/ResourceList.h"
 #include "startup/RetryPacing.h"
+#include "startup/RunOutcome.h"
 #include "startup/ThreadEvent.h"
 #include "startup/ThreadManager.h"
 #include "startup/UpdateFailure.h"
@@ -258,7 +259,9 @@ void GameManager::OnLoadAppForce(const NotiData& data) {
     if (data.evName == NotiConst::UPDATE_DOWNLOAD) {
         isDownOK = true;
         versionFailures_ = 0;
+        RunOutcome::StartupResumed();
     } else if (data.evName == NotiConst::UPDATE_ERROR) {
+        RunOutcome::StartupStopped(std::string(kVersionFile) + " could not be fetched from " + data.evUrl);
         // Asked again as often as it fails, but paced: a server that refuses for good is not hammered.
         const float delay = RetryPacing::Delay(++versionFailures_);
         engine::MainThread::post([delay] {

@@ -11,6 +11,8 @@
 #include "startup/AppConst.h"
 #include "startup/GameManager.h"
 #include "startup/ResLoaderManager.h"
+#include "startup/RunOutcome.h"
+#include "startup/UpdateFailure.h"
 #include "startup/Util.h"
 
 namespace GameWork {
@@ -108,6 +110,11 @@ void UpdatePanel::ShowTipPanel(UpdateTipType type) {
     if (type == UpdateTipType::CheckFailed) text = "The version check failed, tap OK to try again.";
     setText(textTipPanel, text);
     setActive(tipsPanel, true);
+    // Every tip but the test-mode one waits for the player: the start-up stops here until a tap.
+    if (type != UpdateTipType::WriteTest) {
+        const std::string reason = UpdateFailure::Reason();
+        RunOutcome::StartupStopped(reason.empty() ? text : reason + " (" + text + ")");
+    }
     setActive(btnOK, type != UpdateTipType::CheckNet);
     setActive(twoBtnRoot, type == UpdateTipType::CheckNet);
 }

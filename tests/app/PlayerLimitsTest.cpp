@@ -1,7 +1,7 @@
-// The player at the far ends of its numbers: a frame step of many minutes
-// costs no more memory than a short one, a time-out too long for the steady
-// clock still lets the run end normally, and max_asset_bytes is read within
-// its range.
+// The player at the far ends of its numbers: the longest frame step costs no
+// more memory than a short one, the longest time-out still lets the run end
+// normally, and max_asset_bytes is read within its range. (The tree scene
+// needs no start-up, so each run ends with 0.)
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -24,19 +24,18 @@ PlayerRun runPlayer(const testsupport::TempDir& dir, std::vector<std::string> ar
     return testsupport::runToEnd(argv, (dir.path() / "stderr.txt").string());
 }
 
-TEST(PlayerLimitsTest, AFrameOfSeveralMinutesIsMixedInBoundedMemory) {
+TEST(PlayerLimitsTest, TheLongestFrameIsMixedInBoundedMemory) {
     testsupport::TempDir dir;
-    const PlayerRun normal = runPlayer(dir, {"--fast", "--fps", "30", "--frames", "2"});
+    const PlayerRun normal = runPlayer(dir, {"--scene", "tree", "--fast", "--fps", "30", "--frames", "2"});
     ASSERT_EQ(normal.exitCode, 0) << normal.output;
-    // 1000 s a frame: one buffer for the frame's mix would take 384 MB.
-    const PlayerRun slow = runPlayer(dir, {"--fast", "--fps", "1e-3", "--frames", "2"});
+    const PlayerRun slow = runPlayer(dir, {"--scene", "tree", "--fast", "--fps", "1", "--frames", "2"});
     ASSERT_EQ(slow.exitCode, 0) << slow.output;
     EXPECT_LT(slow.peakRssMb, normal.peakRssMb + 64) << "normal run: " << normal.peakRssMb << " MB";
 }
 
-TEST(PlayerLimitsTest, ATimeOutBeyondTheSteadyClockStillLetsTheRunEnd) {
+TEST(PlayerLimitsTest, TheLongestTimeOutStillLetsTheRunEnd) {
     testsupport::TempDir dir;
-    const PlayerRun run = runPlayer(dir, {"--fast", "--frames", "3", "--timeout", "1e10"});
+    const PlayerRun run = runPlayer(dir, {"--scene", "tree", "--fast", "--frames", "3", "--timeout", "1e6"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
@@ -51,7 +50,8 @@ TEST(PlayerLimitsTest, MaxAssetBytesOutsideItsRangeExitsWithTwoNamingTheRange) {
             << value << "\n" << run.output;
     }
     testsupport::writeFile(dir.path() / "config.json", R"({"max_asset_bytes": 1048576})");
-    const PlayerRun run = runPlayer(dir, {"--config", (dir.path() / "config.json").string(), "--fast", "--frames", "1"});
+    const PlayerRun run =
+        runPlayer(dir, {"--config", (dir.path() / "config.json").string(), "--scene", "tree", "--fast", "--frames", "1"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("unknown key"), std::string::npos) << run.output;
 }

@@ -50,9 +50,10 @@ protected:
     int configs_ = 0;
 };
 
+// The app folder holds no gameplay assembly: the start-up stops at its load, and the status says so.
 TEST_F(PlayerTest, DebugModeReachesTheHotFixHandOverInTenFrames) {
     const PlayerRun run = runPlayer(common() + config(R"({"DebugMode": true})") + "--frames 10 --fps 10");
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 4) << run.output;
     EXPECT_NE(run.output.find("[info] Initialize OK!!!"), std::string::npos) << run.output;
 }
 
@@ -85,22 +86,22 @@ TEST_F(PlayerTest, LogLinesCarryTimeAndSubsystemAndFilterByLevelAsTextOrJson) {
 
 TEST_F(PlayerTest, StopsAtATextOrAfterItsTimeOut) {
     PlayerRun run = runPlayer(common() + config(R"({"DebugMode": true})") + "--fast --until \"Initialize OK!!!\" --frames 100000");
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 4);  // no gameplay assembly
     EXPECT_EQ(run.output.find("~GameManager was destroyed"), run.output.rfind("~GameManager was destroyed"));
 
-    run = runPlayer(common() + config(R"({"DebugMode": true})") + "--until \"never logged\" --timeout 0.5");
+    run = runPlayer(common() + "--scene tree --until \"never logged\" --timeout 0.5");
     EXPECT_EQ(run.exitCode, 3) << run.output;
 }
 
 TEST_F(PlayerTest, AudioOutWritesTheMixOfTheWholeRun) {
     const auto wav = dir_ / "run.wav";
-    const PlayerRun run = runPlayer(common() + "--fast --fps 10 --frames 20 --audio-out " + wav.string());
+    const PlayerRun run = runPlayer(common() + "--scene tree --fast --fps 10 --frames 20 --audio-out " + wav.string());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string bytes = testsupport::readFile(wav);
     ASSERT_GE(bytes.size(), 44u);
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
     EXPECT_EQ(bytes.substr(8, 4), "WAVE");
-    // 2 s of 48 kHz 16-bit stereo: the first scene plays no sound, so all of it is silence.
+    // 2 s of 48 kHz 16-bit stereo: the scene plays no sound, so all of it is silence.
     EXPECT_EQ(bytes.size(), 44u + 2 * 48000 * 4);
     EXPECT_EQ(bytes.find_first_not_of('\0', 44), std::string::npos);
 }
@@ -111,35 +112,35 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
     struct Row {
         std::string args, message;
     };
-    for (const Row& row : {Row{"--frames", "--frames needs a positive number"},
-                           Row{"--frames abc", "--frames needs a positive number"},
-                           Row{"--timeout nan", "--timeout needs a positive number"},
-                           Row{"--fps nan", "--fps needs a positive number"},
-                           Row{"--fps inf", "--fps needs a positive number"},
+    for (const Row& row : {Row{"--frames", "--frames: 1 required N missing"},
+                           Row{"--frames abc", "--frames needs a whole number from 1 to 1000000000, not 'abc'"},
+                           Row{"--timeout nan", "--timeout needs a number from 0.001 to 1000000, not 'nan'"},
+                           Row{"--fps nan", "--fps needs a number from 1 to 1000"},
+                           Row{"--fps 1e-5", "--fps needs a number from 1 to 1000, not '1e-5'"},
                            Row{config(R"({"max_list_bytes": 0})"), "\"max_list_bytes\" must be a whole number"},
                            Row{config(R"({"stall_seconds": "soon"})"), "\"stall_seconds\" must be a whole number"},
                            Row{config(R"({"ca_file": 1})"), "\"ca_file\" must be a string"},
                            Row{"--platform amiga", "unknown platform 'amiga'"},
                            Row{"--network lte", "unknown network mode 'lte'"},
-                           Row{"--bogus", "unknown option '--bogus'"},
-                           Row{"--input", "--input needs a value"},
+                           Row{"--bogus", "norhaven: unknown option '--bogus' (see norhaven --help)"},
+                           Row{"--input", "--input: 1 required FILE missing"},
                            Row{"--input /nonexistent/feed.txt", "cannot read input file /nonexistent/feed.txt"},
                            Row{"--input " + badFeed, "feed.txt:2: finger 0 moved before it began"},
                            Row{"--audio loud", "unknown audio mode 'loud'"},
                            Row{"--log-level debug", "unknown log level 'debug'"},
                            Row{"--log-format xml", "unknown log format 'xml'"},
-                           Row{"--audio-out", "--audio-out needs a file"},
+                           Row{"--audio-out", "--audio-out: 1 required FILE missing"},
                            Row{"--audio device --audio-out x.wav", "--audio-out needs the headless mix"},
                            Row{"--screen 1080", "--screen needs WIDTHxHEIGHT"},
                            Row{"--screen 0x100", "--screen needs WIDTHxHEIGHT"},
                            Row{"--screen 10x10x", "--screen needs WIDTHxHEIGHT"},
-                           Row{"--snapshot-at 0", "--snapshot-at needs a frame number"},
+                           Row{"--snapshot-at 0", "--snapshot-at needs a whole number from 1 to 1000000000"},
                            Row{"--snapshot-on city-day", "--snapshot-on needs TEXT=NAME"},
                            Row{"--snapshot-on =day", "--snapshot-on needs TEXT=NAME"},
                            Row{"--snapshot-on \"moment=../../x\"", "--snapshot-on needs TEXT=NAME"},
                            Row{"--snapshot-on moment=", "--snapshot-on needs TEXT=NAME"},
                            Row{"--fast --steady", "--steady and --fast exclude each other"},
-                           Row{"--seed -3", "--seed needs a whole number"},
+                           Row{"--seed -3", "--seed needs a whole number from 0 to 4294967295, not '-3'"},
                            Row{"--scene ../etc", "--scene takes a scene name, not a path"},
                            Row{"--config /nonexistent/settings.json", "cannot read settings file"},
                            Row{config("{broken"), "is not valid JSON"},
@@ -155,6 +156,50 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
         EXPECT_NE(run.output.find(row.message), std::string::npos) << row.args << "\n" << run.output;
     }
     EXPECT_EQ(runPlayer("--help").exitCode, 0);
+}
+
+// Every numeric option and setting is checked against its range when it is
+// read; the error names the range, and the run ends with 2 before it starts.
+TEST_F(PlayerTest, NumericOptionsAndSettingsRefuseEveryValueOutsideTheirRange) {
+    struct Option {
+        std::string name, range;
+    };
+    const Option options[] = {{"--fps", "a number from 1 to 1000"},
+                              {"--timeout", "a number from 0.001 to 1000000"},
+                              {"--frames", "a whole number from 1 to 1000000000"},
+                              {"--seed", "a whole number from 0 to 4294967295"},
+                              {"--snapshot-at", "a whole number from 1 to 1000000000"},
+                              {"--snapshot-every", "a whole number from 1 to 1000000000"}};
+    for (const Option& option : options)
+        for (const std::string value : {"0", "1e-300", "1e300", "inf", "nan", "-1", "2.5e10", "0x10"}) {
+            if (option.name == "--seed" && value == "0") continue;  // in range
+            // A repeated option takes its last value, so --frames 1 comes first.
+            const PlayerRun run = runPlayer(common() + "--frames 1 " + option.name + " " + value);
+            EXPECT_EQ(run.exitCode, 2) << option.name << " " << value << "\n" << run.output;
+            EXPECT_NE(run.output.find(option.name + " needs " + option.range + ", not '" + value + "'"), std::string::npos)
+                << run.output;
+        }
+    for (const std::string value : {"0x0", "1x1e300", "99999x10", "-5x10", "nanxnan", "8193x1"}) {
+        const PlayerRun run = runPlayer(common() + "--screen " + value + " --frames 1");
+        EXPECT_EQ(run.exitCode, 2) << value;
+        EXPECT_NE(run.output.find("--screen needs WIDTHxHEIGHT, each from 1 to 8192"), std::string::npos) << run.output;
+    }
+    struct Setting {
+        std::string key, range;
+    };
+    const Setting settings[] = {{"stall_seconds", "a whole number from 1 to 3600"},
+                                {"max_list_bytes", "a whole number from 1 to 4294967296"},
+                                {"socket_queue_limit_mb", "a number of MiB from 1 to 1048576"}};
+    for (const Setting& setting : settings)
+        for (const std::string value : {"0", "1e-300", "1e300", "-1", "\"nan\"", "0.5"}) {
+            const PlayerRun run = runPlayer(common() + config("{\"" + setting.key + "\": " + value + "}") + "--frames 1");
+            EXPECT_EQ(run.exitCode, 2) << setting.key << " " << value;
+            EXPECT_NE(run.output.find("\"" + setting.key + "\" must be " + setting.range), std::string::npos) << run.output;
+        }
+    // The edges themselves are legal.
+    const PlayerRun run = runPlayer(common() + "--scene tree --fast --fps 1000 --frames 1 --seed 4294967295 --timeout 1000000 " +
+                                    config(R"({"stall_seconds": 3600, "max_list_bytes": 4294967296, "socket_queue_limit_mb": 1})"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 TEST_F(PlayerTest, UnknownSettingsKeysWarnOnceNamingTheNearestKey) {
@@ -196,7 +241,7 @@ TEST_F(PlayerTest, SnapshotOnALogTextWritesThatFrameOnceUnderItsName) {
     const PlayerRun run = runPlayer(common() + config(R"({"DebugMode": true})") +
                                     "--fast --fps 10 --frames 12 --screen 90x160 --snapshot-dir " + snaps.string() +
                                     " --snapshot-on \"Initialize OK=hand-over\" --snapshot-on \"never logged=never\"");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(run.exitCode, 4) << run.output;  // no gameplay assembly
     EXPECT_TRUE(std::filesystem::exists(snaps / "hand-over.png"));
     EXPECT_FALSE(std::filesystem::exists(snaps / "never.png"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(snaps), std::filesystem::directory_iterator()), 1);
@@ -205,7 +250,7 @@ TEST_F(PlayerTest, SnapshotOnALogTextWritesThatFrameOnceUnderItsName) {
 TEST_F(PlayerTest, SteadyRunsTakeFixedStepsPacedByTheWallClock) {
     const auto wav = dir_ / "steady.wav";
     const auto started = std::chrono::steady_clock::now();
-    const PlayerRun run = runPlayer(common() + "--steady --fps 20 --frames 10 --audio-out " + wav.string());
+    const PlayerRun run = runPlayer(common() + "--scene tree --steady --fps 20 --frames 10 --audio-out " + wav.string());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_GE(seconds, 0.45);  // ten frames of 50 ms, never faster
@@ -274,7 +319,7 @@ TEST_F(PlayerTest, AScriptedTapOnTheTipsOkButtonRetries) {
         return n;
     };
     PlayerRun run = runPlayer(common() + "--fast --frames 260 --screen 540x960 --input " + feed);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 4) << run.output;  // the retry fails again: the start-up stands on its tip
     EXPECT_EQ(count(run.output, "tip: Unpacking the game resources failed"), 2u) << run.output;
     // The same run without the tap raises the tip once.
     run = runPlayer(common() + "--fast --frames 260 --screen 540x960");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "assets/ResourceManager.h"
 #include "assets/SoundManager.h"
 #include "engine/assets/AssetBundleManifest.h"
@@ -62,6 +65,22 @@ TEST_F(SoundManagerTest, VolumesReadOneFromAnEmptyStoreAndPersist) {
     EXPECT_FLOAT_EQ(again->bgVol, 0.25f);
     EXPECT_FLOAT_EQ(again->effectVol, 0.75f);
     EXPECT_FLOAT_EQ(again->musicChannel()->volume(), 1.0f) << "the music channel's own volume is not touched";
+}
+
+TEST_F(SoundManagerTest, StoredVolumesOutsideZeroToOneAreBroughtIntoRange) {
+    const struct {
+        float stored, used;
+    } rows[] = {{7.5f, 1.0f}, {-2.0f, 0.0f}, {std::numeric_limits<float>::infinity(), 1.0f},
+                {-std::numeric_limits<float>::infinity(), 0.0f}, {std::nanf(""), 1.0f}, {0.0f, 0.0f}, {1e-30f, 1e-30f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        startEngine({.step = 0.1});
+        engine().settings().SetFloat("Sound_BgVolume", row.stored);
+        engine().settings().SetFloat("Sound_EffectVolume", row.stored);
+        SoundManager* m = manager();
+        EXPECT_FLOAT_EQ(m->bgVol, row.used);
+        EXPECT_FLOAT_EQ(m->effectVol, row.used);
+    }
 }
 
 TEST_F(SoundManagerTest, MusicKeepsPlayingUntilSwitchedOffAndMissingClipsAreLogged) {

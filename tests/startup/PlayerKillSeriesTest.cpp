@@ -87,7 +87,10 @@ TEST_P(PlayerKillSeriesTest, SixKillsDuringAnUpdateEndByteIdenticalAndResumePart
 
     ChildProcess last;
     ASSERT_TRUE(last.start(args(6), (dir / "stderr.log").string()));
-    ASSERT_EQ(last.wait(std::chrono::seconds(90)), 0) << readFile(dir / "run6.log");
+    // The run ends at the hand-over to the gameplay load; no assembly is served, so a load that
+    // fails before that frame is over (as it does at once where the runtime is off) ends it with 4.
+    const int code = last.wait(std::chrono::seconds(90));
+    ASSERT_TRUE(code == 0 || code == 4) << code << "\n" << readFile(dir / "run6.log");
 
     FileSet expected;
     for (const auto& [path, content] : served) expected[path] = GameWork::Util::md5(content);

@@ -28,7 +28,8 @@ TEST(PlayerUpdateTest, UpdatesAnEmptyDataFolderToExactlyTheServersResources) {
                               "--config", (dir / "config.json").string(), "--network", "wifi", "--fast",
                               "--until", "Initialize OK!!!", "--timeout", "60", "--log", (dir / "player.log").string()},
                              (dir / "stderr.log").string()));
-    ASSERT_EQ(player.wait(std::chrono::seconds(90)), 0) << readFile(dir / "player.log");
+    // The served "dll" is no assembly: the update is complete, the load that follows stops the start-up.
+    ASSERT_EQ(player.wait(std::chrono::seconds(90)), 4) << readFile(dir / "player.log");
 
     FileSet expected;
     for (const auto& [path, content] : served) expected[path] = GameWork::Util::md5(content);
@@ -83,7 +84,8 @@ TEST(PlayerUpdateTest, ARefusedListShowsItsReasonBesideTheTip) {
                               "--config", (dir / "config.json").string(), "--network", "wifi", "--fast", "--until",
                               "tip: ", "--timeout", "60", "--log", (dir / "player.log").string()},
                              (dir / "stderr.log").string()));
-    ASSERT_EQ(player.wait(std::chrono::seconds(90)), 0) << readFile(dir / "player.log");
+    // The start-up stands on the tip: the status says so.
+    ASSERT_EQ(player.wait(std::chrono::seconds(90)), 4) << readFile(dir / "player.log");
     const std::string log = readFile(dir / "player.log");
     EXPECT_NE(log.find("tip: Resource update failed, please check the network! (resource list names a path twice: a.txt|"),
               std::string::npos)

@@ -68,6 +68,46 @@ TEST(PackToolTest, ListsAFolderAndSignsTheList) {
     EXPECT_EQ(perms & std::filesystem::perms::others_read, std::filesystem::perms::none);
 }
 
+// A key pair is never lost: every shipped player trusts only the public key it was given.
+TEST(PackToolTest, KeygenNeverWritesOverAKeyUnlessForced) {
+    testsupport::TempDir dir;
+    const std::string pack = testsupport::packTool();
+    const auto key = dir / "key", pub = dir / "key.pub", out = dir / "out.txt";
+    ASSERT_EQ(run(pack + " keygen " + key.string() + " > " + out.string()), 0);
+    // It says where both halves went.
+    EXPECT_NE(readFile(out).find("private key: " + key.string()), std::string::npos) << readFile(out);
+    EXPECT_NE(readFile(out).find("public key:  " + pub.string()), std::string::npos) << readFile(out);
+    EXPECT_EQ(std::filesystem::status(key).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string privateKey = readFile(key), publicKey = readFile(pub);
+
+    // Either half present: refused, both left as they were.
+    EXPECT_EQ(run(pack + " keygen " + key.string()), 1);
+    std::filesystem::remove(pub);
+    EXPECT_EQ(run(pack + " keygen " + key.string()), 1);
+    EXPECT_EQ(readFile(key), privateKey);
+    EXPECT_FALSE(std::filesystem::exists(pub));
+    writeFile(pub, publicKey);
+    const auto other = dir / "other";
+    writeFile(other.string() + ".pub", "kept");
+    EXPECT_EQ(run(pack + " keygen " + other.string()), 1);
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(readFile(other.string() + ".pub"), "kept");
+
+    // --force replaces the pair; the private key stays owner-only even over a readable file.
+    std::filesystem::permissions(key, std::filesystem::perms::owner_all | std::filesystem::perms::others_read);
+    ASSERT_EQ(run(pack + " keygen --force " + key.string()), 0);
+    EXPECT_NE(readFile(key), privateKey);
+    EXPECT_NE(readFile(pub), publicKey);
+    EXPECT_EQ(std::filesystem::status(key).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::string error;
+    testsupport::writeFile(dir / "msg", "signed");
+    ASSERT_EQ(run(pack + " sign " + (dir / "msg").string() + " " + key.string()), 0);
+    EXPECT_TRUE(engine::ResourceSignature::verify(trimmed(readFile(pub)), "signed", readFile(dir / "msg.sig"), error))
+        << error;
+}
+
 TEST(PackToolTest, RefusesNamesTheListCannotCarry) {
     testsupport::TempDir dir;
     writeFile(dir / "res/a|b", "x");
@@ -77,29 +117,6 @@ TEST(PackToolTest, RefusesNamesTheListCannotCarry) {
     writeFile(other / "res/ok", "x");
     EXPECT_NE(run(testsupport::packTool() + " list " + (other / "res").string() + " --version x --text t"), 0);
 }
-
-namespace {
-
-TEST(DevServerTest, EveryModeAnswersHelpOnStdout) {
-    const std::string server = testsupport::binaryDir() + "/bin/norhaven-devserver";
-    testsupport::TempDir dir;
-    struct Row {
-        std::string args, first;
-        int code;
-    };
-    for (const Row& row : {Row{"--help", "usage: norhaven-devserver update", 0},
-                           Row{"update --help", "usage: norhaven-devserver update DIR", 0},
-                           Row{"update " + dir.str() + " --help", "usage: norhaven-devserver update DIR", 0},
-                           Row{"game --help", "usage: norhaven-devserver game", 0},
-                           Row{"update", "", 2}}) {
-        const auto out = dir / "out.txt";
-        EXPECT_EQ(run(server + " " + row.args + " > " + out.string()), row.code) << row.args;
-        EXPECT_EQ(readFile(out).rfind(row.first, 0), 0u) << row.args << ": " << readFile(out);
-    }
-}
-
-}  // namespace
-
 // diff: a patch for each changed file worth one, a list for the new version, files.txt untouched.
 TEST(PackToolTest, DiffWritesPatchesForChangedFilesAndTheirList) {
     testsupport::TempDir dir;

@@ -64,7 +64,7 @@ TEST(TreeToolTest, PrintsTheDrawingOfAListingOnStandardInput) {
     const ToolRun usage = runTree(dir, kSample, " --frames");
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_EQ(usage.out, "");
-    EXPECT_NE(usage.err.find("usage: norhaven-tree < LISTING"), std::string::npos) << usage.err;
+    EXPECT_EQ(usage.err, "norhaven-tree: unknown option '--frames' (see norhaven-tree --help)\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/cli/CommandLine.h"
 #include "engine/assets/ImageCodec.h"
 #include "tools/cityart/CityArt.h"
 
@@ -72,11 +73,13 @@ bool writeSheet(const fs::path& folder, const std::string& name, std::vector<Spr
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: norhaven-cityart OUT\n");
-        return 2;
-    }
-    const fs::path out = argv[1], src = out / "src";
+    CLI::App app("", "norhaven-cityart");
+    cli::setUp(app, "Draws the demo city's art and writes its bundle sources (OUT/src) and packing rules\n"
+                    "(OUT/rules.json) for norhaven-pack bundle.");
+    std::string outDir;
+    app.add_option("OUT", outDir, "output folder")->required();
+    if (auto exit = cli::parse(app, argc, argv)) return *exit;
+    const fs::path out = outDir, src = out / "src";
     bool ok = true;
     auto city = drawCitySprites();
     ok = ok && writeSheet(src / "cityart", "citysheet", city, kPixelsPerUnit);

@@ -26,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/cli/CommandLine.h"
 #include "tools/devserver/LoopbackListener.h"
 
 namespace devserver {
@@ -50,39 +51,26 @@ struct Options {
     int leadMs = 1000;
 };
 
-const char* kUsage =
-    "usage: norhaven-devserver game --port P [options]\n"
-    "  --port P          listen on 127.0.0.1:P (0: any free port); prints \"listening 127.0.0.1:PORT\"\n"
-    "  --script FILE     JSON steps played on every connection before anything else:\n"
-    "                      {\"send\": [PACKET...], \"pause_ms\": N}  the packets go out in one write\n"
-    "                      {\"wait_messages\": N}                   wait until N messages have come in\n"
-    "                      {\"close\": \"reset\"|\"graceful\"}\n"
-    "                    PACKET: {\"id\": N, \"code\": C, \"text\": \"...\" | \"hex\": \"...\",\n"
-    "                             \"seq\", \"tos\", \"hlen\", \"tlen\" to override the header}\n"
-    "                            or {\"raw\": \"hex bytes\"}\n"
-    "  --timeline FILE   JSON array of city events, each sent LEAD before its time \"at\" (seconds on the\n"
-    "                    gameplay's city clock, which the packet carries); one event a packet:\n"
-    "                      {\"at\": S, \"heat\": {\"BID\": LEVEL, ...}}         id 201\n"
-    "                      {\"at\": S, \"weather\": W}                        id 202 (0 clear, 1 snow, 2 heavy snow, 3 rain, 4 rain and ice)\n"
-    "                      {\"at\": S, \"day\": true|false}                   id 203\n"
-    "                      {\"at\": S, \"progress\": {\"building\": B, \"res\": R, \"value\": V, \"max\": M}}  id 204\n"
-    "                      {\"at\": S, \"construction\": {\"building\": B, \"on\": true|false}}  id 205\n"
-    "                      {\"at\": S, \"heatmap\": true|false}               id 206\n"
-    "                      {\"at\": S, \"mark\": \"TEXT\"}                      id 207 (a named moment, e.g. a picture)\n"
-    "                      {\"at\": S, \"boiler\": {\"building\": B, \"working\": true|false}}  id 208\n"
-    "                    body: int32 time in ms, then int32 fields in the order above (little-endian;\n"
-    "                    heat: count, then building and level pairs; mark: byte count, then UTF-8)\n"
-    "  --lead S          seconds an event goes out before its time (default 1; large: all at once)\n"
-    "  --no-echo         do not echo messages (default: echo each message, code 0, same id and data)\n"
-    "  --push N          push N packets (id 1, code 0, data = 4-byte index then filler) at full speed\n"
-    "  --flood           push such packets without end, as fast as the client reads\n"
-    "  --body B          data bytes of each pushed packet (default 16, at least 4)\n"
-    "  --split           split every write at random byte boundaries (see --seed)\n"
-    "  --garbage N       send N random bytes after the script\n"
-    "  --close-after N   reset the connection abruptly after N received messages (0: at once)\n"
-    "  --record FILE     append every received byte to FILE\n"
-    "  --seed S          random seed for --split and --garbage\n"
-    "  --exit-with-parent  stop when the process that started the server ends\n";
+// The formats of --script and --timeline, shown under the options by --help.
+const char* kFormats =
+    "--script FILE: JSON steps played on every connection before anything else:\n"
+    "  {\"send\": [PACKET...], \"pause_ms\": N}  the packets go out in one write\n"
+    "  {\"wait_messages\": N}                   wait until N messages have come in\n"
+    "  {\"close\": \"reset\"|\"graceful\"}\n"
+    "  PACKET: {\"id\": N, \"code\": C, \"text\": \"...\" | \"hex\": \"...\",\n"
+    "           \"seq\", \"tos\", \"hlen\", \"tlen\" to override the header} or {\"raw\": \"hex bytes\"}\n"
+    "--timeline FILE: JSON array of city events, each sent LEAD before its time \"at\" (seconds on the\n"
+    "gameplay's city clock, which the packet carries); one event a packet:\n"
+    "  {\"at\": S, \"heat\": {\"BID\": LEVEL, ...}}         id 201\n"
+    "  {\"at\": S, \"weather\": W}                        id 202 (0 clear, 1 snow, 2 heavy snow, 3 rain, 4 rain and ice)\n"
+    "  {\"at\": S, \"day\": true|false}                   id 203\n"
+    "  {\"at\": S, \"progress\": {\"building\": B, \"res\": R, \"value\": V, \"max\": M}}  id 204\n"
+    "  {\"at\": S, \"construction\": {\"building\": B, \"on\": true|false}}  id 205\n"
+    "  {\"at\": S, \"heatmap\": true|false}               id 206\n"
+    "  {\"at\": S, \"mark\": \"TEXT\"}                      id 207 (a named moment, e.g. a picture)\n"
+    "  {\"at\": S, \"boiler\": {\"building\": B, \"working\": true|false}}  id 208\n"
+    "body: int32 time in ms, then int32 fields in the order above (little-endian;\n"
+    "heat: count, then building and level pairs; mark: byte count, then UTF-8)\n";
 
 void put16(Bytes& b, uint16_t v) {
     b.push_back(static_cast<uint8_t>(v));
@@ -370,62 +358,65 @@ private:
     std::atomic<bool> closed_{false};
 };
 
-bool parse(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
-            return argv[++i];
-        };
-        if (a == "--port") o.port = std::stoi(next());
-        else if (a == "--no-echo") o.echo = false;
-        else if (a == "--split") o.split = true;
-        else if (a == "--seed") o.seed = static_cast<unsigned>(std::stoul(next()));
-        else if (a == "--garbage") o.garbage = std::stoul(next());
-        else if (a == "--close-after") o.closeAfter = std::stol(next());
-        else if (a == "--push") o.push = std::stol(next());
-        else if (a == "--flood") o.flood = true;
-        else if (a == "--body") o.pushBody = std::stoul(next());
-        else if (a == "--record") o.recordFile = next();
-        else if (a == "--exit-with-parent") ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        else if (a == "--script") {
-            std::ifstream in(next());
-            if (!in) throw std::runtime_error("cannot read the script file");
-            o.script = nlohmann::json::parse(in);
-            if (!o.script.is_array()) throw std::runtime_error("the script must be a JSON array of steps");
-        } else if (a == "--timeline") {
-            std::ifstream in(next());
-            if (!in) throw std::runtime_error("cannot read the timeline file");
-            const auto events = nlohmann::json::parse(in, nullptr, false);
-            if (!events.is_array()) throw std::runtime_error("the timeline must be a JSON array of events");
-            o.timeline.clear();
-            for (const auto& e : events) o.timeline.push_back(timelinePacket(e));
-            std::stable_sort(o.timeline.begin(), o.timeline.end(),
-                             [](const auto& x, const auto& y) { return x.first < y.first; });
-        } else if (a == "--lead") {
-            const double lead = std::stod(next());
-            if (lead < 0) throw std::runtime_error("--lead needs seconds of 0 or more");
-            o.leadMs = static_cast<int>(std::min(lead * 1000, 1e9));
-        } else if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        } else {
-            throw std::runtime_error("unknown option " + a);
-        }
+Options options;
+std::string scriptFile, timelineFile;
+double leadSeconds = 1;
+
+// Reads the script and the timeline named on the command line; throws with the reason.
+void loadFiles(Options& o) {
+    if (!scriptFile.empty()) {
+        std::ifstream in(scriptFile);
+        if (!in) throw std::runtime_error("cannot read the script file " + scriptFile);
+        o.script = nlohmann::json::parse(in);
+        if (!o.script.is_array()) throw std::runtime_error("the script must be a JSON array of steps");
     }
-    if (o.pushBody + 16 > 32767) throw std::runtime_error("--body is too long for a packet");
-    return true;
+    if (!timelineFile.empty()) {
+        std::ifstream in(timelineFile);
+        if (!in) throw std::runtime_error("cannot read the timeline file " + timelineFile);
+        const auto events = nlohmann::json::parse(in, nullptr, false);
+        if (!events.is_array()) throw std::runtime_error("the timeline must be a JSON array of events");
+        o.timeline.clear();
+        for (const auto& e : events) o.timeline.push_back(timelinePacket(e));
+        std::stable_sort(o.timeline.begin(), o.timeline.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+    }
+    o.leadMs = static_cast<int>(std::min(leadSeconds * 1000, 1e9));
 }
 
 }  // namespace
 
-int runGameServer(int argc, char** argv) {
-    Options o;
+CLI::App* addGameCommand(CLI::App& app) {
+    Options& o = options;
+    CLI::App* c = app.add_subcommand("game", "a game server on 127.0.0.1 that speaks the shell's packet format");
+    c->add_option("--port", o.port, "listen on 127.0.0.1:P (0: any free port); prints \"listening 127.0.0.1:PORT\"")
+        ->check(CLI::Range(0, 65535));
+    c->add_option("--script", scriptFile, "JSON steps played on every connection before anything else (below)");
+    c->add_option("--timeline", timelineFile, "JSON array of city events, each sent LEAD before its time (below)");
+    c->add_option("--lead", leadSeconds, "seconds an event goes out before its time (default 1; large: all at once)")
+        ->check(CLI::Range(0.0, 1e9));
+    c->add_flag("--no-echo{false}", o.echo, "do not echo messages (default: echo each message, code 0, same id and data)");
+    c->add_option("--push", o.push, "push N packets (id 1, code 0, data = 4-byte index then filler) at full speed")
+        ->check(CLI::NonNegativeNumber);
+    c->add_flag("--flood", o.flood, "push such packets without end, as fast as the client reads");
+    c->add_option("--body", o.pushBody, "data bytes of each pushed packet (default 16, at least 4)")
+        ->check(CLI::Range(size_t{4}, size_t{32767 - 16}));
+    c->add_flag("--split", o.split, "split every write at random byte boundaries (see --seed)");
+    c->add_option("--garbage", o.garbage, "send N random bytes after the script");
+    c->add_option("--close-after", o.closeAfter, "reset the connection abruptly after N received messages (0: at once)");
+    c->add_option("--record", o.recordFile, "append every received byte to FILE");
+    c->add_option("--seed", o.seed, "random seed for --split and --garbage");
+    c->add_flag_callback("--exit-with-parent", [] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); },
+                         "stop when the process that started the server ends");
+    c->footer(kFormats);
+    return c;
+}
+
+int runGameServer(const CLI::App& command) {
+    Options& o = options;
     try {
-        parse(argc, argv, o);
+        loadFiles(o);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "norhaven-devserver game: %s\n%s", e.what(), kUsage);
-        return 2;
+        return cli::usageError(command, e.what());
     }
     ::signal(SIGPIPE, SIG_IGN);
     const int listener = listenOnLoopback(o.port, 16, "norhaven-devserver game");

@@ -1,6 +1,11 @@
+// The game mode of norhaven-devserver ("game --port P [modes]").
 #pragma once
 
+#include <CLI/CLI.hpp>
+
 namespace devserver {
-// Runs the game server mode; argv[0] is the mode name. Returns the exit code.
-int runGameServer(int argc, char** argv);
-}
+// Adds the "game" subcommand and its options to app.
+CLI::App* addGameCommand(CLI::App& app);
+// Serves once the subcommand was parsed; returns the exit code.
+int runGameServer(const CLI::App& command);
+}  // namespace devserver

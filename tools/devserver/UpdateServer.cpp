@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/cli/CommandLine.h"
 #include "tools/devserver/LoopbackListener.h"
 
 namespace devserver {
@@ -360,75 +361,55 @@ private:
     std::ofstream log_, bytesLog_;
 };
 
-// --help prints to stdout and succeeds; a usage error prints to stderr.
-int usage(bool help = false) {
-    std::fprintf(help ? stdout : stderr,
-                 "usage: norhaven-devserver update DIR --port P [options]\n"
-                 "  --port P              0 picks a free port (printed as \"listening 127.0.0.1:P\")\n"
-                 "  --error-rate R        share of requests answered 500 (0..1)\n"
-                 "  --notfound-rate R     share answered 404\n"
-                 "  --truncate-rate R     share whose body is cut off half-way\n"
-                 "  --corrupt-rate R      share with one byte changed\n"
-                 "  --drop-rate R         share whose connection is closed unanswered\n"
-                 "  --delay-ms MS         delay before every answer\n"
-                 "  --seed S              seed of the chance faults\n"
-                 "  --fault-first N       fault the first N requests of every matching path...\n"
-                 "  --fault M[,M...]      ...with these modes in turn (500, 404, truncate, corrupt, drop,\n"
-                 "                        stall: no answer; stall-headers, stall-body: the headers or half\n"
-                 "                        the body, then silence; endless: a body that never ends)\n"
-                 "  --only TEXT           faults only for paths containing TEXT (repeatable)\n"
-                 "  --exclude TEXT        never fault paths containing TEXT (repeatable)\n"
-                 "  --ignore-ranges       answer every request with the whole file (200)\n"
-                 "  --no-validators       send neither ETag nor Last-Modified\n"
-                 "  --rate-kib N          send at most N KiB/s per connection\n"
-                 "  --bytes-log FILE      append \"PATH BYTES\" per body sent, cut-off ones included\n"
-                 "  --request-log FILE    append \"METHOD PATH STATUS FAULT RANGE\" per request\n");
-    return help ? 0 : 2;
-}
+Options options;
+std::string faultModes;
 
 }  // namespace
 
-int runUpdateServer(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return usage(true);
-    if (argc < 2) return usage();
-    Options o;
-    o.root = argv[1];
-    try {
-        for (int i = 2; i < argc; ++i) {
-            const std::string a = argv[i];
-            if (a == "--ignore-ranges" || a == "--no-validators") {
-                (a == "--ignore-ranges" ? o.ignoreRanges : o.noValidators) = true;
-                continue;
-            }
-            if (i + 1 >= argc) return usage();
-            const std::string v = argv[++i];
-            if (a == "--port") o.port = std::stoi(v);
-            else if (a == "--error-rate") o.rate500 = std::stod(v);
-            else if (a == "--notfound-rate") o.rate404 = std::stod(v);
-            else if (a == "--truncate-rate") o.rateTruncate = std::stod(v);
-            else if (a == "--corrupt-rate") o.rateCorrupt = std::stod(v);
-            else if (a == "--drop-rate") o.rateDrop = std::stod(v);
-            else if (a == "--delay-ms") o.delayMs = std::stoi(v);
-            else if (a == "--seed") o.seed = static_cast<unsigned>(std::stoul(v));
-            else if (a == "--fault-first") o.faultFirst = std::stoi(v);
-            else if (a == "--fault") {
-                std::stringstream s(v);
-                std::string m;
-                while (std::getline(s, m, ',')) {
-                    Fault f;
-                    if (!parseFault(m, f)) return usage();
-                    o.faultCycle.push_back(f);
-                }
-            } else if (a == "--only") o.only.push_back(v);
-            else if (a == "--exclude") o.exclude.push_back(v);
-            else if (a == "--request-log") o.requestLog = v;
-            else if (a == "--bytes-log") o.bytesLog = v;
-            else if (a == "--rate-kib") o.rateKib = std::stoi(v);
-            else return usage();
-        }
-    } catch (const std::exception&) {
-        return usage();
+CLI::App* addUpdateCommand(CLI::App& app) {
+    Options& o = options;
+    CLI::App* c = app.add_subcommand("update", "serve DIR as an update server on 127.0.0.1");
+    c->add_option("DIR", o.root, "folder to serve")->required();
+    c->add_option("--port", o.port, "0 picks a free port (printed as \"listening 127.0.0.1:P\")")
+        ->check(CLI::Range(0, 65535));
+    const auto rate = CLI::Range(0.0, 1.0);
+    c->add_option("--error-rate", o.rate500, "share of requests answered 500 (0..1)")->check(rate);
+    c->add_option("--notfound-rate", o.rate404, "share answered 404")->check(rate);
+    c->add_option("--truncate-rate", o.rateTruncate, "share whose body is cut off half-way")->check(rate);
+    c->add_option("--corrupt-rate", o.rateCorrupt, "share with one byte changed")->check(rate);
+    c->add_option("--drop-rate", o.rateDrop, "share whose connection is closed unanswered")->check(rate);
+    c->add_option("--delay-ms", o.delayMs, "delay before every answer")->check(CLI::Range(0, 600000));
+    c->add_option("--seed", o.seed, "seed of the chance faults");
+    c->add_option("--fault-first", o.faultFirst, "fault the first N requests of every matching path...")
+        ->check(CLI::NonNegativeNumber);
+    c->add_option("--fault", faultModes,
+                  "...with these modes in turn, M[,M...] (500, 404, truncate, corrupt, drop, stall: no answer;\n"
+                  "stall-headers, stall-body: the headers or half the body, then silence; endless: a body\n"
+                  "that never ends)")
+        ->check([](const std::string& v) {
+            std::stringstream s(v);
+            std::string m;
+            Fault f;
+            while (std::getline(s, m, ','))
+                if (!parseFault(m, f)) return "unknown fault mode '" + m + "'";
+            return std::string();
+        });
+    c->add_option("--only", o.only, "faults only for paths containing TEXT (repeatable)")->allow_extra_args(false);
+    c->add_option("--exclude", o.exclude, "never fault paths containing TEXT (repeatable)")->allow_extra_args(false);
+    c->add_flag("--ignore-ranges", o.ignoreRanges, "answer every request with the whole file (200)");
+    c->add_flag("--no-validators", o.noValidators, "send neither ETag nor Last-Modified");
+    c->add_option("--rate-kib", o.rateKib, "send at most N KiB/s per connection")->check(CLI::NonNegativeNumber);
+    c->add_option("--bytes-log", o.bytesLog, "append \"PATH BYTES\" per body sent, cut-off ones included");
+    c->add_option("--request-log", o.requestLog, "append \"METHOD PATH STATUS FAULT RANGE\" per request");
+    return c;
+}
+
+int runUpdateServer(const CLI::App&) {
+    Options& o = options;
+    std::stringstream modes(faultModes);
+    for (std::string m; std::getline(modes, m, ',');) {
+        Fault f;
+        if (parseFault(m, f)) o.faultCycle.push_back(f);
     }
     std::error_code ec;
     if (!fs::is_directory(o.root, ec)) {

@@ -1,6 +1,11 @@
+// The update mode of norhaven-devserver ("update DIR --port P [faults]").
 #pragma once
 
+#include <CLI/CLI.hpp>
+
 namespace devserver {
-// Runs the update server mode; argv[0] is the mode name. Returns the exit code.
-int runUpdateServer(int argc, char** argv);
-}
+// Adds the "update" subcommand and its options to app.
+CLI::App* addUpdateCommand(CLI::App& app);
+// Serves once the subcommand was parsed; returns the exit code.
+int runUpdateServer(const CLI::App& command);
+}  // namespace devserver

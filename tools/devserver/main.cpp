@@ -1,17 +1,16 @@
-// norhaven-devserver MODE ...: one tool, one mode per server kind.
-#include <cstdio>
-#include <cstring>
-
+// norhaven-devserver MODE ...: one tool, one subcommand per server kind,
+// each with its own --help.
+#include "app/cli/CommandLine.h"
 #include "tools/devserver/GameServer.h"
 #include "tools/devserver/UpdateServer.h"
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "update") == 0) return devserver::runUpdateServer(argc - 1, argv + 1);
-    if (argc >= 2 && std::strcmp(argv[1], "game") == 0) return devserver::runGameServer(argc - 1, argv + 1);
-    const bool help = argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
-    std::fprintf(help ? stdout : stderr,
-                 "usage: norhaven-devserver update DIR --port P [fault options]\n"
-                 "       norhaven-devserver game --port P [mode options]\n"
-                 "Run a mode with --help for its options.\n");
-    return help ? 0 : 2;
+    CLI::App app("", "norhaven-devserver");
+    cli::setUp(app, "Local update server and game server for development and tests, on 127.0.0.1.");
+    app.require_subcommand(1);
+    CLI::App* update = devserver::addUpdateCommand(app);
+    CLI::App* game = devserver::addGameCommand(app);
+    if (auto exit = cli::parse(app, argc, argv)) return *exit;
+    if (update->parsed()) return devserver::runUpdateServer(*update);
+    return devserver::runGameServer(*game);
 }

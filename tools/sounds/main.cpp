@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/audio/WavWriter.h"
+#include "app/cli/CommandLine.h"
 
 namespace {
 
@@ -152,13 +153,12 @@ Stereo wind() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::string(argv[1]) == "--help") {
-        std::fprintf(argc == 2 ? stdout : stderr,
-                     "usage: norhaven-sounds OUT_DIR\n"
-                     "writes theme.wav (8 s music loop), build.wav, bell.wav and wind.wav (effects)\n");
-        return argc == 2 ? 0 : 2;
-    }
-    const std::filesystem::path out = argv[1];
+    CLI::App app("", "norhaven-sounds");
+    cli::setUp(app, "Writes theme.wav (8 s music loop), build.wav, bell.wav and wind.wav (effects).");
+    std::string outDir;
+    app.add_option("OUT_DIR", outDir, "output folder")->required();
+    if (auto exit = cli::parse(app, argc, argv)) return *exit;
+    const std::filesystem::path out = outDir;
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) {

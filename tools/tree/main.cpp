@@ -5,15 +5,15 @@
 #include <iterator>
 #include <string>
 
+#include "app/cli/CommandLine.h"
 #include "devscenes/TestZhuanhuan.h"
 #include "engine/platform/Log.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        std::cerr << "usage: norhaven-tree < LISTING\n"
-                     "  Data sets are separated by '*', the listing ends with '#'.\n";
-        return std::string(argv[1]) == "--help" ? 0 : 2;
-    }
+    CLI::App app("", "norhaven-tree");
+    cli::setUp(app, "Reads a directory-tree listing on standard input and prints its drawing.\n"
+                    "Data sets are separated by '*', the listing ends with '#'.");
+    if (auto exit = cli::parse(app, argc, argv)) return *exit;
     std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     TestZhuanhuan converter;
     const TestZhuanhuan::Outcome outcome = converter.Convert(text);
