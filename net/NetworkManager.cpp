@@ -155,7 +155,7 @@ bool NetworkManager::NextEvent(NetEvent& event, Taken* at) {
     for (; deliveringAt_ < delivering_.size(); ++deliveringAt_) {
         EventBatch& batch = *delivering_[deliveringAt_];
         while (batch.next < batch.size()) {
-            if (at) *at = {deliveringAt_, batch.position()};
+            if (at) *at = {deliveringAt_, batch.position(), {}};
             if (batch.NextEvent(event)) return true;  // else a body too short for its fields, logged
         }
     }

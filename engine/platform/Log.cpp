@@ -38,7 +38,7 @@ LogState& state() {
 // empty when compiled from the root); none when the name does not end as expected.
 const std::optional<std::string>& projectRoot() {
     static const std::optional<std::string> root = []() -> std::optional<std::string> {
-        const std::string_view self = std::source_location::current().file_name();
+        const std::string_view self = LogSite::current().file_name();
         const std::string_view tail = "engine/platform/Log.cpp";
         if (!self.ends_with(tail)) return std::nullopt;
         return std::string(self.substr(0, self.size() - tail.size()));

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +32,18 @@ struct LogEntry {
     std::string tag;        // a kind a filter can tell apart ("timing"); usually empty
 };
 
+// The source file of a log call. Our own small form of std::source_location,
+// which clang 14 (the fuzz builds) cannot compile against libstdc++ 12: the
+// builtin in the default argument is evaluated where the caller's call stands.
+struct LogSite {
+    const char* fileName = "";
+    static constexpr LogSite current(const char* file = __builtin_FILE()) { return LogSite{file}; }
+    constexpr const char* file_name() const { return fileName; }
+};
+
 class Log {
 public:
-    using Where = std::source_location;
+    using Where = LogSite;
 
     static void info(const std::string& text, Where where = Where::current());
     static void warning(const std::string& text, Where where = Where::current());
