@@ -46,8 +46,7 @@ int child(const std::string& mode, long frames) {
     for (auto& a : args) argv.push_back(a.c_str());
     auto parsed = player::parseCommandLine(static_cast<int>(argv.size()), argv.data());
     if (!parsed.options) {
-        std::fprintf(stderr, "player_frames: %s\n", parsed.error.c_str());
-        return 1;
+        return 1;  // parseCommandLine said why
     }
     std::vector<Clock::time_point> ends;
     double rss60 = 0;

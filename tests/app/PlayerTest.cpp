@@ -57,10 +57,11 @@ TEST_F(PlayerTest, DebugModeReachesTheHotFixHandOverInTenFrames) {
     EXPECT_NE(run.output.find("[info] Initialize OK!!!"), std::string::npos) << run.output;
 }
 
+// The app folder holds no gameplay assembly, so both runs end with 4 after a known set of lines.
 TEST_F(PlayerTest, LogLinesCarryTimeAndSubsystemAndFilterByLevelAsTextOrJson) {
     const std::string debug = common() + config(R"({"DebugMode": true})") + "--frames 10 --fps 10 ";
     PlayerRun run = runPlayer(debug);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(run.exitCode, 4) << run.output;
     EXPECT_NE(run.output.find(" startup [info] Initialize OK!!!"), std::string::npos) << run.output;
     const std::regex text(R"( *\d+\.\d{3} [a-z/]+( \([a-z]+\))? \[(info|warning|error)\] .*)");
     std::istringstream lines(run.output);
@@ -69,7 +70,7 @@ TEST_F(PlayerTest, LogLinesCarryTimeAndSubsystemAndFilterByLevelAsTextOrJson) {
     // Warnings and errors only, as JSON, on the console and in the file alike.
     const auto file = dir_ / "player.log";
     run = runPlayer(debug + "--log-level warning --log-format json --log " + file.string());
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(run.exitCode, 4) << run.output;
     EXPECT_EQ(run.output, testsupport::readFile(file));
     std::istringstream json(run.output);
     int count = 0;
