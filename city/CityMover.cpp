@@ -183,7 +183,9 @@ void CityMover::bindMembers(engine::ClassBinder<CityMover>& b) {
         .args("_list")
         .doc("Starts walking the path of cells _list; null logs an error and clears the path.")
         .declared("get_eOnMoveEnd", false, {"System.Action"}, {})
+        .doc("Called when the mover reaches the end of its path.")
         .declared("set_eOnMoveEnd", false, {"void"}, {{"System.Action"}})
+        .doc("Called when the mover reaches the end of its path.")
         .args("value")
         // The path as packed floats (x, y per cell), or none.
         .method("__BegMove", +[](CityMover* m, const engine::Bytes& cells, bool none) {

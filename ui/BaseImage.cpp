@@ -49,7 +49,8 @@ void BaseImage::bindMembers(ClassBinder<BaseImage>& b) {
                 [](BaseImage* o) { return o->m_Sprite; });
     spriteField("m_OverrideSprite", [](BaseImage* o, SpritePtr s) { o->setOverrideSprite(std::move(s)); },
                 [](BaseImage* o) { return o->m_OverrideSprite; });
-    b.property("pixelsPerUnit", &BaseImage::pixelsPerUnit, nullptr);
+    b.property("pixelsPerUnit", &BaseImage::pixelsPerUnit, nullptr)
+        .doc("The sprite's pixels per unit over the canvas's reference.");
 }
 
 NH_REGISTER_CLASS(BaseImage, "BaseImage", engine::MaskableGraphic);

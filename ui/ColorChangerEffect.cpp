@@ -23,8 +23,8 @@ void ColorChangerEffect::Update() {
 }
 
 void ColorChangerEffect::bindMembers(ClassBinder<ColorChangerEffect>& b) {
-    b.field("targetText", &ColorChangerEffect::targetText);
-    b.field("targetImage", &ColorChangerEffect::targetImage);
+    b.field("targetText", &ColorChangerEffect::targetText).doc("The text that pulses.");
+    b.field("targetImage", &ColorChangerEffect::targetImage).doc("The image that pulses.");
     widgets::bindColor(b, "targetTextColor", &ColorChangerEffect::targetTextColor);
     widgets::bindColor(b, "targetImageColor", &ColorChangerEffect::targetImageColor);
 }

@@ -26,12 +26,12 @@ void DestCenterEffect::Update() {
 }
 
 void DestCenterEffect::bindMembers(ClassBinder<DestCenterEffect>& b) {
-    b.field("LerpSpeed", &DestCenterEffect::LerpSpeed);
+    b.field("LerpSpeed", &DestCenterEffect::LerpSpeed).doc("How fast the colour swings.");
     widgets::bindColor(b, "color_light", &DestCenterEffect::color_light);
     widgets::bindColor(b, "color_Dark", &DestCenterEffect::color_Dark);
     widgets::bindColor(b, "target", &DestCenterEffect::target);
-    b.field("maxWaitTime", &DestCenterEffect::maxWaitTime);
-    b.field("waitetime", &DestCenterEffect::waitetime);
+    b.field("maxWaitTime", &DestCenterEffect::maxWaitTime).doc("Seconds the light end is held.");
+    b.field("waitetime", &DestCenterEffect::waitetime).doc("Seconds held so far.");
 }
 
 NH_REGISTER_CLASS(DestCenterEffect, "DestCenterEffect", engine::Behaviour);
