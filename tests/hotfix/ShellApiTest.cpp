@@ -2,6 +2,7 @@
 
 #include "city/GameFuncs.h"
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Application.h"
@@ -11,6 +12,7 @@
 #include "startup/AppConst.h"
 #include "startup/LogViewer.h"
 #include "startup/OpenTestTools.h"
+#include "startup/UpdatePanel.h"
 #include "engine/platform/LogRing.h"
 #include "startup/Util.h"
 #include "ui/ImageText.h"
@@ -197,6 +199,14 @@ TEST_F(ShellApiTest, UIEventCmptHoldsTheCallbackGameplayCodeSetsAndCalls) {
 TEST_F(ShellApiTest, ManagersAreReachedThroughInstance) {
     AppConst::DebugMode = true;  // keeps the start-up from reaching for the network
     EXPECT_EQ(call("Manager"), "(Singleton)_GameWork.GameManager (Singleton)_GameWork.GameManager");
+}
+
+TEST_F(ShellApiTest, StaticPropertiesOfGetAndSetMethodsAreReachedByName) {
+    EXPECT_EQ(call("StaticProperties"), "none UpdateDownload UPDATE_ERROR 0.25");
+    engine::GameObject::Create("UpdatePanel")->AddComponent<UpdatePanel>();
+    EXPECT_EQ(call("StaticProperties"), "UpdatePanel UpdateDownload UPDATE_ERROR 0.25");
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.25f);
+    engine::AudioListener::setVolume(1.0f);
 }
 
 TEST_F(ShellApiTest, TestToolsAndTheLogViewerFromGameplayCode) {
