@@ -81,9 +81,10 @@ struct ScreenMembers {
         b.staticMethod("set_orientation", &Screen::setOrientation)
             .doc("Sets the screen's orientation.").args("orientation").bind();
         b.staticMethod("get_sleepTimeout", &Screen::sleepTimeout)
-            .doc("Seconds without input before the screen dims; negative never.").bind();
+            .doc("Seconds without input before the screen sleeps; -1 (NeverSleep) never.").bind();
         b.staticMethod("set_sleepTimeout", &Screen::setSleepTimeout)
-            .doc("Sets the seconds without input before the screen dims; negative never.").args("timeout").bind();
+            .doc("Sets the seconds without input before the screen sleeps; -1 (NeverSleep) never.")
+            .args("timeout").bind();
     }
 };
 }  // namespace

@@ -116,7 +116,7 @@ void Graphic::OnEnable() { SetAllDirty(); }
 void Graphic::OnDisable() { SetAllDirty(); }
 
 void Graphic::bindMembers(ClassBinder<Graphic>& b) {
-    ui::bindColor(b, "color", &Graphic::color, &Graphic::setColor).bind();
+    ui::bindColor(b, "color", &Graphic::color, &Graphic::setColor).doc("The graphic's tint.").bind();
     b.field("raycastTarget", &Graphic::raycastTarget).doc("Whether the graphic catches the pointer.").bind();
     b.method("SetAllDirty", &Graphic::SetAllDirty)
         .doc("Rebuilds the graphic's layout, mesh and material before the next draw.").bind();

@@ -114,7 +114,10 @@ TEST_F(CoverageTest, EveryRegisteredMemberHasAManagedCounterpart) {
         line("Engine.Camera", "orthographicSize", -1) + line("Engine.Material", "SetColor", 2) +
         line("Engine.Animator", "SetTrigger", 1) + line("UIEventCmpt", "OnBeginDrag", -1) +
         line("GameWork.Util", "Get", 2) + line("GameWork.Util", "Add", 1) + line("GameWork.Util", "IsNull", 1) +
-        line("GameWork.ResourceManager", "Initialize", 2) + line("ImageAnimation", "Sprites", -1);
+        line("GameWork.ResourceManager", "Initialize", 2) + line("ImageAnimation", "Sprites", -1) +
+        line("WeatherState", "imageNightColor", -1) +
+        line("CityMover", "stateList", -1) + line("CityMover", "turnList", -1) +
+        line("ScreenEffect", "IceLevelPrarms", -1) + line("ScreenEffect", "FogLevelPrarms", -1);
     EXPECT_EQ(script::toText(domain->Invoke("Fixture.Coverage", "Missing", {script::Value(promised)})), "");
 }
 
