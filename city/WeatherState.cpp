@@ -69,9 +69,10 @@ void WeatherState::bindMembers(engine::ClassBinder<WeatherState>& b) {
         // Four floats (r, g, b, a) per colour.
         .method("__NightColors", +[](WeatherState* w) {
             engine::Bytes out(w->imageNightColor.size() * 4 * sizeof(float));
-            float* f = reinterpret_cast<float*>(out.data());
-            for (const engine::Color& c : w->imageNightColor) {
-                *f++ = c.r, *f++ = c.g, *f++ = c.b, *f++ = c.a;
+            for (size_t i = 0; i < w->imageNightColor.size(); ++i) {
+                const engine::Color& c = w->imageNightColor[i];
+                const float f[4] = {c.r, c.g, c.b, c.a};
+                std::memcpy(out.data() + i * sizeof f, f, sizeof f);
             }
             return out;
         })
