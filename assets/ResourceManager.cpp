@@ -228,7 +228,8 @@ void initializeOrThrow(ResourceManager* m, const std::string& manifestName) {
 }  // namespace
 
 void ResourceManager::bindMembers(engine::ClassBinder<ResourceManager>& b) {
-    b.staticMethod("get_Instance", +[]() -> ResourceManager* { return ResourceManager::Instance(); }).bind();
+    b.staticMethod("get_Instance", +[]() -> ResourceManager* { return ResourceManager::Instance(); })
+        .doc("The resource manager of the running shell, or null before it exists.").bind();
     // The members gameplay code calls most: generated bindings.
     b.constructible().bind();
     // A manifest that cannot be read reaches script code as an exception.

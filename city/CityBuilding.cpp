@@ -28,12 +28,12 @@ engine::Vector3 CityBuilding::topPoint() const {
 }
 
 void CityBuilding::bindMembers(engine::ClassBinder<CityBuilding>& b) {
-    b.field("bID", &CityBuilding::bID)
-        .field("typeID", &CityBuilding::typeID)
-        .field("pos_x", &CityBuilding::pos_x)
-        .field("pos_y", &CityBuilding::pos_y)
-        .field("level", &CityBuilding::level)
-        .field("size", &CityBuilding::size);
+    b.field("bID", &CityBuilding::bID).doc("The building's id, as the game server names it.")
+        .field("typeID", &CityBuilding::typeID).doc("The building's type; 1 is a boiler, a large heat source.")
+        .field("pos_x", &CityBuilding::pos_x).doc("X of the building's cell.")
+        .field("pos_y", &CityBuilding::pos_y).doc("Y of the building's cell.")
+        .field("level", &CityBuilding::level).doc("The building's level.")
+        .field("size", &CityBuilding::size).doc("The building's size in cells per side.");
 }
 
 NH_REGISTER_CLASS(CityBuilding, "CityBuilding", engine::Behaviour);

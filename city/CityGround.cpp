@@ -57,7 +57,10 @@ void CityGround::appendGeometry(std::vector<engine::Vertex>& verts, std::vector<
 }
 
 void CityGround::bindMembers(engine::ClassBinder<CityGround>& b) {
-    b.field("tiles", &CityGround::tiles).property("tileSprites", &CityGround::spriteNames, &CityGround::setSpriteNames);
+    b.field("tiles", &CityGround::tiles)
+        .doc("One character per cell (x + 48 * y): '0' is the first tile sprite, '1' the second; others stay empty.")
+        .property("tileSprites", &CityGround::spriteNames, &CityGround::setSpriteNames)
+        .doc("The tile sprites by name; their order gives the characters of tiles.");
 }
 
 NH_REGISTER_CLASS(CityGround, "CityGround", engine::Behaviour);

@@ -1,5 +1,6 @@
 #include "city/CityMover.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "city/CityFields.h"
@@ -165,7 +166,14 @@ void CityMover::setStateNames(engine::StringList v) { resolveChildren(v, stateLi
 engine::StringList CityMover::turnNames() const { return namesOf(turnList); }
 void CityMover::setTurnNames(engine::StringList v) { resolveChildren(v, turnList); }
 
+namespace {
+std::vector<engine::Handle<engine::GameObject>>& listOf(CityMover* m, int which) {
+    return which == 0 ? m->stateList : m->turnList;
+}
+}  // namespace
+
 void CityMover::bindMembers(engine::ClassBinder<CityMover>& b) {
+    const engine::ManagedType objects{"Engine.GameObject[]"};
     b.field("state", &CityMover::state).doc("The direction the mover should face; a change turns it on the spot.")
         .field("turnTime", &CityMover::turnTime).doc("Seconds a turn object is shown.")
         .field("moveSpeed", &CityMover::moveSpeed).doc("Speed in world units per second.")
@@ -183,7 +191,9 @@ void CityMover::bindMembers(engine::ClassBinder<CityMover>& b) {
         .args("_list")
         .doc("Starts walking the path of cells _list; null logs an error and clears the path.")
         .declared("get_eOnMoveEnd", false, {"System.Action"}, {})
+        .doc("Called when the mover reaches the end of its path.")
         .declared("set_eOnMoveEnd", false, {"void"}, {{"System.Action"}})
+        .doc("Called when the mover reaches the end of its path.")
         .args("value")
         // The path as packed floats (x, y per cell), or none.
         .method("__BegMove", +[](CityMover* m, const engine::Bytes& cells, bool none) {
@@ -197,11 +207,45 @@ void CityMover::bindMembers(engine::ClassBinder<CityMover>& b) {
         })
         .args("cells", "none")
         .bind()
-        // Scene data names the direction and turn objects by their child paths.
+        // Scene data names the direction and turn objects by their child paths;
+        // gameplay code sees GameObject[] (city/managed/CityMover.cs).
         .property("stateList", &CityMover::stateNames, &CityMover::setStateNames)
-        .doc("The direction objects by child path: element i shows direction i + 1.")
+        .doc("The direction objects: element i shows direction i + 1.")
+        .handWritten()
         .property("turnList", &CityMover::turnNames, &CityMover::setTurnNames)
-        .doc("The turn objects by child path: element j shows turn state j + 1.")
+        .doc("The turn objects: element j shows turn state j + 1.")
+        .handWritten()
+        .declared("get_stateList", false, objects, {})
+        .doc("The direction objects: element i shows direction i + 1 (a copy).")
+        .declared("set_stateList", false, {"void"}, {objects})
+        .doc("Replaces the direction objects; null empties the list.")
+        .args("value")
+        .declared("get_turnList", false, objects, {})
+        .doc("The turn objects: element j shows turn state j + 1 (a copy).")
+        .declared("set_turnList", false, {"void"}, {objects})
+        .doc("Replaces the turn objects; null empties the list.")
+        .args("value")
+        // The pieces of the two lists: 0 stateList, 1 turnList.
+        .method("__ListCount", +[](CityMover* m, int which) { return int(listOf(m, which).size()); })
+        .args("which")
+        .bind()
+        .method("__ListItem", +[](CityMover* m, int which, int index) -> engine::GameObject* {
+            auto& list = listOf(m, which);
+            return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].get() : nullptr;
+        })
+        .args("which", "index")
+        .bind()
+        .method("__ResizeList", +[](CityMover* m, int which, int count) {
+            listOf(m, which).assign(size_t(std::max(count, 0)), {});
+        })
+        .args("which", "count")
+        .bind()
+        .method("__SetListItem", +[](CityMover* m, int which, int index, engine::GameObject* go) {
+            auto& list = listOf(m, which);
+            if (index >= 0 && size_t(index) < list.size()) list[size_t(index)] = engine::Handle<engine::GameObject>(go);
+        })
+        .args("which", "index", "go")
+        .bind()
         // Scene data and scripts give the path as "x,y" texts; setting it starts the walk.
         .property("path", &CityMover::pathText, &CityMover::setPathText)
         .doc("The path as \"x,y\" texts (scene data); setting it starts the walk.");

@@ -53,7 +53,9 @@ void CityRoute::setRouteText(engine::StringList v) {
 }
 
 void CityRoute::bindMembers(engine::ClassBinder<CityRoute>& b) {
-    b.property("route", &CityRoute::routeText, &CityRoute::setRouteText).field("loop", &CityRoute::loop);
+    b.property("route", &CityRoute::routeText, &CityRoute::setRouteText)
+        .doc("The route as \"x,y\" points (scene data); the object walks it in order.").field("loop", &CityRoute::loop)
+        .doc("Whether the route starts over at its end.");
 }
 
 NH_REGISTER_CLASS(CityRoute, "CityRoute", engine::Behaviour);

@@ -33,7 +33,11 @@ void CitySprite::Apply() {
 }
 
 void CitySprite::bindMembers(engine::ClassBinder<CitySprite>& b) {
-    b.field("sprite", &CitySprite::sprite).field("shader", &CitySprite::shader).method("Apply", &CitySprite::Apply);
+    b.field("sprite", &CitySprite::sprite)
+        .doc("The sprite as \"bundle:asset\", loaded through the bundle manager.").field("shader", &CitySprite::shader)
+        .doc("The name of a shader for a new material; \"\" keeps the renderer's material.")
+        .method("Apply", &CitySprite::Apply)
+        .doc("Loads the sprite (and the shader's material) now and gives it to the renderer or image.");
 }
 
 NH_REGISTER_CLASS(CitySprite, "CitySprite", engine::Behaviour);

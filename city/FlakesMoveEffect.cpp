@@ -9,7 +9,9 @@ void FlakesMoveEffect::Update() {
 }
 
 void FlakesMoveEffect::bindMembers(engine::ClassBinder<FlakesMoveEffect>& b) {
-    b.field("MoveItem1", &FlakesMoveEffect::MoveItem1).field("speed", &FlakesMoveEffect::speed);
+    b.field("MoveItem1", &FlakesMoveEffect::MoveItem1)
+        .doc("The snow-flake band that scrolls.").field("speed", &FlakesMoveEffect::speed)
+        .doc("Scroll speed in units per second.");
 }
 
 NH_REGISTER_CLASS(FlakesMoveEffect, "FlakesMoveEffect", engine::Behaviour);

@@ -99,10 +99,38 @@ void ScreenEffect::bindMembers(engine::ClassBinder<ScreenEffect>& b) {
         .field("iceLevel", &ScreenEffect::iceLevel).doc("The current ice level.")
         .field("fogLevel", &ScreenEffect::fogLevel).doc("The current fog level.")
         .field("snowLevel", &ScreenEffect::snowLevel).doc("The current snow-particle level.")
+        // Scene data gives the levels as texts; gameplay code sees records (city/managed/ScreenEffect.cs).
         .property("IceLevelPrarms", &ScreenEffect::iceLevelsText, &ScreenEffect::setIceLevelsText)
-        .doc("The ice levels' settings (scene data's text form).")
+        .doc("The targets of the ice overlay per ice level 0..3.")
+        .handWritten()
         .property("FogLevelPrarms", &ScreenEffect::fogLevelsText, &ScreenEffect::setFogLevelsText)
-        .doc("The fog levels' settings (scene data's text form).")
+        .doc("The target opacity of the fog overlay per fog level 0..3.")
+        .handWritten()
+        .declared("get_IceLevelPrarms", false, {"IceEffectLevelData[]"}, {})
+        .doc("The targets of the ice overlay per ice level 0..3; each record reads and writes the effect's own.")
+        .declared("set_IceLevelPrarms", false, {"void"}, {{"IceEffectLevelData[]"}})
+        .doc("Copies the values of the first four records into the levels.")
+        .args("value")
+        .declared("get_FogLevelPrarms", false, {"FogEffectLevelData[]"}, {})
+        .doc("The target opacity of the fog overlay per fog level 0..3; each record reads and writes the effect's own.")
+        .declared("set_FogLevelPrarms", false, {"void"}, {{"FogEffectLevelData[]"}})
+        .doc("Copies the values of the first four records into the levels.")
+        .args("value")
+        // The pieces of the records: value 0 is the refraction, 1 the opacity; other levels read 0 and take nothing.
+        .method("__Level", +[](ScreenEffect* e, int fog, int level, int value) {
+            if (level < 0 || level >= 4) return 0.0f;
+            if (fog) return e->FogLevelPrarms[level].alpha;
+            return value == 0 ? e->IceLevelPrarms[level].refraction : e->IceLevelPrarms[level].alpha;
+        })
+        .args("fog", "level", "value")
+        .bind()
+        .method("__SetLevel", +[](ScreenEffect* e, int fog, int level, int value, float v) {
+            if (level < 0 || level >= 4) return;
+            if (fog) e->FogLevelPrarms[level].alpha = v;
+            else (value == 0 ? e->IceLevelPrarms[level].refraction : e->IceLevelPrarms[level].alpha) = v;
+        })
+        .args("fog", "level", "value", "v")
+        .bind()
         .method("SetIceLevel", &ScreenEffect::SetIceLevel).args("_level").doc("Fades the screen ice to level _level.")
         .method("SetFogLevel", &ScreenEffect::SetFogLevel).args("_level").doc("Fades the fog to level _level.")
         .method("SetSnowParticleLevel", &ScreenEffect::SetSnowParticleLevel)

@@ -67,7 +67,10 @@ void Test::Update() {
 }
 
 void Test::bindMembers(engine::ClassBinder<Test>& b) {
-    b.field("count", &Test::count).field("sprite", &Test::sprite).field("main", &Test::main);
+    b.field("count", &Test::count)
+        .doc("Vertices per side of the lattice of sprite copies.").field("sprite", &Test::sprite)
+        .doc("The sprite copied onto the lattice.").field("main", &Test::main)
+        .doc("The camera that turns clicks into grid vertices.");
 }
 
 NH_REGISTER_CLASS(Test, "Test", engine::Behaviour);

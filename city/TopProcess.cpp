@@ -29,7 +29,9 @@ void TopProcess::setValueNames(engine::StringList v) { resolve(transform(), v, v
 
 void TopProcess::bindMembers(engine::ClassBinder<TopProcess>& b) {
     b.property("icons", &TopProcess::iconNames, &TopProcess::setIconNames)
-        .property("values", &TopProcess::valueNames, &TopProcess::setValueNames);
+        .doc("The resource icons by child path; bar i uses icon i.")
+        .property("values", &TopProcess::valueNames, &TopProcess::setValueNames)
+        .doc("The value images by child path, filled horizontally; bar i uses value i.");
 }
 
 NH_REGISTER_CLASS(TopProcess, "TopProcess", engine::Behaviour);

@@ -159,6 +159,7 @@ void CityDemo::Update() {
     }
 }
 
-void CityDemo::bindMembers(engine::ClassBinder<CityDemo>& b) { b.field("bundleFolder", &CityDemo::bundleFolder); }
+void CityDemo::bindMembers(engine::ClassBinder<CityDemo>& b) { b.field("bundleFolder", &CityDemo::bundleFolder)
+        .doc("The folder the demo city's bundles are read from."); }
 
 NH_REGISTER_CLASS(CityDemo, "CityDemo", engine::Behaviour);

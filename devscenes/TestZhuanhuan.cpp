@@ -117,10 +117,11 @@ void TestZhuanhuan::BtnChange_OnClick() {
 }
 
 void TestZhuanhuan::bindMembers(engine::ClassBinder<TestZhuanhuan>& b) {
-    b.field("input", &TestZhuanhuan::input)
-        .field("textOutPut", &TestZhuanhuan::textOutPut)
-        .field("textTips", &TestZhuanhuan::textTips)
-        .method("BtnChange_OnClick", &TestZhuanhuan::BtnChange_OnClick);
+    b.field("input", &TestZhuanhuan::input).doc("The input field whose text is converted.")
+        .field("textOutPut", &TestZhuanhuan::textOutPut).doc("The text that shows the result.")
+        .field("textTips", &TestZhuanhuan::textTips).doc("The text that shows tips and errors.")
+        .method("BtnChange_OnClick", &TestZhuanhuan::BtnChange_OnClick)
+        .doc("Converts the input's text and shows the result.");
 }
 
 NH_REGISTER_CLASS(TestZhuanhuan, "TestZhuanhuan", engine::Behaviour);

@@ -244,6 +244,7 @@ void WidgetsDemo::Update() {
         if (auto* circle = go->GetComponent<CircleImage>()) circle->fillPercent = float(frame_ % 120) / 120.0f;
 }
 
-void WidgetsDemo::bindMembers(ClassBinder<WidgetsDemo>& b) { b.method("OnLongpress", &WidgetsDemo::OnLongpress); }
+void WidgetsDemo::bindMembers(ClassBinder<WidgetsDemo>& b) { b.method("OnLongpress", &WidgetsDemo::OnLongpress)
+        .doc("Logs a long press of the demo button."); }
 
 NH_REGISTER_CLASS(WidgetsDemo, "WidgetsDemo", engine::Behaviour);

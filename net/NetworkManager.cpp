@@ -258,21 +258,25 @@ void NetworkManager::OnDestroy() {
 }
 
 void NetworkManager::bindMembers(engine::ClassBinder<NetworkManager>& b) {
-    b.staticMethod("get_Instance", +[]() -> NetworkManager* { return NetworkManager::Instance(); }).bind();
-    b.field("pingTime", &NetworkManager::pingTime).bind();
+    b.staticMethod("get_Instance", +[]() -> NetworkManager* { return NetworkManager::Instance(); })
+        .doc("The network manager of the running shell, or null before it exists.").bind();
+    b.field("pingTime", &NetworkManager::pingTime)
+        .doc("A ping time kept for gameplay code (50 by default); the shell does not read it.").bind();
     b.staticMethod("get_SocketClient", +[]() -> GameWork::SocketClient* {
         NetworkManager* m = NetworkManager::Instance();
         return m ? m->SocketClient() : nullptr;
-    }).bind();
+    }).doc("The network manager's socket client, or null before it exists.").bind();
     // From script code an event carries no packet header.
     b.staticMethod("AddEvent", +[](int event, int code, const engine::Bytes& data) {
         AddEvent(event, code, data, std::nullopt);
-    }).args("event", "code", "data").bind();
-    b.method("IsConnect", &NetworkManager::IsConnect).bind();
-    b.method("SendConnect", &NetworkManager::SendConnect).bind();
-    b.method("ConnectToServer", &NetworkManager::ConnectToServer);
-    b.method("Close", &NetworkManager::Close).bind();
-    b.method("ResetMemory", &NetworkManager::ResetMemory).bind();
+    }).doc("Queues a network event (event, code and data) for the next frame.").args("event", "code", "data").bind();
+    b.method("IsConnect", &NetworkManager::IsConnect).doc("Whether the socket is connected.").bind();
+    b.method("SendConnect", &NetworkManager::SendConnect)
+        .doc("Connects to the game server, closing a connected socket first.").bind();
+    b.method("ConnectToServer", &NetworkManager::ConnectToServer)
+        .doc("Connects the socket to the game server.");
+    b.method("Close", &NetworkManager::Close).doc("Closes the socket.").bind();
+    b.method("ResetMemory", &NetworkManager::ResetMemory).doc("Frees the socket's buffers.").bind();
 }
 
 NH_REGISTER_CLASS(NetworkManager, "GameWork.NetworkManager", engine::Behaviour);

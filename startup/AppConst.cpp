@@ -46,30 +46,40 @@ namespace {
 // Static members for the script domain's reflection path.
 struct AppConstBinding {
     static void bindMembers(engine::ClassBinder<AppConstBinding>& b) {
-        b.staticField("OpenDebugTools", &AppConst::OpenDebugTools).bind();
-        b.staticField("DebugMode", &AppConst::DebugMode).bind();
-        b.staticField("UpdateMode", &AppConst::UpdateMode).bind();
-        b.staticField("SubpackageMode", &AppConst::SubpackageMode).bind();
-        b.staticField("UserId", &AppConst::UserId).bind();
-        b.staticField("SocketPort", &AppConst::SocketPort).bind();
-        b.staticField("SocketAddress", &AppConst::SocketAddress).bind();
-        b.staticField("version", &AppConst::version).bind();
-        b.staticField("AppState", &AppConst::AppState).bind();
-        b.staticField("WebResState", &AppConst::WebResState).bind();
-        b.staticField("ServerAppVersion", &AppConst::ServerAppVersion).bind();
-        b.staticField("UpdateAppAddress", &AppConst::UpdateAppAddress).bind();
-        b.staticField("SeverResVersion", &AppConst::SeverResVersion).bind();
-        b.constant("TimerInterval", AppConst::TimerInterval).bind();
-        b.constant("GameFrameRate", AppConst::GameFrameRate).bind();
-        b.constant("AppName", AppConst::AppName).bind();
-        b.constant("AppPrefix", AppConst::AppPrefix).bind();
-        b.constant("ExtName", AppConst::ExtName).bind();
-        b.constant("AssetDir", AppConst::AssetDir).bind();
-        b.constant("AppVersion", AppConst::AppVersion).bind();
-        b.staticMethod("get_FrameworkRoot", &AppConst::FrameworkRoot).bind();
-        b.staticMethod("get_WebUrl", &AppConst::WebUrl).bind();
-        b.staticMethod("get_ServerVersionAddress", &AppConst::ServerVersionAddress).bind();
-        b.staticMethod("get_Platform", &AppConst::Platform).bind();
+        b.staticField("OpenDebugTools", &AppConst::OpenDebugTools)
+            .doc("Build switch: the test resources and the debug tools.").bind();
+        b.staticField("DebugMode", &AppConst::DebugMode).doc("Build switch: debug mode.").bind();
+        b.staticField("UpdateMode", &AppConst::UpdateMode)
+            .doc("Build switch: resources are updated from the update server.").bind();
+        b.staticField("SubpackageMode", &AppConst::SubpackageMode)
+            .doc("Build switch: the package holds only part of the resources.").bind();
+        b.staticField("UserId", &AppConst::UserId).doc("The player's user id.").bind();
+        b.staticField("SocketPort", &AppConst::SocketPort).doc("The game server's port, set by gameplay code.").bind();
+        b.staticField("SocketAddress", &AppConst::SocketAddress)
+            .doc("The game server's host, set by gameplay code.").bind();
+        b.staticField("version", &AppConst::version).doc("The version text shown on the start-up screen.").bind();
+        b.staticField("AppState", &AppConst::AppState)
+            .doc("1 when this build is newer than the one the server reviews (the test resources then).").bind();
+        b.staticField("WebResState", &AppConst::WebResState).doc("1 when the test resources are used, else 0.").bind();
+        b.staticField("ServerAppVersion", &AppConst::ServerAppVersion)
+            .doc("The newest application version on the server.").bind();
+        b.staticField("UpdateAppAddress", &AppConst::UpdateAppAddress)
+            .doc("Where the newest application can be downloaded.").bind();
+        b.staticField("SeverResVersion", &AppConst::SeverResVersion).doc("The resource version on the server.").bind();
+        b.constant("TimerInterval", AppConst::TimerInterval).doc("The timer interval in seconds.").bind();
+        b.constant("GameFrameRate", AppConst::GameFrameRate).doc("The frame rate the game runs at.").bind();
+        b.constant("AppName", AppConst::AppName).doc("The application's name, also its data folder.").bind();
+        b.constant("AppPrefix", AppConst::AppPrefix).doc("The prefix of the application's names.").bind();
+        b.constant("ExtName", AppConst::ExtName).doc("The file extension of bundles.").bind();
+        b.constant("AssetDir", AppConst::AssetDir).doc("The folder of the packaged resources.").bind();
+        b.constant("AppVersion", AppConst::AppVersion).doc("This build's application version.").bind();
+        b.staticMethod("get_FrameworkRoot", &AppConst::FrameworkRoot).doc("The application's data folder.").bind();
+        b.staticMethod("get_WebUrl", &AppConst::WebUrl)
+            .doc("The update server's address of the resources in use.").bind();
+        b.staticMethod("get_ServerVersionAddress", &AppConst::ServerVersionAddress)
+            .doc("The update server's address of the version file.").bind();
+        b.staticMethod("get_Platform", &AppConst::Platform)
+            .doc("The platform's name (\"Android\", \"IOS\", ...).").bind();
     }
 };
 }  // namespace

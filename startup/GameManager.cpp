@@ -74,17 +74,23 @@ engine::TaskId GameManager::DoCoroutine(std::unique_ptr<engine::FrameEnumerator>
 }
 
 void GameManager::bindMembers(engine::ClassBinder<GameManager>& b) {
-    b.staticField("initialize", &GameManager::initialize);
-    b.field("checkVersionCount", &GameManager::checkVersionCount);
-    b.method("OnResourceInited", &GameManager::OnResourceInited);
-    b.method("LoadScene", &GameManager::LoadScene).args("name").bind();
-    b.method("LoadSceneAsync", &GameManager::LoadSceneAsync).args("name").bind();
-    b.method("ApplicationQuit", &GameManager::ApplicationQuit).bind();
-    b.method("CheckExtractResource", &GameManager::CheckExtractResource);
-    b.method("StartCheckAppVersion", &GameManager::StartCheckAppVersion);
-    b.method("StartUpdateRes", &GameManager::StartUpdateRes);
-    b.method("OnHotFixLoaded", &GameManager::OnHotFixLoaded);
-    b.staticMethod("get_Instance", +[]() -> GameManager* { return GameManager::Instance(); }).bind();
+    b.staticField("initialize", &GameManager::initialize).doc("Whether the game manager has initialized the start-up.");
+    b.field("checkVersionCount", &GameManager::checkVersionCount).doc("The number of version checks made.");
+    b.method("OnResourceInited", &GameManager::OnResourceInited)
+        .doc("Called when the resources are ready: loads the hot-fix assembly.");
+    b.method("LoadScene", &GameManager::LoadScene).doc("Loads the scene name now.").args("name").bind();
+    b.method("LoadSceneAsync", &GameManager::LoadSceneAsync)
+        .doc("Loads the scene name over the next frames.").args("name").bind();
+    b.method("ApplicationQuit", &GameManager::ApplicationQuit).doc("Quits the application.").bind();
+    b.method("CheckExtractResource", &GameManager::CheckExtractResource)
+        .doc("Extracts the packaged resources when needed, then checks the version.");
+    b.method("StartCheckAppVersion", &GameManager::StartCheckAppVersion).doc("Downloads and checks the version file.");
+    b.method("StartUpdateRes", &GameManager::StartUpdateRes)
+        .doc("Starts updating the resources from the update server.");
+    b.method("OnHotFixLoaded", &GameManager::OnHotFixLoaded)
+        .doc("Called when the hot-fix assembly is loaded: calls its entry.");
+    b.staticMethod("get_Instance", +[]() -> GameManager* { return GameManager::Instance(); })
+        .doc("The game manager of the running shell, or null before it exists.").bind();
 }
 
 NH_REGISTER_CLASS(GameManager, "GameWork.GameManager", engine::Behaviour);

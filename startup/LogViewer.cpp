@@ -423,7 +423,7 @@ std::string LogViewer::Export() {
 }
 
 void LogViewer::bindMembers(ClassBinder<LogViewer>& b) {
-    b.method("Export", &LogViewer::Export);
+    b.method("Export", &LogViewer::Export).doc("Writes the log to a new file in the data folder and returns its path.");
 }
 
 NH_REGISTER_CLASS(LogViewer, "LogViewer", engine::Behaviour);

@@ -10,10 +10,12 @@ struct NotiConstBinding {
     static std::string error() { return NotiConst::UPDATE_ERROR; }
     static std::string loadImg() { return NotiConst::LOAD_IMG; }
     static void bindMembers(engine::ClassBinder<NotiConstBinding>& b) {
-        b.staticMethod("get_UPDATE_DOWNLOAD", &download);
-        b.staticMethod("get_UPDATE_PROGRESS", &progress);
-        b.staticMethod("get_UPDATE_ERROR", &error);
-        b.staticMethod("get_LOAD_IMG", &loadImg);
+        b.staticMethod("get_UPDATE_DOWNLOAD", &download).doc("The name of a download request (\"UpdateDownload\").");
+        b.staticMethod("get_UPDATE_PROGRESS", &progress)
+            .doc("The name of a progress notice (\"UpdateProgress\"); never sent.");
+        b.staticMethod("get_UPDATE_ERROR", &error).doc("The name of a failed download's notice (\"UPDATE_ERROR\").");
+        b.staticMethod("get_LOAD_IMG", &loadImg)
+            .doc("The name of an image load (\"LOAD_IMG\"); not used by the shell.");
     }
 };
 }  // namespace

@@ -615,19 +615,29 @@ void ResLoaderManager::CountFailure() {
 }
 
 void ResLoaderManager::bindMembers(engine::ClassBinder<ResLoaderManager>& b) {
-    b.field("isLoading", &ResLoaderManager::isLoading);
-    b.field("concurrentCount", &ResLoaderManager::concurrentCount);
-    b.field("loadResCount", &ResLoaderManager::loadResCount);
-    b.field("maxErrorCount", &ResLoaderManager::maxErrorCount);
-    b.field("fileCount", &ResLoaderManager::fileCount);
-    b.property("downLoadSize", +[](ResLoaderManager* m) { return m->downLoadSize.load(); }, nullptr);
-    b.property("loadProcess", +[](ResLoaderManager* m) { return m->loadProcess.load(); }, nullptr);
-    b.method("StartUpdateRes", &ResLoaderManager::StartUpdateRes).args("fileName", "_isMainRes");
-    b.method("ReStartUpdate", &ResLoaderManager::ReStartUpdate);
-    b.method("DownLoadEnd", &ResLoaderManager::DownLoadEnd).args("isSucess");
-    b.method("AddGameFile", &ResLoaderManager::AddGameFile).args("fileNmae");
-    b.method("GetLocalResVersion", &ResLoaderManager::GetLocalResVersion).args("fileName");
-    b.staticMethod("get_Instance", +[]() -> ResLoaderManager* { return ResLoaderManager::Instance(); }).bind();
+    b.field("isLoading", &ResLoaderManager::isLoading).doc("Whether an update is running.");
+    b.field("concurrentCount", &ResLoaderManager::concurrentCount).doc("Most downloads in flight at once.");
+    b.field("loadResCount", &ResLoaderManager::loadResCount)
+        .doc("Attempts made in this update; past maxErrorCount the update ends as failed.");
+    b.field("maxErrorCount", &ResLoaderManager::maxErrorCount).doc("Attempts after which the update ends as failed.");
+    b.field("fileCount", &ResLoaderManager::fileCount).doc("The number of entries of the server's resource list.");
+    b.property("downLoadSize", +[](ResLoaderManager* m) { return m->downLoadSize.load(); }, nullptr)
+        .doc("Kilobytes downloaded in this update.");
+    b.property("loadProcess", +[](ResLoaderManager* m) { return m->loadProcess.load(); }, nullptr)
+        .doc("The update's progress in percent.");
+    b.method("StartUpdateRes", &ResLoaderManager::StartUpdateRes)
+        .doc("Starts updating from the list fileName; _isMainRes for the main resources.")
+        .args("fileName", "_isMainRes");
+    b.method("ReStartUpdate", &ResLoaderManager::ReStartUpdate)
+        .doc("Starts a new attempt, or ends the update as failed past maxErrorCount attempts.");
+    b.method("DownLoadEnd", &ResLoaderManager::DownLoadEnd)
+        .doc("Ends the update: on success the main resources go on to the hot-fix load, else a tip.").args("isSucess");
+    b.method("AddGameFile", &ResLoaderManager::AddGameFile)
+        .doc("Adds a file to the list of game files, kept in the settings.").args("fileNmae");
+    b.method("GetLocalResVersion", &ResLoaderManager::GetLocalResVersion)
+        .doc("The resource version in the local list fileName.").args("fileName");
+    b.staticMethod("get_Instance", +[]() -> ResLoaderManager* { return ResLoaderManager::Instance(); })
+        .doc("The resource updater of the running shell, or null before it exists.").bind();
 }
 
 NH_REGISTER_CLASS(ResLoaderManager, "GameWork.ResLoaderManager", engine::Behaviour);

@@ -184,35 +184,41 @@ void UpdatePanel::Close() {
 }
 
 void UpdatePanel::bindMembers(engine::ClassBinder<UpdatePanel>& b) {
-    b.field("mSlider", &UpdatePanel::mSlider);
-    b.field("textValue", &UpdatePanel::textValue);
-    b.field("textSpeed", &UpdatePanel::textSpeed);
-    b.field("textTips", &UpdatePanel::textTips);
-    b.field("tipsPanel", &UpdatePanel::tipsPanel);
-    b.field("textTipPanel", &UpdatePanel::textTipPanel);
-    b.field("btnOK", &UpdatePanel::btnOK);
-    b.field("twoBtnRoot", &UpdatePanel::twoBtnRoot);
-    b.field("versionText", &UpdatePanel::versionText);
-    b.field("versionResText", &UpdatePanel::versionResText);
-    b.field("versionNextText", &UpdatePanel::versionNextText);
-    b.field("textTitle", &UpdatePanel::textTitle);
-    b.field("bShowView", &UpdatePanel::bShowView);
-    b.field("goEffect", &UpdatePanel::goEffect);
-    b.method("GetVersion", &UpdatePanel::GetVersion);
-    b.method("SetProcess", &UpdatePanel::SetProcess).args("process");
-    b.method("SetTipText", &UpdatePanel::SetTipText).args("text");
-    b.method("SetVersionTitle", &UpdatePanel::SetVersionTitle).args("version");
-    b.method("SetSpeedText", &UpdatePanel::SetSpeedText).args("text");
-    b.method("ShowView", &UpdatePanel::ShowView);
-    b.method("ShowTipPanel", &UpdatePanel::ShowTipPanel).args("type");
-    b.method("BtnOK_OnClick", &UpdatePanel::BtnOK_OnClick);
-    b.method("BtnCannel_OnClick", &UpdatePanel::BtnCannel_OnClick);
-    b.method("InvokeCheckNet", &UpdatePanel::InvokeCheckNet);
-    b.method("InvokeExtract", &UpdatePanel::InvokeExtract);
-    b.method("SetTitle", &UpdatePanel::SetTitle).args("files");
-    b.method("CloseWithDelTime", &UpdatePanel::CloseWithDelTime).args("delTime");
-    b.method("Close", &UpdatePanel::Close);
-    b.staticMethod("get_Instance", &UpdatePanel::Instance);
+    b.field("mSlider", &UpdatePanel::mSlider).doc("The progress bar.");
+    b.field("textValue", &UpdatePanel::textValue).doc("The percentage text.");
+    b.field("textSpeed", &UpdatePanel::textSpeed).doc("The speed and total text.");
+    b.field("textTips", &UpdatePanel::textTips).doc("The tip line.");
+    b.field("tipsPanel", &UpdatePanel::tipsPanel).doc("The modal tip panel.");
+    b.field("textTipPanel", &UpdatePanel::textTipPanel).doc("The modal tip's text.");
+    b.field("btnOK", &UpdatePanel::btnOK).doc("The tip's single button.");
+    b.field("twoBtnRoot", &UpdatePanel::twoBtnRoot).doc("The tip's pair of buttons.");
+    b.field("versionText", &UpdatePanel::versionText).doc("The application version text.");
+    b.field("versionResText", &UpdatePanel::versionResText).doc("The resource version text.");
+    b.field("versionNextText", &UpdatePanel::versionNextText).doc("The server's resource version text.");
+    b.field("textTitle", &UpdatePanel::textTitle).doc("The title line.");
+    b.field("bShowView", &UpdatePanel::bShowView).doc("Whether the screen shows the progress.");
+    b.field("goEffect", &UpdatePanel::goEffect).doc("The effect shown while updating.");
+    b.method("GetVersion", &UpdatePanel::GetVersion)
+        .doc("Reads the version text of the local file list into AppConst.version.");
+    b.method("SetProcess", &UpdatePanel::SetProcess).doc("Sets the progress in percent.").args("process");
+    b.method("SetTipText", &UpdatePanel::SetTipText).doc("Kept for gameplay code; shows nothing.").args("text");
+    b.method("SetVersionTitle", &UpdatePanel::SetVersionTitle)
+        .doc("Kept for gameplay code; shows nothing.").args("version");
+    b.method("SetSpeedText", &UpdatePanel::SetSpeedText).doc("Shows text as the speed.").args("text");
+    b.method("ShowView", &UpdatePanel::ShowView).doc("Shows the title, progress and version parts of the screen.");
+    b.method("ShowTipPanel", &UpdatePanel::ShowTipPanel).doc("Shows the modal tip of type.").args("type");
+    b.method("BtnOK_OnClick", &UpdatePanel::BtnOK_OnClick)
+        .doc("The tip's OK: what the shown tip asks for (the download page, another check, ...).");
+    b.method("BtnCannel_OnClick", &UpdatePanel::BtnCannel_OnClick).doc("The network tip's cancel: quits.");
+    b.method("InvokeCheckNet", &UpdatePanel::InvokeCheckNet).doc("Checks the application version again.");
+    b.method("InvokeExtract", &UpdatePanel::InvokeExtract)
+        .doc("Extracts the packaged resources when needed, then checks the version.");
+    b.method("SetTitle", &UpdatePanel::SetTitle)
+        .doc("Shows one of the \"Title:\" lines of files on the title line, picked at random.").args("files");
+    b.method("CloseWithDelTime", &UpdatePanel::CloseWithDelTime)
+        .doc("Hides the effect and closes the screen after delTime seconds.").args("delTime");
+    b.method("Close", &UpdatePanel::Close).doc("Hides and destroys the screen.");
+    b.staticMethod("get_Instance", &UpdatePanel::Instance).doc("The start-up screen, or null when none is open.");
 }
 
 NH_REGISTER_CLASS(UpdatePanel, "GameWork.UpdatePanel", engine::Behaviour);

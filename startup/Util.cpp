@@ -257,7 +257,7 @@ struct UtilBinding {
                 return {};
             }
             return double(Util::Random(*lo, *hi));
-        });
+        }).doc("By name: a random integer in [min, max) when both bounds are integers, else a float in [min, max].");
         b.staticMethod("Random", static_cast<int (*)(int, int)>(&Util::Random))
             .args("min", "max")
             .doc("A uniformly random integer with min <= result < max.")

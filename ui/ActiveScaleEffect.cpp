@@ -23,7 +23,7 @@ void ActiveScaleEffect::Update() {
 
 void ActiveScaleEffect::bindMembers(ClassBinder<ActiveScaleEffect>& b) {
     b.field("cureScale", &ActiveScaleEffect::cureScale).sceneData();  // a curve or ramp from scene data (its JSON text)
-    b.field("endTime", &ActiveScaleEffect::endTime);
+    b.field("endTime", &ActiveScaleEffect::endTime).doc("Seconds the pop-in lasts.");
 }
 
 NH_REGISTER_CLASS(ActiveScaleEffect, "ActiveScaleEffect", engine::Behaviour);

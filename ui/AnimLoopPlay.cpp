@@ -38,8 +38,8 @@ void AnimLoopPlay::Update() {
 }
 
 void AnimLoopPlay::bindMembers(ClassBinder<AnimLoopPlay>& b) {
-    b.field("loopTime", &AnimLoopPlay::loopTime);
-    b.field("bPlay", &AnimLoopPlay::bPlay);
+    b.field("loopTime", &AnimLoopPlay::loopTime).doc("Seconds between restarts.");
+    b.field("bPlay", &AnimLoopPlay::bPlay).doc("Whether the animators are restarted.");
     // References to objects with an animator ([{"ref": "Canvas/Bird"}, ...]);
     // the animators under the own object are added before the first frame.
     b.custom(
@@ -74,7 +74,7 @@ void AnimLoopPlay::bindMembers(ClassBinder<AnimLoopPlay>& b) {
             return true;
         });
     b.sceneData();  // references and names for scene data
-    b.method("Play", &AnimLoopPlay::Play);
+    b.method("Play", &AnimLoopPlay::Play).doc("Restarts the animators now.");
 }
 
 NH_REGISTER_CLASS(AnimLoopPlay, "AnimLoopPlay", engine::Behaviour);

@@ -42,14 +42,19 @@ void BaseImage::bindMembers(ClassBinder<BaseImage>& b) {
     };
     spriteField("sprite", [](BaseImage* o, SpritePtr s) { o->setSprite(std::move(s)); },
                 [](BaseImage* o) { return o->m_Sprite; });
+    b.doc("The sprite shown; setting it rebuilds the widget.");
     spriteField("overrideSprite", [](BaseImage* o, SpritePtr s) { o->setOverrideSprite(std::move(s)); },
                 [](BaseImage* o) { return o->overrideSprite(); });
+    b.doc("The sprite shown in place of sprite; reads sprite when none is set.");
     // The fields under their own names, as ImageAnimation's are.
     spriteField("m_Sprite", [](BaseImage* o, SpritePtr s) { o->setSprite(std::move(s)); },
                 [](BaseImage* o) { return o->m_Sprite; });
+    b.doc("The sprite field itself (see sprite).");
     spriteField("m_OverrideSprite", [](BaseImage* o, SpritePtr s) { o->setOverrideSprite(std::move(s)); },
                 [](BaseImage* o) { return o->m_OverrideSprite; });
-    b.property("pixelsPerUnit", &BaseImage::pixelsPerUnit, nullptr);
+    b.doc("The override sprite field itself, none when not set.");
+    b.property("pixelsPerUnit", &BaseImage::pixelsPerUnit, nullptr)
+        .doc("The sprite's pixels per unit over the canvas's reference.");
 }
 
 NH_REGISTER_CLASS(BaseImage, "BaseImage", engine::MaskableGraphic);

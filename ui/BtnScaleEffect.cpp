@@ -37,12 +37,12 @@ void BtnScaleEffect::Update() {
 }
 
 void BtnScaleEffect::bindMembers(ClassBinder<BtnScaleEffect>& b) {
-    b.field("time", &BtnScaleEffect::time);
-    b.field("scaleSize", &BtnScaleEffect::scaleSize);
-    b.field("isPointDown", &BtnScaleEffect::isPointDown);
-    b.field("isPointEnter", &BtnScaleEffect::isPointEnter);
+    b.field("time", &BtnScaleEffect::time).doc("Seconds of the scale tween.");
+    b.field("scaleSize", &BtnScaleEffect::scaleSize).doc("The scale while pressed.");
+    b.field("isPointDown", &BtnScaleEffect::isPointDown).doc("Whether the button is pressed.");
+    b.field("isPointEnter", &BtnScaleEffect::isPointEnter).doc("Whether the pointer is over the button.");
     engine::ui::bindEvent(b, "m_OnLongpress", &BtnScaleEffect::m_OnLongpress);
-    b.field("interval", &BtnScaleEffect::interval);
+    b.field("interval", &BtnScaleEffect::interval).doc("Seconds between long-press repeats.");
 }
 
 NH_REGISTER_CLASS(BtnScaleEffect, "BtnScaleEffect", engine::Behaviour);

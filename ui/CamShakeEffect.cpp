@@ -27,11 +27,11 @@ void CamShakeEffect::Update() {
 }
 
 void CamShakeEffect::bindMembers(ClassBinder<CamShakeEffect>& b) {
-    b.field("bSet", &CamShakeEffect::bSet);
+    b.field("bSet", &CamShakeEffect::bSet).doc("Set to start a shake; cleared when it starts.");
     b.field("curveX", &CamShakeEffect::curveX).sceneData();  // a curve or ramp from scene data (its JSON text)
     b.field("curveY", &CamShakeEffect::curveY).sceneData();  // a curve or ramp from scene data (its JSON text)
-    b.field("isPlay", &CamShakeEffect::isPlay);
-    b.method("Play", &CamShakeEffect::Play);
+    b.field("isPlay", &CamShakeEffect::isPlay).doc("Whether a shake is running.");
+    b.method("Play", &CamShakeEffect::Play).doc("Starts a half-second shake.");
 }
 
 NH_REGISTER_CLASS(CamShakeEffect, "CamShakeEffect", engine::Behaviour);

@@ -30,9 +30,9 @@ void CanvasGroupEffect::Update() {
 }
 
 void CanvasGroupEffect::bindMembers(ClassBinder<CanvasGroupEffect>& b) {
-    b.field("group", &CanvasGroupEffect::group);
-    b.field("endTime", &CanvasGroupEffect::endTime);
-    b.field("moveSpeed", &CanvasGroupEffect::moveSpeed);
+    b.field("group", &CanvasGroupEffect::group).doc("The canvas group that fades.");
+    b.field("endTime", &CanvasGroupEffect::endTime).doc("Seconds the tip rises and fades.");
+    b.field("moveSpeed", &CanvasGroupEffect::moveSpeed).doc("Rise speed in units per second.");
 }
 
 NH_REGISTER_CLASS(CanvasGroupEffect, "CanvasGroupEffect", engine::Behaviour);

@@ -34,10 +34,10 @@ void ClickEffect::Update() {
 }
 
 void ClickEffect::bindMembers(ClassBinder<ClickEffect>& b) {
-    b.field("isPlay", &ClickEffect::isPlay);
-    b.field("begScale", &ClickEffect::begScale);
-    b.field("endScale", &ClickEffect::endScale);
-    b.field("speed", &ClickEffect::speed);
+    b.field("isPlay", &ClickEffect::isPlay).doc("Whether the ripple is running.");
+    b.field("begScale", &ClickEffect::begScale).doc("The ripple's scale at the start.");
+    b.field("endScale", &ClickEffect::endScale).doc("The ripple's scale at the end.");
+    b.field("speed", &ClickEffect::speed).doc("Interpolation rate per second.");
 }
 
 NH_REGISTER_CLASS(ClickEffect, "ClickEffect", engine::Behaviour);

@@ -23,10 +23,12 @@ void ColorChangerEffect::Update() {
 }
 
 void ColorChangerEffect::bindMembers(ClassBinder<ColorChangerEffect>& b) {
-    b.field("targetText", &ColorChangerEffect::targetText);
-    b.field("targetImage", &ColorChangerEffect::targetImage);
+    b.field("targetText", &ColorChangerEffect::targetText).doc("The text that pulses.");
+    b.field("targetImage", &ColorChangerEffect::targetImage).doc("The image that pulses.");
     widgets::bindColor(b, "targetTextColor", &ColorChangerEffect::targetTextColor);
+    b.doc("The colour the text pulses towards.");
     widgets::bindColor(b, "targetImageColor", &ColorChangerEffect::targetImageColor);
+    b.doc("The colour the image pulses towards.");
 }
 
 NH_REGISTER_CLASS(ColorChangerEffect, "ColorChangerEffect", engine::Behaviour);

@@ -26,12 +26,15 @@ void DestCenterEffect::Update() {
 }
 
 void DestCenterEffect::bindMembers(ClassBinder<DestCenterEffect>& b) {
-    b.field("LerpSpeed", &DestCenterEffect::LerpSpeed);
+    b.field("LerpSpeed", &DestCenterEffect::LerpSpeed).doc("How fast the colour swings.");
     widgets::bindColor(b, "color_light", &DestCenterEffect::color_light);
+    b.doc("The colour at the light end.");
     widgets::bindColor(b, "color_Dark", &DestCenterEffect::color_Dark);
+    b.doc("The colour at the dark end.");
     widgets::bindColor(b, "target", &DestCenterEffect::target);
-    b.field("maxWaitTime", &DestCenterEffect::maxWaitTime);
-    b.field("waitetime", &DestCenterEffect::waitetime);
+    b.doc("The end the colour swings towards now.");
+    b.field("maxWaitTime", &DestCenterEffect::maxWaitTime).doc("Seconds the light end is held.");
+    b.field("waitetime", &DestCenterEffect::waitetime).doc("Seconds held so far.");
 }
 
 NH_REGISTER_CLASS(DestCenterEffect, "DestCenterEffect", engine::Behaviour);

@@ -43,11 +43,11 @@ void FaceCartoon::bindMembers(ClassBinder<FaceCartoon>& b) {
         "sprites", [](FaceCartoon* o) { return Variant(widgets::spriteNames(o->sprites)); },
         [](FaceCartoon* o, const Variant& v) { return widgets::spritesFromVariant(v, o->sprites); });
     b.sceneData();  // references and names for scene data
-    b.field("image", &FaceCartoon::image);
-    b.field("intervalTime", &FaceCartoon::intervalTime);
-    b.field("stopTime", &FaceCartoon::stopTime);
-    b.field("loopNum", &FaceCartoon::loopNum);
-    b.method("Play", &FaceCartoon::Play);
+    b.field("image", &FaceCartoon::image).doc("The image the sprites are shown on.");
+    b.field("intervalTime", &FaceCartoon::intervalTime).doc("Least seconds each sprite shows.");
+    b.field("stopTime", &FaceCartoon::stopTime).doc("Seconds after the last loop before the object is destroyed.");
+    b.field("loopNum", &FaceCartoon::loopNum).doc("Times the sequence plays; negative forever.");
+    b.method("Play", &FaceCartoon::Play).doc("Plays the sequence from its start.");
 }
 
 NH_REGISTER_CLASS(FaceCartoon, "FaceCartoon", engine::Behaviour);

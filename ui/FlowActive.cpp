@@ -19,7 +19,7 @@ void FlowActive::Update() {
 }
 
 void FlowActive::bindMembers(ClassBinder<FlowActive>& b) {
-    b.field("render", &FlowActive::render);
+    b.field("render", &FlowActive::render).doc("The sprite renderer shown or hidden.");
     // A list of references ([{"ref": "Canvas/A"}, ...]), which resolve among
     // the objects of the scene file being loaded, or of paths of active objects.
     b.custom(

@@ -36,13 +36,17 @@ void Gradient::ModifyMesh(engine::VertexHelper& vh) {
 }
 
 void Gradient::bindMembers(engine::ClassBinder<Gradient>& b) {
-    b.field("_gradientType", &Gradient::_gradientType);
-    b.field("_blendMode", &Gradient::_blendMode);
-    b.field("_offset", &Gradient::_offset);
+    b.field("_gradientType", &Gradient::_gradientType).doc("The ramp's direction: 0 horizontal, 1 vertical.");
+    b.field("_blendMode", &Gradient::_blendMode)
+        .doc("How the ramp blends with the vertex colour: 0 override, 1 add, 2 multiply.");
+    b.field("_offset", &Gradient::_offset).doc("Shift of the ramp across the mesh.");
     b.field("_effectGradient", &Gradient::_effectGradient).sceneData();  // a curve or ramp from scene data (its JSON text)
-    b.property("GradientType", &Gradient::GradientType, &Gradient::setGradientType);
-    b.property("BlendMode", &Gradient::BlendMode, &Gradient::setBlendMode);
-    b.property("Offset", &Gradient::Offset, &Gradient::setOffset);
+    b.property("GradientType", &Gradient::GradientType, &Gradient::setGradientType)
+        .doc("The ramp's direction; the mesh changes at its next rebuild.");
+    b.property("BlendMode", &Gradient::BlendMode, &Gradient::setBlendMode)
+        .doc("How the ramp blends with the vertex colour; the mesh changes at its next rebuild.");
+    b.property("Offset", &Gradient::Offset, &Gradient::setOffset)
+        .doc("Shift of the ramp across the mesh; the mesh changes at its next rebuild.");
 }
 
 NH_REGISTER_CLASS(::Gradient, "Gradient", engine::BaseMeshModifier);

@@ -183,7 +183,7 @@ void ImageAnimation::bindMembers(ClassBinder<ImageAnimation>& b) {
             if (!s) return false;
             o->setSprite(widgets::spriteFromName(*s));
             return true;
-        });
+        }).doc("The sprite shown now.");
     b.typedAs<SpritePtr>(&ImageAnimation::sprite, &ImageAnimation::setSprite).bind();
     b.field("mIndex", &ImageAnimation::mIndex).doc("The current position in the sequence.");
     b.field("framerate", &ImageAnimation::framerate).doc("Frames per second; the sign gives the direction, 0 stops.");
@@ -208,8 +208,9 @@ void ImageAnimation::bindMembers(ClassBinder<ImageAnimation>& b) {
     b.property("sprite", &ImageAnimation::sprite, &ImageAnimation::setSprite)
         .doc("The sprite shown now; setting it rebuilds the widget.")
         .bind();
-    b.declared("get_Sprites", false, ManagedType{"[]", typeid(engine::Sprite)}, {});
-    b.declared("set_Sprites", false, {"void"}, {ManagedType{"[]", typeid(engine::Sprite)}}).args("value");
+    b.declared("get_Sprites", false, ManagedType{"[]", typeid(engine::Sprite)}, {}).doc("The sprites of the sequence.");
+    b.declared("set_Sprites", false, {"void"}, {ManagedType{"[]", typeid(engine::Sprite)}})
+        .doc("The sprites of the sequence.").args("value");
     // The pieces of the Sprites property (ui/managed/ImageAnimation.cs).
     b.method("__GetSprites", +[](ImageAnimation* o) -> std::optional<std::vector<SpritePtr>> {
         if (!o->sprites) return std::nullopt;

@@ -127,7 +127,7 @@ void ImageText::bindMembers(ClassBinder<ImageText>& b) {
     b.constructible().bind();
     b.field("charWidth", &ImageText::charWidth).doc("The advance of one glyph.").bind();
     b.field("_text", &ImageText::_text).doc("The text as stored; the property text also rebuilds the glyphs.").bind();
-    b.field("bRefresh", &ImageText::bRefresh);
+    b.field("bRefresh", &ImageText::bRefresh).doc("Set to rebuild the glyphs; cleared when done.");
     b.property("text", &ImageText::text, &ImageText::setText).doc("The text shown, one sprite per character.").bind();
     // Pairs of a one-character key and a sprite name: ["0", "digits:d0", "1", "digits:d1", ...].
     b.custom(

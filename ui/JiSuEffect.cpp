@@ -7,8 +7,8 @@ void JiSuEffect::Update() {
 }
 
 void JiSuEffect::bindMembers(ClassBinder<JiSuEffect>& b) {
-    b.field("tsZhizheng", &JiSuEffect::tsZhizheng);
-    b.field("speed", &JiSuEffect::speed);
+    b.field("tsZhizheng", &JiSuEffect::tsZhizheng).doc("The part that spins.");
+    b.field("speed", &JiSuEffect::speed).doc("Degrees about z per frame.");
 }
 
 NH_REGISTER_CLASS(JiSuEffect, "JiSuEffect", engine::Behaviour);

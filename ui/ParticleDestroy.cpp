@@ -11,6 +11,7 @@ void ParticleDestroy::Update() {
     if (life <= 0) Destroy(gameObject());
 }
 
-void ParticleDestroy::bindMembers(ClassBinder<ParticleDestroy>& b) { b.field("life", &ParticleDestroy::life); }
+void ParticleDestroy::bindMembers(ClassBinder<ParticleDestroy>& b) { b.field("life", &ParticleDestroy::life)
+        .doc("Seconds before the object is destroyed; 0 or less never."); }
 
 NH_REGISTER_CLASS(ParticleDestroy, "ParticleDestroy", engine::Behaviour);

@@ -15,8 +15,8 @@ void SZUIRenderQueue::Apply() {
 }
 
 void SZUIRenderQueue::bindMembers(ClassBinder<SZUIRenderQueue>& b) {
-    b.field("renderQueue", &SZUIRenderQueue::renderQueue);
-    b.field("runOnlyOnce", &SZUIRenderQueue::runOnlyOnce);
+    b.field("renderQueue", &SZUIRenderQueue::renderQueue).doc("The render queue forced on the shared material.");
+    b.field("runOnlyOnce", &SZUIRenderQueue::runOnlyOnce).doc("Whether the queue is set once rather than every frame.");
 }
 
 NH_REGISTER_CLASS(SZUIRenderQueue, "SZUIRenderQueue", engine::Behaviour);

@@ -18,9 +18,9 @@ void ScaleEffect::Update() {
 
 void ScaleEffect::bindMembers(ClassBinder<ScaleEffect>& b) {
     b.field("cureScale", &ScaleEffect::cureScale).sceneData();  // a curve or ramp from scene data (its JSON text)
-    b.field("endTime", &ScaleEffect::endTime);
-    b.field("loop", &ScaleEffect::loop);
-    b.field("isPlay", &ScaleEffect::isPlay);
+    b.field("endTime", &ScaleEffect::endTime).doc("Seconds of one pulse.");
+    b.field("loop", &ScaleEffect::loop).doc("Whether the pulse repeats.");
+    b.field("isPlay", &ScaleEffect::isPlay).doc("Whether the pulse is running.");
 }
 
 NH_REGISTER_CLASS(ScaleEffect, "ScaleEffect", engine::Behaviour);

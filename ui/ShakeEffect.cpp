@@ -27,12 +27,12 @@ void ShakeEffect::Update() {
 }
 
 void ShakeEffect::bindMembers(ClassBinder<ShakeEffect>& b) {
-    b.field("loop", &ShakeEffect::loop);
+    b.field("loop", &ShakeEffect::loop).doc("Whether the shake repeats.");
     b.field("curveX", &ShakeEffect::curveX).sceneData();  // a curve or ramp from scene data (its JSON text)
     b.field("curveY", &ShakeEffect::curveY).sceneData();  // a curve or ramp from scene data (its JSON text)
-    b.field("life", &ShakeEffect::life);
-    b.field("isPlay", &ShakeEffect::isPlay);
-    b.method("Play", &ShakeEffect::Play);
+    b.field("life", &ShakeEffect::life).doc("Seconds of one shake.");
+    b.field("isPlay", &ShakeEffect::isPlay).doc("Whether a shake is running.");
+    b.method("Play", &ShakeEffect::Play).doc("Starts a shake.");
 }
 
 NH_REGISTER_CLASS(ShakeEffect, "ShakeEffect", engine::Behaviour);

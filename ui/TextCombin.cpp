@@ -29,9 +29,10 @@ void TextCombin::LateUpdate() {
 }
 
 void TextCombin::bindMembers(ClassBinder<TextCombin>& b) {
-    b.field("targetTs", &TextCombin::targetTs).doc("The object whose texts are gathered and whose local position is followed.");
-    b.method("ResetTexts", &TextCombin::ResetTexts);
-    b.method("DoReset", &TextCombin::DoReset);
+    b.field("targetTs", &TextCombin::targetTs)
+        .doc("The object whose texts are gathered and whose local position is followed.");
+    b.method("ResetTexts", &TextCombin::ResetTexts).doc("Gathers the texts 0.1 s later.");
+    b.method("DoReset", &TextCombin::DoReset).doc("Gathers the texts under the target now.");
 }
 
 NH_REGISTER_CLASS(TextCombin, "TextCombin", engine::Behaviour);

@@ -20,7 +20,7 @@ void TopBubbleEffect::Update() {
 
 void TopBubbleEffect::bindMembers(ClassBinder<TopBubbleEffect>& b) {
     b.field("curveRotate", &TopBubbleEffect::curveRotate).sceneData();  // a curve or ramp from scene data (its JSON text)
-    b.field("isPlay", &TopBubbleEffect::isPlay);
+    b.field("isPlay", &TopBubbleEffect::isPlay).doc("Whether the bubble swings.");
 }
 
 NH_REGISTER_CLASS(TopBubbleEffect, "TopBubbleEffect", engine::Behaviour);

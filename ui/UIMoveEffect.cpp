@@ -48,12 +48,14 @@ void UIMoveEffect::Update() {
 }
 
 void UIMoveEffect::bindMembers(ClassBinder<UIMoveEffect>& b) {
-    b.field("bPlay", &UIMoveEffect::bPlay);
+    b.field("bPlay", &UIMoveEffect::bPlay).doc("Whether the rectangle moves.");
     widgets::bindVector2(b, "begPos", &UIMoveEffect::begPos);
+    b.doc("The anchored position the move starts from.");
     widgets::bindVector2(b, "endPos", &UIMoveEffect::endPos);
-    b.field("speed", &UIMoveEffect::speed);
-    b.field("bLoop", &UIMoveEffect::bLoop);
-    b.method("Play", &UIMoveEffect::Play);
+    b.doc("The anchored position the move ends at.");
+    b.field("speed", &UIMoveEffect::speed).doc("Units per second.");
+    b.field("bLoop", &UIMoveEffect::bLoop).doc("Whether it moves back and forth.");
+    b.method("Play", &UIMoveEffect::Play).doc("Moves once from begPos to endPos.");
 }
 
 NH_REGISTER_CLASS(UIMoveEffect, "UIMoveEffect", engine::Behaviour);

@@ -1,6 +1,7 @@
-// CityMover's path and end-of-path callback in their gameplay types: the
-// path crosses as packed floats, the callback is held by the shell's mover
-// (and mirrored here so gameplay code can read it back).
+// CityMover's path, end-of-path callback and direction and turn objects in
+// their gameplay types: the path crosses as packed floats, the callback is
+// held by the shell's mover (and mirrored here so gameplay code can read it
+// back), the objects one by one.
 using System;
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
@@ -40,6 +41,21 @@ public partial class CityMover {
             if (value == null) moveEnd.Remove(m_id);
             else moveEnd[m_id] = value;
         }
+    }
+
+    /// <summary>The direction objects: element i shows direction i + 1 (a copy); null empties the list.</summary>
+    public GameObject[] stateList { get { return Objects(0); } set { SetObjects(0, value); } }
+    /// <summary>The turn objects: element j shows turn state j + 1 (a copy); null empties the list.</summary>
+    public GameObject[] turnList { get { return Objects(1); } set { SetObjects(1, value); } }
+
+    GameObject[] Objects(int which) {
+        var list = new GameObject[__ListCount(which)];
+        for (int i = 0; i < list.Length; i++) list[i] = __ListItem(which, i);
+        return list;
+    }
+    void SetObjects(int which, GameObject[] list) {
+        __ResizeList(which, list == null ? 0 : list.Length);
+        for (int i = 0; list != null && i < list.Length; i++) __SetListItem(which, i, list[i]);
     }
 
     [MethodImpl(MethodImplOptions.InternalCall)] static extern void __SetMoveEnd(long self, Action call);

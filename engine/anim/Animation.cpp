@@ -11,12 +11,14 @@ NH_REGISTER_CLASS(Animation, "Engine.Animation", Behaviour);
 void Animation::bindMembers(ClassBinder<Animation>& b) {
     b.property("clip", &Animation::clip, &Animation::setClip)
         .sceneData()  // the clip or state machine as scene data gives it (JSON)
-        .field("playAutomatically", &Animation::playAutomatically).bind()
-        .field("wrapMode", &Animation::wrapMode).bind()
-        .property("isPlaying", &Animation::isPlaying, nullptr).bind()
-        .method("Play", &Animation::Play).bind()
-        .method("Stop", &Animation::Stop).bind()
-        .method("Sample", &Animation::Sample).bind();
+        .field("playAutomatically", &Animation::playAutomatically)
+        .doc("Whether the default clip plays when the object starts.").bind()
+        .field("wrapMode", &Animation::wrapMode)
+        .doc("What happens at the end of the clip (once, loop, ping-pong, clamp forever).").bind()
+        .property("isPlaying", &Animation::isPlaying, nullptr).doc("Whether a clip is playing.").bind()
+        .method("Play", &Animation::Play).doc("Plays the default clip from its start.").bind()
+        .method("Stop", &Animation::Stop).doc("Stops playing.").bind()
+        .method("Sample", &Animation::Sample).doc("Applies the clip's current time to the object now.").bind();
 }
 
 Animation::Animation() {

@@ -12,17 +12,21 @@ NH_REGISTER_CLASS(Animator, "Engine.Animator", Behaviour);
 void Animator::bindMembers(ClassBinder<Animator>& b) {
     b.property("controller", &Animator::controller, &Animator::setController)
         .sceneData()  // the clip or state machine as scene data gives it (JSON)
-        .field("speed", &Animator::speed).bind()
-        .method("SetFloat", &Animator::SetFloat).args("name", "value").bind()
-        .method("SetInteger", &Animator::SetInteger).args("name", "value").bind()
-        .method("SetBool", &Animator::SetBool).args("name", "value").bind()
-        .method("SetTrigger", &Animator::SetTrigger).args("name").bind()
-        .method("ResetTrigger", &Animator::ResetTrigger).args("name").bind()
-        .method("GetFloat", &Animator::GetFloat).args("name").bind()
-        .method("GetInteger", &Animator::GetInteger).args("name").bind()
-        .method("GetBool", &Animator::GetBool).args("name").bind()
-        .method("Play", &Animator::Play).args("stateName", "layer", "normalizedTime").bind()
-        .staticMethod("StringToHash", &Animator::StringToHash).args("name").bind();
+        .field("speed", &Animator::speed).doc("Playback speed of the state machine; 1 is normal.").bind()
+        .method("SetFloat", &Animator::SetFloat).doc("Sets a float parameter.").args("name", "value").bind()
+        .method("SetInteger", &Animator::SetInteger).doc("Sets an integer parameter.").args("name", "value").bind()
+        .method("SetBool", &Animator::SetBool).doc("Sets a boolean parameter.").args("name", "value").bind()
+        .method("SetTrigger", &Animator::SetTrigger)
+        .doc("Sets a trigger parameter; a transition that uses it resets it.").args("name").bind()
+        .method("ResetTrigger", &Animator::ResetTrigger).doc("Clears a trigger parameter.").args("name").bind()
+        .method("GetFloat", &Animator::GetFloat).doc("A float parameter's value.").args("name").bind()
+        .method("GetInteger", &Animator::GetInteger).doc("An integer parameter's value.").args("name").bind()
+        .method("GetBool", &Animator::GetBool).doc("A boolean parameter's value.").args("name").bind()
+        .method("Play", &Animator::Play)
+        .doc("Plays the state stateName on layer from normalizedTime (0 to 1).")
+        .args("stateName", "layer", "normalizedTime").bind()
+        .staticMethod("StringToHash", &Animator::StringToHash)
+        .doc("The hash of a parameter or state name.").args("name").bind();
 }
 
 Animator::Animator() {

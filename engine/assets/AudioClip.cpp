@@ -134,7 +134,7 @@ bool AudioClip::SetData(std::span<const float> samples, int offsetSamples) {
 namespace {
 struct AudioClipMembers {
     static void bindMembers(ClassBinder<AudioClip>& b) {
-        b.property("length", &AudioClip::length, nullptr).bind();
+        b.property("length", &AudioClip::length, nullptr).doc("The clip's length in seconds.").bind();
     }
 };
 }  // namespace

@@ -7,8 +7,9 @@ namespace engine {
 namespace {
 struct TextAssetMembers {
     static void bindMembers(ClassBinder<TextAsset>& b) {
-        b.property("text", &TextAsset::text, nullptr).bind();
-        b.property("bytes", +[](TextAsset* t) { return t->bytes(); }, nullptr).bind();
+        b.property("text", &TextAsset::text, nullptr).doc("The asset's content as text.").bind();
+        b.property("bytes", +[](TextAsset* t) { return t->bytes(); }, nullptr)
+            .doc("The asset's content as bytes.").bind();
     }
 };
 }  // namespace

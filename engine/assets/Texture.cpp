@@ -105,8 +105,8 @@ const std::shared_ptr<Texture>& Texture::whiteTexture() {
 namespace {
 struct TextureMembers {
     static void bindMembers(ClassBinder<Texture>& b) {
-        b.property("width", &Texture::width, nullptr).bind();
-        b.property("height", &Texture::height, nullptr).bind();
+        b.property("width", &Texture::width, nullptr).doc("Width in pixels.").bind();
+        b.property("height", &Texture::height, nullptr).doc("Height in pixels.").bind();
     }
 };
 }  // namespace

@@ -103,23 +103,36 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 }
 
 void Transform::bindMembers(ClassBinder<Transform>& b) {
-    b.method("GetSiblingIndex", &Transform::GetSiblingIndex).bind();
-    b.method("SetAsLastSibling", &Transform::SetAsLastSibling).bind();
-    b.method("SetParent", &Transform::SetParent).args("parent", "worldPositionStays").bind();
-    b.method("GetChild", &Transform::GetChild).args("index").bind();
-    b.method("Find", &Transform::Find).args("path").bind();
-    b.method("TransformPoint", &Transform::TransformPoint).args("local").bind();
-    b.method("InverseTransformPoint", &Transform::InverseTransformPoint).args("world").bind();
-    b.property("parent", &Transform::parent, nullptr).bind();
-    b.property("childCount", &Transform::childCount, nullptr).bind();
-    b.property("path", &Transform::path, nullptr).bind();
-    b.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition).bind();
-    b.property("localScale", &Transform::localScale, &Transform::setLocalScale).bind();
-    b.property("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles).bind();
-    b.property("position", &Transform::position, &Transform::setPosition).bind();
-    b.property("rotation", &Transform::rotation, &Transform::setRotation).bind();
-    b.property("localRotation", &Transform::localRotation, &Transform::setLocalRotation).bind();
-    b.property("lossyScale", &Transform::lossyScale, nullptr).bind();
+    b.method("GetSiblingIndex", &Transform::GetSiblingIndex)
+        .doc("The position of this transform among its parent's children.").bind();
+    b.method("SetAsLastSibling", &Transform::SetAsLastSibling)
+        .doc("Moves this transform to the end of its parent's children (drawn last in UI).").bind();
+    b.method("SetParent", &Transform::SetParent)
+        .doc("Moves the transform under parent (null: the root), keeping its world position when worldPositionStays.")
+        .args("parent", "worldPositionStays").bind();
+    b.method("GetChild", &Transform::GetChild).doc("The child at index, or null.").args("index").bind();
+    b.method("Find", &Transform::Find)
+        .doc("The descendant at the path of child names (\"a/b\"), or null.").args("path").bind();
+    b.method("TransformPoint", &Transform::TransformPoint)
+        .doc("A point in this transform's space in world space.").args("local").bind();
+    b.method("InverseTransformPoint", &Transform::InverseTransformPoint)
+        .doc("A world point in this transform's space.").args("world").bind();
+    b.property("parent", &Transform::parent, nullptr).doc("The parent transform, or null at the root.").bind();
+    b.property("childCount", &Transform::childCount, nullptr).doc("The number of children.").bind();
+    b.property("path", &Transform::path, nullptr)
+        .doc("The names from the root to this object, joined by \"/\".").bind();
+    b.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition)
+        .doc("Position relative to the parent.").bind();
+    b.property("localScale", &Transform::localScale, &Transform::setLocalScale)
+        .doc("Scale relative to the parent.").bind();
+    b.property("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles)
+        .doc("Rotation relative to the parent, in degrees about x, y, z.").bind();
+    b.property("position", &Transform::position, &Transform::setPosition).doc("Position in world space.").bind();
+    b.property("rotation", &Transform::rotation, &Transform::setRotation).doc("Rotation in world space.").bind();
+    b.property("localRotation", &Transform::localRotation, &Transform::setLocalRotation)
+        .doc("Rotation relative to the parent.").bind();
+    b.property("lossyScale", &Transform::lossyScale, nullptr)
+        .doc("Scale in world space (approximate under rotated parents).").bind();
 }
 
 NH_REGISTER_CLASS(Transform, "Engine.Transform", Component);

@@ -27,15 +27,20 @@ std::optional<Ray> unit(const Ray& ray) {
 }  // namespace
 
 void Collider::bindMembers(ClassBinder<Collider>& b) {
-    b.property("enabled", &Collider::enabled, &Collider::setEnabled);
+    b.property("enabled", &Collider::enabled, &Collider::setEnabled)
+        .doc("Whether the collider takes part in hit tests.");
 }
 
 void BoxCollider::bindMembers(ClassBinder<BoxCollider>& b) {
-    b.field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+    b.field("center", &BoxCollider::center)
+        .doc("The box's centre in the object's space.").field("size", &BoxCollider::size)
+        .doc("The box's size in the object's space.");
 }
 
 void SphereCollider::bindMembers(ClassBinder<SphereCollider>& b) {
-    b.field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
+    b.field("center", &SphereCollider::center)
+        .doc("The sphere's centre in the object's space.").field("radius", &SphereCollider::radius)
+        .doc("The sphere's radius in the object's space.");
 }
 
 Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }

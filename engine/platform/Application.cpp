@@ -72,14 +72,19 @@ namespace {
 // Engine.Screen of gameplay code.
 struct ScreenMembers {
     static void bindMembers(ClassBinder<ScreenMembers>& b) {
-        b.staticMethod("get_width", &Screen::width).bind();
-        b.staticMethod("get_height", &Screen::height).bind();
-        b.staticMethod("get_fullScreen", &Screen::fullScreen).bind();
-        b.staticMethod("SetResolution", &Screen::SetResolution).args("width", "height", "fullScreen").bind();
-        b.staticMethod("get_orientation", &Screen::orientation).bind();
-        b.staticMethod("set_orientation", &Screen::setOrientation).args("orientation").bind();
-        b.staticMethod("get_sleepTimeout", &Screen::sleepTimeout).bind();
-        b.staticMethod("set_sleepTimeout", &Screen::setSleepTimeout).args("timeout").bind();
+        b.staticMethod("get_width", &Screen::width).doc("The screen's width in pixels.").bind();
+        b.staticMethod("get_height", &Screen::height).doc("The screen's height in pixels.").bind();
+        b.staticMethod("get_fullScreen", &Screen::fullScreen).doc("Whether the application runs full screen.").bind();
+        b.staticMethod("SetResolution", &Screen::SetResolution)
+            .doc("Sets the screen size in pixels and full screen.").args("width", "height", "fullScreen").bind();
+        b.staticMethod("get_orientation", &Screen::orientation).doc("The screen's orientation.").bind();
+        b.staticMethod("set_orientation", &Screen::setOrientation)
+            .doc("Sets the screen's orientation.").args("orientation").bind();
+        b.staticMethod("get_sleepTimeout", &Screen::sleepTimeout)
+            .doc("Seconds without input before the screen sleeps; -1 (NeverSleep) never.").bind();
+        b.staticMethod("set_sleepTimeout", &Screen::setSleepTimeout)
+            .doc("Sets the seconds without input before the screen sleeps; -1 (NeverSleep) never.")
+            .args("timeout").bind();
     }
 };
 }  // namespace

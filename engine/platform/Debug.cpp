@@ -11,9 +11,9 @@ struct DebugMembers {
     static void error(const std::string& text) { Log::writeEntry({LogLevel::Error, text, 0, "gameplay", ""}); }
 
     static void bindMembers(ClassBinder<DebugMembers>& b) {
-        b.staticMethod("Log", &DebugMembers::info).args("text").bind();
-        b.staticMethod("LogWarning", &DebugMembers::warning).args("text").bind();
-        b.staticMethod("LogError", &DebugMembers::error).args("text").bind();
+        b.staticMethod("Log", &DebugMembers::info).doc("Logs text as information.").args("text").bind();
+        b.staticMethod("LogWarning", &DebugMembers::warning).doc("Logs text as a warning.").args("text").bind();
+        b.staticMethod("LogError", &DebugMembers::error).doc("Logs text as an error.").args("text").bind();
     }
 };
 }  // namespace

@@ -85,10 +85,12 @@ Camera* Camera::main() {
 }
 
 void Camera::bindMembers(ClassBinder<Camera>& b) {
-    b.field("orthographicSize", &Camera::orthographicSize).bind()
-        .field("depth", &Camera::depth).bind()
-        .field("orthographic", &Camera::orthographic).bind()
-        .property("backgroundColor", &Camera::backgroundColorHex, &Camera::setBackgroundColorHex).bind();
+    b.field("orthographicSize", &Camera::orthographicSize)
+        .doc("Half the view's height in world units (orthographic).").bind()
+        .field("depth", &Camera::depth).doc("Drawing order among cameras; lower draws first.").bind()
+        .field("orthographic", &Camera::orthographic).doc("Whether the camera projects orthographically.").bind()
+        .property("backgroundColor", &Camera::backgroundColorHex, &Camera::setBackgroundColorHex)
+        .doc("The colour the view is cleared to, as \"#rrggbb\" or \"#rrggbbaa\".").bind();
 }
 
 NH_REGISTER_CLASS(Camera, "Engine.Camera", Behaviour);

@@ -111,23 +111,30 @@ namespace {
 // Materials by property name for gameplay code (ids stay shell-side).
 struct MaterialMembers {
     static void bindMembers(ClassBinder<Material>& b) {
-        b.property("renderQueue", &Material::renderQueue, &Material::setRenderQueue).bind();
+        b.property("renderQueue", &Material::renderQueue, &Material::setRenderQueue)
+            .doc("The material's drawing order; lower draws first.").bind();
         b.method("SetFloat", static_cast<void (Material::*)(const std::string&, float)>(&Material::SetFloat))
+            .doc("Sets the float property name.")
             .args("name", "value")
             .bind();
         b.method("GetFloat", static_cast<float (Material::*)(const std::string&) const>(&Material::GetFloat))
+            .doc("The float property name.")
             .args("name")
             .bind();
         b.method("SetVector", static_cast<void (Material::*)(const std::string&, Vector4)>(&Material::SetVector))
+            .doc("Sets the vector property name.")
             .args("name", "value")
             .bind();
         b.method("GetVector", static_cast<Vector4 (Material::*)(const std::string&) const>(&Material::GetVector))
+            .doc("The vector property name.")
             .args("name")
             .bind();
         b.method("SetColor", static_cast<void (Material::*)(const std::string&, Color)>(&Material::SetColor))
+            .doc("Sets the colour property name.")
             .args("name", "color")
             .bind();
         b.method("GetColor", static_cast<Color (Material::*)(const std::string&) const>(&Material::GetColor))
+            .doc("The colour property name.")
             .args("name")
             .bind();
     }

@@ -19,9 +19,10 @@ void Button::OnPointerClick(PointerEventData& e) {
 }
 
 void Button::bindMembers(ClassBinder<Button>& b) {
-    b.field("target", &Button::target).bind();
-    b.field("method", &Button::method).bind();
-    b.method("Click", &Button::Click);
+    b.field("target", &Button::target).doc("The object of the scene-data click call.").bind();
+    b.field("method", &Button::method).doc("The method (no parameters) the click calls on target.").bind();
+    b.method("Click", &Button::Click)
+        .doc("Clicks the button as a pointer would: the scene-data call, then the listeners.");
 }
 
 NH_REGISTER_CLASS(Button, "Engine.UI.Button", Selectable);

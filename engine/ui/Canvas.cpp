@@ -155,11 +155,12 @@ std::vector<Canvas*> Canvas::activeCanvases() {
 }
 
 void Canvas::bindMembers(ClassBinder<Canvas>& b) {
-    b.field("referenceWidth", &Canvas::referenceWidth);
-    b.field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
-    b.field("sortingOrder", &Canvas::sortingOrder);
-    b.field("pixelPerfect", &Canvas::pixelPerfect);
-    b.property("scaleFactor", &Canvas::scaleFactor, nullptr);
+    b.field("referenceWidth", &Canvas::referenceWidth)
+        .doc("The layout width in units that the canvas scales to the screen.");
+    b.field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit).doc("Sprite pixels per layout unit.");
+    b.field("sortingOrder", &Canvas::sortingOrder).doc("Drawing order among canvases; lower draws first.");
+    b.field("pixelPerfect", &Canvas::pixelPerfect).doc("Whether UI is snapped to whole pixels.");
+    b.property("scaleFactor", &Canvas::scaleFactor, nullptr).doc("Screen pixels per layout unit.");
 }
 
 NH_REGISTER_CLASS(Canvas, "Engine.UI.Canvas", Behaviour);

@@ -111,16 +111,16 @@ void Dropdown::OnPointerClick(PointerEventData& e) {
 }
 
 void Dropdown::bindMembers(ClassBinder<Dropdown>& b) {
-    b.property("value", &Dropdown::value, &Dropdown::setValue);
-    b.property("options", &Dropdown::optionTexts, &Dropdown::setOptionTexts);
-    b.field("captionText", &Dropdown::captionText);
-    b.field("captionImage", &Dropdown::captionImage);
-    b.field("itemHeight", &Dropdown::itemHeight);
-    b.method("AddOptions", &Dropdown::AddOptions).args("texts");
-    b.method("ClearOptions", &Dropdown::ClearOptions);
-    b.method("RefreshShownValue", &Dropdown::RefreshShownValue);
-    b.method("Show", &Dropdown::Show);
-    b.method("Hide", &Dropdown::Hide);
+    b.property("value", &Dropdown::value, &Dropdown::setValue).doc("The index of the chosen option.");
+    b.property("options", &Dropdown::optionTexts, &Dropdown::setOptionTexts).doc("The options' texts.");
+    b.field("captionText", &Dropdown::captionText).doc("The text that shows the chosen option.");
+    b.field("captionImage", &Dropdown::captionImage).doc("The image that shows the chosen option.");
+    b.field("itemHeight", &Dropdown::itemHeight).doc("Height of one option in the open list.");
+    b.method("AddOptions", &Dropdown::AddOptions).doc("Adds options with these texts.").args("texts");
+    b.method("ClearOptions", &Dropdown::ClearOptions).doc("Removes every option.");
+    b.method("RefreshShownValue", &Dropdown::RefreshShownValue).doc("Shows the chosen option in the caption again.");
+    b.method("Show", &Dropdown::Show).doc("Opens the list of options.");
+    b.method("Hide", &Dropdown::Hide).doc("Closes the list of options.");
 }
 
 NH_REGISTER_CLASS(Dropdown, "Engine.UI.Dropdown", Selectable);

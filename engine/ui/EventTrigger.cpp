@@ -16,7 +16,7 @@ void EventTrigger::fire(EventTriggerType type, const PointerEventData& e) {
 }
 
 void EventTrigger::bindMembers(ClassBinder<EventTrigger>& b) {
-    b.field("target", &EventTrigger::target);
+    b.field("target", &EventTrigger::target).doc("The object the scene-data calls go to; this one when none.");
     static const char* names[] = {"pointerEnter", "pointerExit", "pointerDown", "pointerUp",
                                   "pointerClick", "beginDrag",   "drag",        "endDrag"};
     // The method names scene data wires; gameplay code adds listeners (AddListener).

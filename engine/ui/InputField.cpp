@@ -62,14 +62,15 @@ void InputField::Submit() {
 void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
 
 void InputField::bindMembers(ClassBinder<InputField>& b) {
-    b.property("text", &InputField::text, &InputField::setText).bind();
-    b.field("textComponent", &InputField::textComponent).bind();
-    b.field("placeholder", &InputField::placeholder).bind();
-    b.field("characterLimit", &InputField::characterLimit).bind();
-    b.field("lineType", &InputField::lineType);
-    b.property("isFocused", &InputField::isFocused, nullptr).bind();
-    b.method("ActivateInputField", &InputField::ActivateInputField).bind();
-    b.method("DeactivateInputField", &InputField::DeactivateInputField).bind();
+    b.property("text", &InputField::text, &InputField::setText).doc("The text typed.").bind();
+    b.field("textComponent", &InputField::textComponent).doc("The text that shows what is typed.").bind();
+    b.field("placeholder", &InputField::placeholder).doc("The graphic shown while the field is empty.").bind();
+    b.field("characterLimit", &InputField::characterLimit).doc("Most characters the field takes; 0 no limit.").bind();
+    b.field("lineType", &InputField::lineType).doc("Single line, multi-line submit or multi-line newline.");
+    b.property("isFocused", &InputField::isFocused, nullptr).doc("Whether the field has the keyboard.").bind();
+    b.method("ActivateInputField", &InputField::ActivateInputField).doc("Gives the field the keyboard.").bind();
+    b.method("DeactivateInputField", &InputField::DeactivateInputField)
+        .doc("Takes the keyboard from the field.").bind();
 }
 
 NH_REGISTER_CLASS(InputField, "Engine.UI.InputField", Selectable);

@@ -107,11 +107,21 @@ bool RectTransform::RectangleContainsScreenPoint(const RectTransform* rt, Vector
 }
 
 void RectTransform::bindMembers(ClassBinder<RectTransform>& b) {
-    ui::bindVector2(b, "anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin).bind();
-    ui::bindVector2(b, "anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax).bind();
-    ui::bindVector2(b, "pivot", &RectTransform::pivot, &RectTransform::setPivot).bind();
-    ui::bindVector2(b, "sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta).bind();
-    ui::bindVector2(b, "anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition).bind();
+    ui::bindVector2(b, "anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
+        .doc("The lower-left anchor, as fractions of the parent's rectangle.")
+        .bind();
+    ui::bindVector2(b, "anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
+        .doc("The upper-right anchor, as fractions of the parent's rectangle.")
+        .bind();
+    ui::bindVector2(b, "pivot", &RectTransform::pivot, &RectTransform::setPivot)
+        .doc("The point the rectangle is placed and scaled around, as fractions of its size.")
+        .bind();
+    ui::bindVector2(b, "sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
+        .doc("The rectangle's size beyond the distance between its anchors.")
+        .bind();
+    ui::bindVector2(b, "anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition)
+        .doc("The pivot's position relative to the anchors.")
+        .bind();
 }
 
 NH_REGISTER_CLASS(RectTransform, "Engine.UI.RectTransform", Component);

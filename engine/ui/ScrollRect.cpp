@@ -91,11 +91,11 @@ void ScrollRect::OnScroll(PointerEventData&, float delta) {
 }
 
 void ScrollRect::bindMembers(ClassBinder<ScrollRect>& b) {
-    b.field("content", &ScrollRect::content).bind();
-    b.field("viewport", &ScrollRect::viewport).bind();
-    b.field("horizontal", &ScrollRect::horizontal).bind();
-    b.field("vertical", &ScrollRect::vertical).bind();
-    b.field("scrollSensitivity", &ScrollRect::scrollSensitivity).bind();
+    b.field("content", &ScrollRect::content).doc("The rectangle that scrolls.").bind();
+    b.field("viewport", &ScrollRect::viewport).doc("The rectangle the content is seen through.").bind();
+    b.field("horizontal", &ScrollRect::horizontal).doc("Whether the content scrolls horizontally.").bind();
+    b.field("vertical", &ScrollRect::vertical).doc("Whether the content scrolls vertically.").bind();
+    b.field("scrollSensitivity", &ScrollRect::scrollSensitivity).doc("Units scrolled per wheel step.").bind();
 }
 
 NH_REGISTER_CLASS(ScrollRect, "Engine.UI.ScrollRect", Behaviour);

@@ -57,13 +57,14 @@ void Slider::OnPointerDown(PointerEventData& e) {
 void Slider::OnDrag(PointerEventData& e) { setFromPointer(e); }
 
 void Slider::bindMembers(ClassBinder<Slider>& b) {
-    b.field("minValue", &Slider::minValue).bind();
-    b.field("maxValue", &Slider::maxValue).bind();
-    b.field("wholeNumbers", &Slider::wholeNumbers).bind();
-    b.field("fillRect", &Slider::fillRect).bind();
-    b.field("handleRect", &Slider::handleRect).bind();
-    b.property("value", &Slider::value, &Slider::setValue).bind();
-    b.property("normalizedValue", &Slider::normalizedValue, &Slider::setNormalizedValue).bind();
+    b.field("minValue", &Slider::minValue).doc("The value at the start of the bar.").bind();
+    b.field("maxValue", &Slider::maxValue).doc("The value at the end of the bar.").bind();
+    b.field("wholeNumbers", &Slider::wholeNumbers).doc("Whether the value is rounded to whole numbers.").bind();
+    b.field("fillRect", &Slider::fillRect).doc("The rectangle that fills up to the value.").bind();
+    b.field("handleRect", &Slider::handleRect).doc("The handle that sits at the value.").bind();
+    b.property("value", &Slider::value, &Slider::setValue).doc("The value, kept between minValue and maxValue.").bind();
+    b.property("normalizedValue", &Slider::normalizedValue, &Slider::setNormalizedValue)
+        .doc("The value as 0 to 1 between minValue and maxValue.").bind();
 }
 
 NH_REGISTER_CLASS(Slider, "Engine.UI.Slider", Selectable);

@@ -59,12 +59,12 @@ float Text::preferredWidth() const { return preferred_.x; }
 float Text::preferredHeight() const { return preferred_.y; }
 
 void Text::bindMembers(ClassBinder<Text>& b) {
-    b.field("text", &Text::text).bind();
-    b.field("fontSize", &Text::fontSize).bind();
-    b.field("alignment", &Text::alignment).bind();
-    b.field("supportRichText", &Text::supportRichText).bind();
-    b.field("wrap", &Text::wrap).bind();
-    b.field("lineSpacing", &Text::lineSpacing).bind();
+    b.field("text", &Text::text).doc("The text shown.").bind();
+    b.field("fontSize", &Text::fontSize).doc("Font size in layout units.").bind();
+    b.field("alignment", &Text::alignment).doc("Where the text sits in its rectangle.").bind();
+    b.field("supportRichText", &Text::supportRichText).doc("Whether markup tags in the text are read.").bind();
+    b.field("wrap", &Text::wrap).doc("Whether long lines wrap.").bind();
+    b.field("lineSpacing", &Text::lineSpacing).doc("Line height as a multiple of the font's.").bind();
 }
 
 NH_REGISTER_CLASS(Text, "Engine.UI.Text", MaskableGraphic);

@@ -107,11 +107,15 @@ void UIImage::OnPopulateMesh(VertexHelper& vh) {
 }
 
 void UIImage::bindMembers(ClassBinder<UIImage>& b) {
-    b.property("type", &UIImage::type, &UIImage::setType).bind();
-    b.property("fillAmount", &UIImage::fillAmount, &UIImage::setFillAmount).bind();
-    b.property("fillOrigin", &UIImage::fillOrigin, &UIImage::setFillOrigin).bind();
-    b.property("preserveAspect", &UIImage::preserveAspect, &UIImage::setPreserveAspect).bind();
-    b.method("SetNativeSize", &UIImage::SetNativeSize).bind();
+    b.property("type", &UIImage::type, &UIImage::setType)
+        .doc("How the sprite is drawn (simple, sliced, tiled, filled).").bind();
+    b.property("fillAmount", &UIImage::fillAmount, &UIImage::setFillAmount)
+        .doc("How much of a filled image is drawn, 0 to 1.").bind();
+    b.property("fillOrigin", &UIImage::fillOrigin, &UIImage::setFillOrigin)
+        .doc("Where a filled image starts filling.").bind();
+    b.property("preserveAspect", &UIImage::preserveAspect, &UIImage::setPreserveAspect)
+        .doc("Whether the sprite keeps its aspect ratio.").bind();
+    b.method("SetNativeSize", &UIImage::SetNativeSize).doc("Sizes the rectangle to the sprite's pixels.").bind();
 }
 
 NH_REGISTER_CLASS(UIImage, "Engine.UI.Image", MaskableGraphic);

@@ -253,6 +253,15 @@ class Gen:
         if exposure == "reflect":
             target = ('"%s"' % c["name"]) if static else "m_id"
             acc = []
+            if kind == "method":
+                # A property made of static get_/set_ methods is called by their names, not read as a field.
+                if get:
+                    acc.append("get { %s }" % self.from_object(t, "global::Engine.Bridge.CallStatic(%s, \"get_%s\", "
+                                                                  "new object[] {})" % (target, name)))
+                if set_:
+                    acc.append("set { global::Engine.Bridge.CallStatic(%s, \"set_%s\", new object[] {%s}); }" % (
+                        target, name, self.to_object(t, "value")))
+                return ["public %s%s %s { %s }" % (st, cs_type(t), pname, " ".join(acc))]
             if get:
                 acc.append("get { %s }" % self.from_object(
                     t, "global::Engine.Bridge.%s(%s, \"%s\")" % ("GetStatic" if static else "Get", target, name)))

@@ -43,19 +43,26 @@ const std::set<std::string> kAnyValue = {"GameWork.Util.Int", "GameWork.Util.Lon
 
 // Every registered member except the pieces of hand-written members ("__")
 // and the fields only scene data sets is for gameplay code: it has a managed
-// counterpart of its declared types and parameter names, and none of those
-// types is a raw value (object) or a scene text standing for a value.
+// counterpart of its declared types and parameter names, none of those types
+// is a raw value (object) or a scene text standing for a value, and it has a
+// summary (a setter shares its getter's).
 TEST_F(CoverageTest, EveryRegisteredMemberHasAManagedCounterpart) {
-    std::string lines, untyped;
+    std::string lines, untyped, undocumented;
     size_t members = 0;
     for (const engine::ClassInfo* c : engine::ClassDB::all()) {
         if (c->name.rfind("Fixture.", 0) == 0) continue;  // classes of the tests themselves
+        auto hasGetter = [c](const std::string& setter) {
+            for (const engine::MethodInfo* m : c->methodOrder)
+                if (m->name == "get_" + setter.substr(4)) return true;
+            return false;
+        };
         for (const engine::FieldInfo* f : c->fieldOrder) {
             if (kReservedToShell.count(c->name + "." + f->name)) continue;
             const bool gameplay = !f->sceneData && f->name.rfind("__", 0) != 0;
             const bool hand = f->exposure == engine::Exposure::HandWritten;
             lines += line(c->name, f->name, -1, gameplay && !hand ? typeName(f->type) : "");
             if (gameplay && !hand && (f->type.sceneText || typeName(f->type) == "object")) untyped += c->name + "." + f->name + "\n";
+            if (gameplay && f->summary.empty()) undocumented += c->name + "." + f->name + "\n";
             ++members;
         }
         for (const engine::MethodInfo* m : c->methodOrder) {
@@ -72,10 +79,13 @@ TEST_F(CoverageTest, EveryRegisteredMemberHasAManagedCounterpart) {
             lines += line(c->name, m->name, m->argCount, gameplay ? joined(types) : "",
                           !gameplay ? "" : setter ? "value" : joined(m->paramNames));
             if (gameplay && raw) untyped += c->name + "." + m->name + "\n";
+            const bool sharesGetter = m->name.rfind("set_", 0) == 0 && hasGetter(m->name);
+            if (gameplay && m->summary.empty() && !sharesGetter) undocumented += c->name + "." + m->name + "\n";
             ++members;
         }
     }
     EXPECT_EQ(untyped, "");
+    EXPECT_EQ(undocumented, "");
     EXPECT_GT(members, 500u);
     auto domain = script::ScriptDomain::Create("coverage");
     domain->LoadAssemblyFile(testsupport::binaryDir() + "/fixtures/hotfix/Coverage.dll");
@@ -104,7 +114,10 @@ TEST_F(CoverageTest, EveryRegisteredMemberHasAManagedCounterpart) {
         line("Engine.Camera", "orthographicSize", -1) + line("Engine.Material", "SetColor", 2) +
         line("Engine.Animator", "SetTrigger", 1) + line("UIEventCmpt", "OnBeginDrag", -1) +
         line("GameWork.Util", "Get", 2) + line("GameWork.Util", "Add", 1) + line("GameWork.Util", "IsNull", 1) +
-        line("GameWork.ResourceManager", "Initialize", 2) + line("ImageAnimation", "Sprites", -1);
+        line("GameWork.ResourceManager", "Initialize", 2) + line("ImageAnimation", "Sprites", -1) +
+        line("WeatherState", "imageNightColor", -1) +
+        line("CityMover", "stateList", -1) + line("CityMover", "turnList", -1) +
+        line("ScreenEffect", "IceLevelPrarms", -1) + line("ScreenEffect", "FogLevelPrarms", -1);
     EXPECT_EQ(script::toText(domain->Invoke("Fixture.Coverage", "Missing", {script::Value(promised)})), "");
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "city/CityMover.h"
 #include "city/GameFuncs.h"
+#include "city/ScreenEffect.h"
+#include "city/WeatherState.h"
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Application.h"
@@ -11,6 +15,7 @@
 #include "startup/AppConst.h"
 #include "startup/LogViewer.h"
 #include "startup/OpenTestTools.h"
+#include "startup/UpdatePanel.h"
 #include "engine/platform/LogRing.h"
 #include "startup/Util.h"
 #include "ui/ImageText.h"
@@ -130,12 +135,24 @@ TEST_F(ShellApiTest, GameplayMembersAreTypedAndAgreeWithTheShell) {
                    std::to_string(GameFuncs::GetID(47, 47)) + "i " + v(back.x) + "," + v(back.y);
         }(),
         "Camera=0f,0f 0f,0f,0f", "ImageAnimation=2 True True", "CityMover=1 True False 0f,0f",
-        "BuildEffect=1f,2f,3f",
+        "MoverLists=3 True East 0",
+        "BuildEffect=1f,2f,3f", "Weather=8 0.25f 1f",
+        "ScreenEffect=4 0.75f 0.125f 0.5f",
         "Heat=1.5f 2.5f 4i 1 True 7 1 2 0.5f",
     };
     std::string want;
     for (const std::string& r : expected) want += (want.empty() ? "" : ";") + r;
     EXPECT_EQ(rows, want);
+    const CityMover* mover = engine::GameObject::Find("Mover")->GetComponent<CityMover>();
+    ASSERT_EQ(mover->stateList.size(), 3u);
+    EXPECT_EQ(mover->stateList[2].get(), engine::GameObject::Find("East"));
+    const WeatherState* weather = engine::GameObject::Find("Weather")->GetComponent<WeatherState>();
+    EXPECT_FLOAT_EQ(weather->imageNightColor[0].b, 1.0f);
+    EXPECT_FLOAT_EQ(weather->imageNightColor[1].a, engine::Color{}.a);  // untouched
+    const ScreenEffect* screen = engine::GameObject::Find("Screen")->GetComponent<ScreenEffect>();
+    EXPECT_FLOAT_EQ(screen->IceLevelPrarms[2].alpha, 0.75f);
+    EXPECT_FLOAT_EQ(screen->FogLevelPrarms[0].alpha, 0.125f);
+    EXPECT_FLOAT_EQ(screen->FogLevelPrarms[1].alpha, 0.5f);
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "数据解析错误"), 1u);
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "ResourceManager.Initialize: cannot open"), 2u);
     expectError("数据解析错误");
@@ -197,6 +214,14 @@ TEST_F(ShellApiTest, UIEventCmptHoldsTheCallbackGameplayCodeSetsAndCalls) {
 TEST_F(ShellApiTest, ManagersAreReachedThroughInstance) {
     AppConst::DebugMode = true;  // keeps the start-up from reaching for the network
     EXPECT_EQ(call("Manager"), "(Singleton)_GameWork.GameManager (Singleton)_GameWork.GameManager");
+}
+
+TEST_F(ShellApiTest, StaticPropertiesOfGetAndSetMethodsAreReachedByName) {
+    EXPECT_EQ(call("StaticProperties"), "none UpdateDownload UPDATE_ERROR 0.25");
+    engine::GameObject::Create("UpdatePanel")->AddComponent<UpdatePanel>();
+    EXPECT_EQ(call("StaticProperties"), "UpdatePanel UpdateDownload UPDATE_ERROR 0.25");
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.25f);
+    engine::AudioListener::setVolume(1.0f);
 }
 
 TEST_F(ShellApiTest, TestToolsAndTheLogViewerFromGameplayCode) {
