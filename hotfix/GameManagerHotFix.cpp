@@ -5,9 +5,9 @@
 #include "engine/web/WebRequest.h"
 #include "hotfix/RegisterScriptDomain.h"
 #include "script/ScriptDomain.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/GameManager.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace GameWork {
 

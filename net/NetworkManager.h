@@ -20,7 +20,7 @@
 #include "net/Packet.h"
 #include "net/SocketClient.h"
 #include "script/Marshal.h"
-#include "startup/BaseManager.h"
+#include "util/BaseManager.h"
 
 namespace script {
 class ScriptDomain;

@@ -1,4 +1,4 @@
-#include "startup/BaseManager.h"
+#include "util/BaseManager.h"
 
 #include "net/NetworkManager.h"
 #include "startup/GameManager.h"

@@ -8,10 +8,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/GameManager.h"
 #include "startup/ResLoaderManager.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace GameWork {
 
