@@ -12,4 +12,15 @@ ThreadManager* threadManagerInstance() { return ThreadManager::Instance(); }
 ResLoaderManager* resLoaderManagerInstance() { return ResLoaderManager::Instance(); }
 NetworkManager* networkManagerInstance() { return NetworkManager::Instance(); }
 
+// net/ sits below the managers: the game manager's domain reaches it through this source.
+namespace {
+[[maybe_unused]] const bool domainSourceInstalled = [] {
+    NetworkManager::SetScriptDomainSource([]() -> std::shared_ptr<script::ScriptDomain> {
+        GameManager* game = GameManager::Instance();
+        return game ? game->appdomain : nullptr;
+    });
+    return true;
+}();
+}  // namespace
+
 }  // namespace GameWork
