@@ -22,7 +22,7 @@
 #include "engine/ui/Font.h"
 #include "engine/render/Renderer.h"
 #include "engine/web/WebRequest.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/AttributionSdk.h"
 #include "startup/RunOutcome.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/codec/CaseMapping.h"
 #include "engine/platform/Log.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace GameWork {
 

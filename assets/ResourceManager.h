@@ -26,7 +26,7 @@
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
-#include "startup/BaseManager.h"
+#include "util/BaseManager.h"
 
 namespace GameWork {
 

@@ -15,7 +15,7 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/math/Vector3.h"
-#include "startup/SingletonBehaviour.h"
+#include "util/SingletonBehaviour.h"
 
 namespace GameWork {
 

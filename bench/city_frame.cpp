@@ -28,7 +28,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/RendererComponent.h"
 #include "engine/render/SpriteRenderer.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

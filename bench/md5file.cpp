@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/BenchReport.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 #include "engine/platform/Log.h"
 #include "net/NetworkManager.h"
 #include "script/ScriptDomain.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/GameManager.h"
 
 namespace fs = std::filesystem;

@@ -20,7 +20,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
 #include "net/NetworkManager.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 
 namespace {
 

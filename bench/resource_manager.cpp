@@ -14,7 +14,7 @@
 #include "bench/BundleSamples.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace fs = std::filesystem;
 using namespace benchsamples;

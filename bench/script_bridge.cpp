@@ -18,9 +18,9 @@
 #include "engine/core/Engine.h"
 #include "script/ScriptDomain.h"
 #include "script/ScriptRuntime.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/GameManager.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

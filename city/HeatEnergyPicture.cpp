@@ -17,7 +17,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
-#include "startup/ResourceList.h"
+#include "util/ListText.h"
 
 using engine::Color;
 using engine::Log;
@@ -27,22 +27,22 @@ namespace GameWork {
 namespace {
 
 bool parseFloat(const std::string& text, float& out) {
-    const std::string t = ResourceList::Trim(text);
+    const std::string t = ListText::Trim(text);
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
     return ec == std::errc() && p == t.data() + t.size() && std::isfinite(out);
 }
 
 bool parseInt(const std::string& text, int& out) {
-    const std::string t = ResourceList::Trim(text);
+    const std::string t = ListText::Trim(text);
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
     return ec == std::errc() && p == t.data() + t.size();
 }
 
 // Thresholds: the first field of each ";" item, further fields ignored.
 void parseThresholds(const std::string& cfg, std::vector<float>& out, const char* what) {
-    for (const auto& item : ResourceList::Split(cfg, ';')) {
+    for (const auto& item : ListText::Split(cfg, ';')) {
         float v = 0;
-        const std::string first = ResourceList::Split(item, ',').front();
+        const std::string first = ListText::Split(item, ',').front();
         if (!parseFloat(first, v)) {
             Log::error(std::string("HeatEnergyPicture.Init: ") + what + " item \"" + item + "\" is not a number, skipped");
             continue;
@@ -69,7 +69,7 @@ void HeatEnergyPicture::setRootActive(bool active) {
 void HeatEnergyPicture::Init(const std::string& bigCfg, const std::string& littleCfg, const std::string& engerCfg) {
     parseThresholds(bigCfg, bigCfgs, "bigCfg");
     parseThresholds(littleCfg, littleCfgs, "littleCfg");
-    for (const auto& item : ResourceList::Split(engerCfg, ';')) {
+    for (const auto& item : ListText::Split(engerCfg, ';')) {
         int v = 0;
         if (!parseInt(item, v)) {
             Log::error("HeatEnergyPicture.Init: engerCfg item \"" + item + "\" is not an integer, skipped");

@@ -15,7 +15,7 @@
 #include "engine/hash/Md5.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace fs = std::filesystem;
 using engine::Log;

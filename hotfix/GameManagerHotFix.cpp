@@ -6,10 +6,10 @@
 #include "hotfix/RegisterScriptDomain.h"
 #include "script/ScriptDomain.h"
 #include "script/ScriptError.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/GameManager.h"
 #include "startup/RunOutcome.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace GameWork {
 

@@ -9,13 +9,18 @@
 #include "script/Marshal.h"
 #include "script/ScriptDomain.h"
 #include "script/ScriptRuntime.h"
-#include "startup/GameManager.h"
 
 namespace GameWork {
 
 namespace {
 std::mutex hookLock;
 NetworkManager::Delivery deliveryHook;
+
+// Set from static initialisers of other files, so constructed on first use.
+NetworkManager::ScriptDomainSource& domainSource() {
+    static NetworkManager::ScriptDomainSource source;
+    return source;
+}
 
 // Gameplay's SendMessage(ushort, byte[]); a null array sends no data.
 void sendMessageCall(int64_t self, int32_t proto, script::marshal::MArray data) {
@@ -112,6 +117,8 @@ void NetworkManager::SetDeliveryHook(Delivery hook) {
     deliveryHook = std::move(hook);
 }
 
+void NetworkManager::SetScriptDomainSource(ScriptDomainSource source) { domainSource() = std::move(source); }
+
 void NetworkManager::Awake() {
     BaseManager<NetworkManager>::Awake();
     // Events of one engine run never reach the next one.
@@ -176,19 +183,19 @@ void NetworkManager::EndDelivery() {
 
 void NetworkManager::DeliverToScript() {
     // Only gameplay code opens connections, so its domain exists by now.
-    GameManager* game = GameManager::Instance();
-    if (!game || !game->appdomain) {
+    const std::shared_ptr<script::ScriptDomain> appdomain = domainSource() ? domainSource()() : nullptr;
+    if (!appdomain) {
         NetEvent event;
         while (NextEvent(event, nullptr))
             engine::Log::error("socket event " + std::to_string(event.proto) + " dropped: no script domain");
         return;
     }
-    script::ScriptDomain& domain = *game->appdomain;
+    script::ScriptDomain& domain = *appdomain;
     // The managed sink builds NetArgs and their Packets and calls
     // "HotFix_Project._NetWork"."OnSocket" (nothing when there is none),
     // taking the events in passes: one crossing per pass, not per event.
-    if (receiverDomain_.lock() != game->appdomain) {
-        receiverDomain_ = game->appdomain;
+    if (receiverDomain_.lock() != appdomain) {
+        receiverDomain_ = appdomain;
         script::ScriptType sink = domain.FindType("GameWork.SocketEventSink");
         pump_ = sink ? sink.GetMethod("Pump", 0) : nullptr;
         if (!pump_) engine::Log::error("GameWork.dll lacks GameWork.SocketEventSink.Pump");

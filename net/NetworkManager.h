@@ -20,7 +20,7 @@
 #include "net/Packet.h"
 #include "net/SocketClient.h"
 #include "script/Marshal.h"
-#include "startup/BaseManager.h"
+#include "util/BaseManager.h"
 
 namespace script {
 class ScriptDomain;
@@ -48,6 +48,10 @@ public:
     // an empty function restores it. The event's data is valid during the call.
     using Delivery = std::function<void(const NetEvent&)>;
     static void SetDeliveryHook(Delivery hook);
+    // Where the events go: the gameplay code's domain. The managers above net/
+    // install the source (startup/BaseManager.cpp); without one, events are dropped.
+    using ScriptDomainSource = std::function<std::shared_ptr<script::ScriptDomain>()>;
+    static void SetScriptDomainSource(ScriptDomainSource source);
     // The queue the socket client fills.
     static EventQueue& Events() { return mEvents; }
 

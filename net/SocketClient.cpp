@@ -6,7 +6,7 @@
 #include "net/NetworkManager.h"
 #include "net/PacketFramer.h"
 #include "net/Protocal.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 
 namespace GameWork {
 

@@ -4,10 +4,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/ThreadManager.h"
 #include "startup/UpdatePanel.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace GameWork {
 

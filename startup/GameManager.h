@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/tasks/FrameTask.h"
-#include "startup/BaseManager.h"
+#include "util/BaseManager.h"
 #include "startup/CompletionLink.h"
 #include "startup/NotiData.h"
 

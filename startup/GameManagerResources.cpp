@@ -9,7 +9,7 @@
 #include "engine/web/PartialDownload.h"
 #include "engine/web/ResourceSignature.h"
 #include "engine/web/WebRequest.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/GameManager.h"
 #include "startup/NotiConst.h"
 #include "startup/OpenTestTools.h"
@@ -21,7 +21,7 @@
 #include "startup/ThreadManager.h"
 #include "startup/UpdateFailure.h"
 #include "startup/UpdatePanel.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace GameWork {
 

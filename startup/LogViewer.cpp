@@ -21,7 +21,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIFields.h"
 #include "engine/ui/UIImage.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 using namespace engine;
 

@@ -3,7 +3,7 @@
 #include "engine/core/Time.h"
 #include "startup/AppFacade.h"
 #include "startup/AttributionSdk.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace GameWork {
 

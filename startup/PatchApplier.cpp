@@ -6,9 +6,9 @@
 #include "engine/patch/ZstdPatch.h"
 #include "engine/web/PartialDownload.h"
 #include "engine/web/ResourceSignature.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/ResLoaderManager.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace GameWork {
 

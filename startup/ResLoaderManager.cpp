@@ -15,7 +15,7 @@
 #include "engine/web/PartialIdentity.h"
 #include "engine/web/ResourceSignature.h"
 #include "engine/web/WebRequest.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/GameManager.h"
 #include "startup/NotiConst.h"
 #include "startup/ResourceList.h"
@@ -24,7 +24,7 @@
 #include "startup/ThreadManager.h"
 #include "startup/UpdateFailure.h"
 #include "startup/UpdatePanel.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace GameWork {
 

@@ -18,7 +18,7 @@
 
 #include "engine/tasks/FrameTask.h"
 #include "engine/web/WebRequest.h"
-#include "startup/BaseManager.h"
+#include "util/BaseManager.h"
 #include "startup/CompletionLink.h"
 #include "startup/NotiData.h"
 #include "startup/PatchApplier.h"

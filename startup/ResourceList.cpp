@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "engine/web/PartialDownload.h"
+#include "util/ListText.h"
 
 namespace GameWork {
 
@@ -27,13 +28,7 @@ constexpr size_t kQuoteLimit = 200;
 constexpr size_t kMaxSegment = 255;
 constexpr size_t kMaxPath = 4095;
 
-std::string_view trimView(std::string_view s) {
-    const char* ws = " \t\r\n\v\f";
-    const size_t b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    const size_t e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
+std::string_view trimView(std::string_view s) { return ListText::TrimView(s); }
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -89,21 +84,9 @@ bool insideRoot(const std::string& rootText, const fs::path& full) {
 
 }  // namespace
 
-std::vector<std::string> ResourceList::Split(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = s.find(sep, start);
-        if (at == std::string::npos) {
-            out.push_back(s.substr(start));
-            return out;
-        }
-        out.push_back(s.substr(start, at - start));
-        start = at + 1;
-    }
-}
+std::vector<std::string> ResourceList::Split(const std::string& s, char sep) { return ListText::Split(s, sep); }
 
-std::string ResourceList::Trim(const std::string& s) { return std::string(trimView(s)); }
+std::string ResourceList::Trim(const std::string& s) { return ListText::Trim(s); }
 
 std::string ResourceList::Quote(std::string_view text) {
     if (text.size() <= kQuoteLimit) return std::string(text);

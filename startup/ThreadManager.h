@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "startup/BaseManager.h"
+#include "util/BaseManager.h"
 #include "startup/DownloadThread.h"
 
 namespace GameWork {

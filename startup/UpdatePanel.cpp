@@ -8,12 +8,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/GameManager.h"
 #include "startup/ResLoaderManager.h"
 #include "startup/RunOutcome.h"
 #include "startup/UpdateFailure.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace GameWork {
 

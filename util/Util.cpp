@@ -4,7 +4,7 @@
 // rendering operations. Engine calls only (renderer, event system, physics,
 // web loader, platform facade) and the script runtime's collector; main
 // thread only.
-#include "startup/Util.h"
+#include "util/Util.h"
 
 #include <arpa/inet.h>
 #include <cxxabi.h>
@@ -47,8 +47,8 @@
 #include "engine/ui/Text.h"
 #include "engine/web/WebRequest.h"
 #include "script/ScriptRuntime.h"
-#include "startup/AppConst.h"
-#include "startup/ResourceList.h"
+#include "util/AppConst.h"
+#include "util/ListText.h"
 
 namespace GameWork {
 
@@ -360,7 +360,7 @@ std::string Util::GetIP() {
         engine::Log::error("GetIP: " + error);
         return "";
     }
-    const std::string ip = ResourceList::Trim(request->text());
+    const std::string ip = ListText::Trim(request->text());
     if (!isIpAddress(ip)) {
         engine::Log::error("GetIP: the IP-echo service answered " + std::to_string(request->bytes().size()) +
                            " bytes that are not an address");
@@ -374,11 +374,11 @@ bool Util::CheckIPWhiteList(const std::string& str) {
     if (engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer || AppConst::AppState == 1 ||
         CheckNetWork() != 2)
         return false;
-    const std::string ip = ResourceList::Trim(GetIP());
-    const std::vector<std::string> pieces = ResourceList::Split(str, ':');
+    const std::string ip = ListText::Trim(GetIP());
+    const std::vector<std::string> pieces = ListText::Split(str, ':');
     if (pieces.size() < 2) return false;
-    for (const std::string& entry : ResourceList::Split(pieces[1], ',')) {
-        const std::string listed = ResourceList::Trim(entry);
+    for (const std::string& entry : ListText::Split(pieces[1], ',')) {
+        const std::string listed = ListText::Trim(entry);
         engine::Log::info("本机外网IP:" + ip);
         engine::Log::info("白名单IP:" + listed);
         if (!ip.empty() && ip == listed) {

@@ -12,7 +12,7 @@
 #include "engine/assets/ImageCodec.h"
 #include "engine/codec/CaseMapping.h"
 #include "engine/ui/Text.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/ShellTest.h"
 

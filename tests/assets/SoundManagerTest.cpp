@@ -8,7 +8,7 @@
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Transform.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 #include "tests/support/ShellTest.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 #include "tests/support/EngineFixture.h"

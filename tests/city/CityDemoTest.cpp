@@ -23,7 +23,7 @@
 #include "engine/reflect/ClassDB.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 #include "tests/render/RenderTestSupport.h"
 
 using namespace engine;

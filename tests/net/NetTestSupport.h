@@ -9,7 +9,7 @@
 
 #include "net/ByteBuffer.h"
 #include "net/NetworkManager.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "tests/support/ShellTest.h"
 
 namespace testsupport {

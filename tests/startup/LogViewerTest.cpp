@@ -17,9 +17,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/OpenTestTools.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/EngineFixture.h"
 

@@ -9,9 +9,9 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
 #include "engine/web/HttpTransferPool.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/UpdatePanel.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/UpdateSite.h"
 

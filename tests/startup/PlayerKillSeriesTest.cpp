@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/web/PartialDownload.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/MatrixServer.h"

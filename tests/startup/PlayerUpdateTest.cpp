@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ProgressDisplay.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/NginxServer.h"

@@ -14,7 +14,7 @@
 #include "engine/web/HttpPolicy.h"
 #include "engine/web/HttpTransferPool.h"
 #include "engine/web/PartialDownload.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/UpdateFailure.h"
 #include "startup/UpdatePanel.h"
 #include "tests/startup/PipelineFixture.h"

@@ -1,6 +1,6 @@
 #include <thread>
 
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/GameManager.h"
 #include "startup/ThreadManager.h"
 #include "tests/support/ShellTest.h"

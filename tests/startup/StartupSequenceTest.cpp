@@ -2,7 +2,7 @@
 #include "assets/SoundManager.h"
 #include "engine/platform/Application.h"
 #include "net/NetworkManager.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/AttributionSdk.h"
 #include "startup/GameManager.h"
 #include "startup/Main.h"

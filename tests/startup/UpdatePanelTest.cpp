@@ -11,10 +11,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "startup/ResLoaderManager.h"
 #include "startup/UpdatePanel.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 #include "tests/support/ShellTest.h"
 
 using namespace GameWork;

@@ -2,8 +2,8 @@
 #include <filesystem>
 
 #include "engine/platform/Application.h"
-#include "startup/AppConst.h"
-#include "startup/Util.h"
+#include "util/AppConst.h"
+#include "util/Util.h"
 #include "tests/support/ShellTest.h"
 
 using namespace engine;

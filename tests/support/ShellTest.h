@@ -2,7 +2,7 @@
 // the build's defaults, so no case leaks its switches into the next.
 #pragma once
 
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 #include "tests/support/EngineFixture.h"
 
 namespace testsupport {

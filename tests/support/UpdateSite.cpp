@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace testsupport {
 

@@ -10,7 +10,7 @@
 
 #include "engine/web/ResourceSignature.h"
 #include "startup/PatchList.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/EngineFixture.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/assets/Texture.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 
 namespace GameWork {
 struct UtilInternals {

@@ -11,7 +11,7 @@
 #include "engine/render/Shader.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Text.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/util/UtilInternals.h"
 

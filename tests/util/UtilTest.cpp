@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Text.h"
-#include "startup/Util.h"
+#include "util/Util.h"
 #include "tests/support/EngineFixture.h"
 
 using GameWork::Util;

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "startup/AppConst.h"
-#include "startup/Util.h"
+#include "util/AppConst.h"
+#include "util/Util.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/util/UtilInternals.h"
 

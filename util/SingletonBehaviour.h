@@ -12,7 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Log.h"
-#include "startup/SingletonRoot.h"
+#include "util/SingletonRoot.h"
 
 namespace GameWork {
 

@@ -1,4 +1,4 @@
-#include "startup/SingletonRoot.h"
+#include "util/SingletonRoot.h"
 
 #include "engine/core/Engine.h"
 

@@ -1,5 +1,5 @@
 // Static helpers for the shell and the gameplay code. The start-up pipeline's
-// share (startup/Util.cpp): where the application's files live, MD5 of texts
+// share (util/UtilFiles.cpp): where the application's files live, MD5 of texts
 // and files, network state, the cache-busting time stamp, logging and the
 // start-up screen orientation. The general utilities (util/Util.cpp): value
 // conversions, random numbers, names and scene-graph lookups, clean-up,
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "city/HitInfo.h"
+#include "util/HitInfo.h"
 #include "engine/math/Ray.h"
 #include "engine/platform/Log.h"
 #include "engine/reflect/Variant.h"

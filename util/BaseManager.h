@@ -2,7 +2,7 @@
 // (each creates its manager on first use).
 #pragma once
 
-#include "startup/SingletonBehaviour.h"
+#include "util/SingletonBehaviour.h"
 
 namespace GameWork {
 

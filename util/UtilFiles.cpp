@@ -1,4 +1,4 @@
-#include "startup/Util.h"
+#include "util/Util.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +18,7 @@
 #include "engine/render/Material.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Text.h"
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 
 namespace GameWork {
 

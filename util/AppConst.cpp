@@ -1,4 +1,4 @@
-#include "startup/AppConst.h"
+#include "util/AppConst.h"
 
 #include "engine/platform/Application.h"
 #include "engine/reflect/ClassDB.h"
