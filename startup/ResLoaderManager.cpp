@@ -341,7 +341,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
         bool patchListAsked = false;
         for (const ResourceEntry& entry : list.Entries()) {
             const std::string localfile = ResourceList::Trim(dataPath + std::string(entry.path));
-            const std::string md5 = ResourceList::LowerHex(entry.md5);
+            const std::string md5 = entry.Digest();
             fs::create_directories(fs::path(localfile).parent_path(), ec);
             // A download that cannot even start reports nothing: refuse it here, or the attempt would wait forever.
             if (ec || fs::is_directory(localfile)) {
@@ -351,13 +351,13 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             }
             const std::string fileUrl = url + urlPath(std::string(entry.path)) + "?v=" + stamp;
             // A differing file stays until a verified download is renamed over it.
-            const std::string held = fs::exists(localfile, ec) ? Util::md5file(localfile) : "";
-            if (held == md5) {
+            const FileCheck held = fs::exists(localfile, ec) ? VerifyFile(localfile, entry) : FileCheck{};
+            if (held.matches) {
                 engine::PartialDownload::Discard(localfile);
                 continue;
             }
             if (TakeWholePartial(localfile, entry)) continue;
-            if (!held.empty() && !patchListAsked) {
+            if (!held.digest.empty() && !patchListAsked) {
                 // Asked for only once a file could be patched: a fresh install never needs it.
                 patchListAsked = true;
                 PatchListFetch patchList(url + PatchList::ListName(loadFileName), stamp, signedLists, limit);
@@ -365,7 +365,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
                 std::lock_guard lock(SyncRoot());
                 patches_.Accept(loadFileName, patchList, list);
             }
-            if (StartPatch(entry, localfile, held, fileUrl)) {
+            if (StartPatch(entry, localfile, held.digest, fileUrl)) {
                 while (InFlight() >= concurrentCount) co_await engine::EndOfFrame{};
                 continue;
             }
@@ -428,7 +428,7 @@ bool ResLoaderManager::TakeWholePartial(const std::string& localfile, const Reso
     // Perhaps whole already (the run ended before its check): then it needs no byte more.
     // Otherwise it is resumed; a server with nothing more to send drops it then.
     std::string error;
-    if (Util::md5file(engine::PartialDownload::PartPath(localfile)) != ResourceList::LowerHex(entry.md5)) return false;
+    if (!VerifyFile(engine::PartialDownload::PartPath(localfile), entry).matches) return false;
     if (engine::PartialDownload::Commit(localfile, error)) return true;
     Util::LogError(error);
     return false;
@@ -469,37 +469,44 @@ void ResLoaderManager::BeginDownload(const std::string& fileUrl, const std::stri
     ev.Key = NotiConst::UPDATE_DOWNLOAD;
     ev.evParams = {fileUrl, file, "data"};
     ev.keepPartial = true;  // the target is replaced only once the whole file's MD5 matches
+    std::string listed;
     {
         std::lock_guard lock(SyncRoot());
         const auto size = filesSizeMap.find(fileUrl);
         if (size != filesSizeMap.end()) ev.maxBytes = DownloadLimit(size->second);
         const auto md5 = md5FileMap.find(file);
+        if (md5 != md5FileMap.end()) listed = md5->second;
         if (size != filesSizeMap.end() && md5 != md5FileMap.end())
             ev.partIdentity = engine::PartialIdentity::Of(md5->second, ListedBytes(size->second));
     }
     auto link = link_;
     ThreadManager* threads = ThreadManager::Instance();
     if (!threads) return;
-    threads->AddEvent(std::move(ev), [link](const NotiData& data) {
+    threads->AddEvent(std::move(ev), [link, listed](const NotiData& data) {
         // Hashing needs no lock: downloads are verified side by side.
-        std::string actual;
-        if (data.evName == NotiConst::UPDATE_DOWNLOAD) actual = Util::md5file(engine::PartialDownload::PartPath(data.evPath));
-        link->with([&](ResLoaderManager& self) { self.OnThreadEvent(data, actual); });
+        FileCheck check;
+        if (data.evName == NotiConst::UPDATE_DOWNLOAD) {
+            const ResourceEntry entry{data.evPath, listed};
+            check = VerifyFile(engine::PartialDownload::PartPath(data.evPath), entry);
+        }
+        link->with([&](ResLoaderManager& self) { self.OnThreadEvent(data, listed, check); });
     });
 }
 
-void ResLoaderManager::OnThreadEvent(const NotiData& data, const std::string& actualMd5) {
+void ResLoaderManager::OnThreadEvent(const NotiData& data, const std::string& listed, const FileCheck& check) {
     std::lock_guard lock(SyncRoot());
     if (data.evName == NotiConst::UPDATE_DOWNLOAD) {
         const auto expected = md5FileMap.find(data.evPath);
         if (expected == md5FileMap.end()) return;  // a late completion of an ended attempt
+        // A download that outlived its attempt is judged by the list of the current one.
+        const bool verified = listed == expected->second ? check.matches : check.digest == expected->second;
         std::string error;
-        if (actualMd5 == expected->second && !engine::PartialDownload::Commit(data.evPath, error)) {
+        if (verified && !engine::PartialDownload::Commit(data.evPath, error)) {
             CountFailure();
             Util::LogError(error);
             Util::LogError("文件下载失败，重新下载文件：" + data.evPath);
             RequestAgain(data);
-        } else if (actualMd5 == expected->second) {
+        } else if (verified) {
             fileFailures_.erase(data.evPath);
             if (std::find(downloadFiles.begin(), downloadFiles.end(), data.evPath) == downloadFiles.end()) {
                 downloadFiles.push_back(data.evPath);
@@ -575,7 +582,7 @@ void ResLoaderManager::OnPatchDone(const std::string& file, int attempt, const P
     if (result.ok) {
         NotiData done(NotiConst::UPDATE_DOWNLOAD, file);
         done.evUrl = job->url;  // the bytes that came are the patch's
-        OnThreadEvent(done, job->expectedMd5);
+        OnThreadEvent(done, job->expectedMd5, FileCheck{true, job->expectedMd5});
         return;
     }
     const std::string why = result.downloadFailed ? "its download failed twice" : result.reason;

@@ -75,7 +75,8 @@ protected:
 private:
     engine::FrameTask OnUpdateResource();
     void BeginDownload(const std::string& url, const std::string& file);
-    void OnThreadEvent(const NotiData& data, const std::string& actualMd5);
+    // check: the finished file against listed, the digest the download was started for.
+    void OnThreadEvent(const NotiData& data, const std::string& listed, const FileCheck& check);
     // A changed file as a patch, when the patch list has one worth it; any
     // failure falls back to the whole file, once. False: download it whole.
     bool StartPatch(const ResourceEntry& entry, const std::string& file, const std::string& heldMd5,

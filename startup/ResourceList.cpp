@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/hash/Md5.h"
+#include "engine/platform/Log.h"
 #include "engine/web/PartialDownload.h"
 
 namespace GameWork {
@@ -225,11 +227,26 @@ bool ResourceList::ParseEntry(std::string_view line, ResourceEntry& entry, std::
     return parseEntryView(line, entry, error);
 }
 
-std::string ResourceList::LowerHex(std::string_view md5) {
-    std::string out(md5);
+std::string ResourceEntry::DigestText(std::string_view hex) {
+    std::string out(hex);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+std::string ResourceEntry::DigestOfFile(const std::string& path) {
+    static_assert(kHash == HashKind::Md5, "the digest below is the list's hash");
+    std::string error;
+    std::string digest = engine::Md5::ofFile(path, &error);
+    if (digest.empty()) engine::Log::error("error:md5file() fail," + error + ": " + path);
+    return digest;
+}
+
+FileCheck VerifyFile(const std::string& path, const ResourceEntry& entry) {
+    FileCheck check;
+    check.digest = ResourceEntry::DigestOfFile(path);
+    check.matches = !check.digest.empty() && check.digest == entry.Digest();
+    return check;
 }
 
 bool ResourceList::SetMain(const std::string& text, std::string& error) {

@@ -19,6 +19,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Text.h"
 #include "startup/AppConst.h"
+#include "startup/ResourceList.h"
 
 namespace GameWork {
 
@@ -120,12 +121,7 @@ std::string Util::GetRelativePath() {
 
 std::string Util::md5(const std::string& source) { return engine::Md5::ofText(source); }
 
-std::string Util::md5file(const std::string& file) {
-    std::string error;
-    std::string digest = engine::Md5::ofFile(file, &error);
-    if (digest.empty()) engine::Log::error("error:md5file() fail," + error + ": " + file);
-    return digest;
-}
+std::string Util::md5file(const std::string& file) { return ResourceEntry::DigestOfFile(file); }
 
 int Util::CheckNetWork() {
     switch (Application::internetReachability()) {
