@@ -215,9 +215,9 @@ void ResLoaderManager::ListFailed() {
     ReStartUpdate();
 }
 
-void ResLoaderManager::AttemptFailed(const std::string& reason) {
+void ResLoaderManager::AttemptFailed(UpdateFailureKind kind, const std::string& reason) {
     Util::LogError(reason);
-    UpdateFailure::Set(reason);
+    UpdateFailure::Set(kind, reason);
     ReStartUpdate();
 }
 
@@ -225,7 +225,8 @@ bool ResLoaderManager::Fetched(const engine::WebRequest& request) {
     if (request.error().empty()) return true;
     const std::string failure = "LoadUpdate failed: " + request.url() + " --> " + request.error();
     if (request.tooLarge()) {
-        AttemptFailed(failure + " (max_list_bytes)");  // the server's fault, not the network's
+        // The server's fault, not the network's.
+        AttemptFailed(UpdateFailureKind::ListTooLarge, failure + " (max_list_bytes)");
     } else {
         Util::LogError(failure);
         ListFailed();
@@ -290,14 +291,14 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
         auto sig = engine::WebRequest::Get(url + loadFileName + ".sig?v=" + stamp, limit);
         co_await sig;
         if (const std::string why = Distrust(loadFileName, filesText, *sig); !why.empty()) {
-            AttemptFailed(why);
+            AttemptFailed(UpdateFailureKind::Untrusted, why);
             co_return;
         }
     }
     ResourceList list;
     std::string error;
     if (!list.SetMain(filesText, error)) {
-        AttemptFailed(error);
+        AttemptFailed(UpdateFailureKind::ListRefused, error);
         co_return;
     }
     AppConst::SeverResVersion = list.Version();
@@ -321,7 +322,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
                     auto sig = engine::WebRequest::Get(url + name + ".sig?v=" + stamp, limit);
                     co_await sig;
                     if (const std::string why = Distrust(name, text, *sig); !why.empty()) {
-                        AttemptFailed(why);
+                        AttemptFailed(UpdateFailureKind::Untrusted, why);
                         co_return;
                     }
                 }
@@ -335,7 +336,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
         }
         // The whole list is checked before the first file is touched.
         if (!list.Validate(dataPath, ReservedNames(), error)) {
-            AttemptFailed(error);
+            AttemptFailed(UpdateFailureKind::ListRefused, error);
             co_return;
         }
         bool patchListAsked = false;
@@ -345,8 +346,9 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             fs::create_directories(fs::path(localfile).parent_path(), ec);
             // A download that cannot even start reports nothing: refuse it here, or the attempt would wait forever.
             if (ec || fs::is_directory(localfile)) {
-                AttemptFailed("cannot download " + ResourceList::Quote(entry.path) + " into " +
-                              ResourceList::Quote(localfile) + (ec ? ": " + ec.message() : ": a folder of that name exists"));
+                AttemptFailed(UpdateFailureKind::CannotStore,
+                              "cannot download " + ResourceList::Quote(entry.path) + " into " + ResourceList::Quote(localfile) +
+                                  (ec ? ": " + ec.message() : ": a folder of that name exists"));
                 co_return;
             }
             const std::string fileUrl = url + urlPath(std::string(entry.path)) + "?v=" + stamp;
@@ -389,7 +391,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
     // A timing figure the design logs at error level; the tag lets a filter tell it from faults.
     engine::Log::tagged(engine::LogLevel::Error, "timing", "下载用时间:" + FormatElapsed(elapsed));
     if (!writeReplacing(dataPath + loadFileName, filesText)) {
-        AttemptFailed("cannot write " + dataPath + loadFileName);
+        AttemptFailed(UpdateFailureKind::CannotStore, "cannot write " + dataPath + loadFileName);
         co_return;
     }
     if (isMainRes) {

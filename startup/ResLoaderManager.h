@@ -23,6 +23,7 @@
 #include "startup/NotiData.h"
 #include "startup/PatchApplier.h"
 #include "startup/ResourceList.h"
+#include "startup/UpdateFailure.h"
 
 namespace GameWork {
 
@@ -94,7 +95,7 @@ private:
     // A list could not be fetched: without network the main update ends on a tip, else the next attempt.
     void ListFailed();
     // The attempt is refused for a reason other than the network: logged, shown beside the tip, next attempt.
-    void AttemptFailed(const std::string& reason);
+    void AttemptFailed(UpdateFailureKind kind, const std::string& reason);
     // False (the failure handled) when the request failed.
     bool Fetched(const engine::WebRequest& request);
     // Empty when the list's signature holds, else the reason.
