@@ -259,25 +259,8 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
     const std::string listUrl = url + loadFileName + "?v=" + stamp;
     const auto started = std::chrono::steady_clock::now();
     Util::LogWarning("LoadUpdate---->>>" + listUrl);
-    {
-        std::lock_guard lock(SyncRoot());
-        ++attempt_;
-        startDownFiles.clear();
-        downloadFiles.clear();
-        filesSizeMap.clear();
-        gamesText.clear();
-        md5FileMap.clear();
-        fileFailures_.clear();
-        patches_.Reset(attempt_);
-    }
-    UpdateFailure::Clear();
-    const bool signedLists = !AppConst::ResourcePublicKey.empty();
-    if (!signedLists) {
-        static std::once_flag warned;
-        std::call_once(warned, [] {
-            Util::LogWarning("resources are not signed: set resource_public_key to verify the resource lists");
-        });
-    }
+    ResetAttempt();
+    const bool signedLists = ListsAreSigned();
     const uint64_t limit = AppConst::MaxListBytes;
 
     auto request = engine::WebRequest::Get(listUrl, limit);
@@ -301,9 +284,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
         AttemptFailed(UpdateFailureKind::ListRefused, error);
         co_return;
     }
-    AppConst::SeverResVersion = list.Version();
-    if (isMainRes)
-        if (UpdatePanel* panel = UpdatePanel::Instance()) panel->SetVersionTitle(list.Title());
+    TakeListHeader(list);
 
     if (AppConst::SeverResVersion > GetLocalResVersion(loadFileName)) {
         // The list views these texts: they live as long as the attempt.
@@ -342,15 +323,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
         bool patchListAsked = false;
         for (const ResourceEntry& entry : list.Entries()) {
             const std::string localfile = ResourceList::Trim(dataPath + std::string(entry.path));
-            const std::string md5 = entry.Digest();
-            fs::create_directories(fs::path(localfile).parent_path(), ec);
-            // A download that cannot even start reports nothing: refuse it here, or the attempt would wait forever.
-            if (ec || fs::is_directory(localfile)) {
-                AttemptFailed(UpdateFailureKind::CannotStore,
-                              "cannot download " + ResourceList::Quote(entry.path) + " into " + ResourceList::Quote(localfile) +
-                                  (ec ? ": " + ec.message() : ": a folder of that name exists"));
-                co_return;
-            }
+            if (!PrepareTarget(entry, localfile)) co_return;
             const std::string fileUrl = url + urlPath(std::string(entry.path)) + "?v=" + stamp;
             // A differing file stays until a verified download is renamed over it.
             const FileCheck held = fs::exists(localfile, ec) ? VerifyFile(localfile, entry) : FileCheck{};
@@ -371,17 +344,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
                 while (InFlight() >= concurrentCount) co_await engine::EndOfFrame{};
                 continue;
             }
-            {
-                std::lock_guard lock(SyncRoot());
-                filesSizeMap[fileUrl] = entry.sizeKb;
-                md5FileMap[localfile] = md5;
-            }
-            BeginDownload(fileUrl, localfile);
-            {
-                std::lock_guard lock(SyncRoot());
-                startDownFiles.push_back(localfile);
-                peakInFlight_ = std::max(peakInFlight_, static_cast<int>(startDownFiles.size() - downloadFiles.size()));
-            }
+            StartDownload(entry, localfile, fileUrl);
             while (InFlight() >= concurrentCount) co_await engine::EndOfFrame{};
         }
         while (InFlight() > 0) co_await engine::EndOfFrame{};
@@ -402,6 +365,66 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
     }
     RemoveUnlistedPartials();
     DownLoadEnd(true);
+}
+
+void ResLoaderManager::ResetAttempt() {
+    {
+        std::lock_guard lock(SyncRoot());
+        ++attempt_;
+        startDownFiles.clear();
+        downloadFiles.clear();
+        filesSizeMap.clear();
+        gamesText.clear();
+        md5FileMap.clear();
+        fileFailures_.clear();
+        patches_.Reset(attempt_);
+    }
+    UpdateFailure::Clear();
+}
+
+bool ResLoaderManager::ListsAreSigned() {
+    const bool signedLists = !AppConst::ResourcePublicKey.empty();
+    if (!signedLists) {
+        static std::once_flag warned;
+        std::call_once(warned, [] {
+            Util::LogWarning("resources are not signed: set resource_public_key to verify the resource lists");
+        });
+    }
+    return signedLists;
+}
+
+void ResLoaderManager::TakeListHeader(const ResourceList& list) {
+    AppConst::SeverResVersion = list.Version();
+    if (isMainRes)
+        if (UpdatePanel* panel = UpdatePanel::Instance()) panel->SetVersionTitle(list.Title());
+}
+
+bool ResLoaderManager::PrepareTarget(const ResourceEntry& entry, const std::string& localfile) {
+    std::error_code ec;
+    fs::create_directories(fs::path(localfile).parent_path(), ec);
+    // A download that cannot even start reports nothing: refuse it here, or the attempt would wait forever.
+    if (ec || fs::is_directory(localfile)) {
+        AttemptFailed(UpdateFailureKind::CannotStore,
+                      "cannot download " + ResourceList::Quote(entry.path) + " into " + ResourceList::Quote(localfile) +
+                          (ec ? ": " + ec.message() : ": a folder of that name exists"));
+        return false;
+    }
+    return true;
+}
+
+void ResLoaderManager::StartDownload(const ResourceEntry& entry, const std::string& localfile,
+                                     const std::string& fileUrl) {
+    {
+        std::lock_guard lock(SyncRoot());
+        filesSizeMap[fileUrl] = entry.sizeKb;
+        md5FileMap[localfile] = entry.Digest();
+    }
+    BeginDownload(fileUrl, localfile);
+    {
+        std::lock_guard lock(SyncRoot());
+        startDownFiles.push_back(localfile);
+        peakInFlight_ = std::max(peakInFlight_, static_cast<int>(startDownFiles.size() - downloadFiles.size()));
+    }
 }
 
 uint64_t ResLoaderManager::ListedBytes(float sizeKb) {

@@ -75,6 +75,14 @@ protected:
 
 private:
     engine::FrameTask OnUpdateResource();
+    // Steps of an update attempt.
+    void ResetAttempt();
+    // Warns once when they are not.
+    static bool ListsAreSigned();
+    void TakeListHeader(const ResourceList& list);
+    // False (the attempt failed) when the file's folder cannot be made or a folder has its name.
+    bool PrepareTarget(const ResourceEntry& entry, const std::string& localfile);
+    void StartDownload(const ResourceEntry& entry, const std::string& localfile, const std::string& fileUrl);
     void BeginDownload(const std::string& url, const std::string& file);
     // check: the finished file against listed, the digest the download was started for.
     void OnThreadEvent(const NotiData& data, const std::string& listed, const FileCheck& check);
