@@ -77,7 +77,7 @@ private:
     engine::FrameTask OnUpdateResource();
     // Steps of an update attempt.
     void ResetAttempt();
-    // Warns once when they are not.
+    // True when lists are verified (a public key is set); warns once when they are not.
     static bool ListsAreSigned();
     void TakeListHeader(const ResourceList& list);
     // False (the attempt failed) when the file's folder cannot be made or a folder has its name.
