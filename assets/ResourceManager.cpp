@@ -31,11 +31,13 @@ std::vector<uint8_t> readWhole(const std::string& path) {
 
 bool ResourceManager::Initialize(const std::string& manifestName, Callback initOK) {
     if (bInit) return true;
+    lastFailure_ = LoadFailure::None;
     const std::string path = Util::DataPath() + manifestName;
     std::vector<uint8_t> bytes;
     try {
         bytes = readWhole(path);
     } catch (const std::exception& e) {
+        noteFailure(LoadFailure::ManifestUnreadable);
         engine::Log::error(std::string("ResourceManager.Initialize: ") + e.what());
         return false;
     }
@@ -43,6 +45,7 @@ bool ResourceManager::Initialize(const std::string& manifestName, Callback initO
     auto manifest = bundle ? bundle->LoadAsset<engine::AssetBundleManifest>(engine::AssetBundleManifest::kManifestName)
                            : nullptr;
     if (!manifest) {
+        noteFailure(LoadFailure::NoManifest);
         engine::Log::error("ResourceManager.Initialize: " + path + " holds no bundle manifest");
         if (bundle) bundle->Unload(true);
         return false;
@@ -61,9 +64,11 @@ std::vector<std::string> ResourceManager::GetAllAssetBundles() const {
 engine::AssetBundlePtr ResourceManager::bundleFor(const std::string& abName) {
     // A name seen since the last close: its bundle and all its dependencies
     // are still open, so nothing needs normalising or checking.
+    lastFailure_ = LoadFailure::None;
     if (auto hit = byName_.find(abName); hit != byName_.end()) return *hit->second;
     engine::toLowerInvariant(abName, key_);
     if (key_.empty()) {
+        noteFailure(LoadFailure::EmptyName);
         engine::Log::error("加载资源失败！abName为空");
         return nullptr;
     }
@@ -73,6 +78,7 @@ engine::AssetBundlePtr ResourceManager::bundleFor(const std::string& abName) {
     const engine::AssetBundlePtr* slot = LoadBundle(key_);
     engine::AssetBundlePtr bundle = slot ? *slot : nullptr;
     if (!bundle) {
+        noteFailure(LoadFailure::NotABundle);
         engine::Log::error("加载资源失败！abName:" + key_);
         return nullptr;
     }
@@ -101,6 +107,7 @@ engine::AssetPtr ResourceManager::loadAsset(const std::string& abName, const std
 }
 
 engine::AssetBundlePtr ResourceManager::PreloadBoundle(std::string abName) {
+    lastFailure_ = LoadFailure::None;
     if (!endsWith(abName, kExtension)) abName += kExtension;
     const engine::AssetBundlePtr* slot = LoadBundle(engine::toLowerInvariant(abName));
     return slot ? *slot : nullptr;
@@ -116,6 +123,7 @@ const engine::AssetBundlePtr* ResourceManager::LoadBundle(const std::string& abN
         slot = engine::AssetBundle::LoadFromMemory(std::move(bytes));
         return &slot;
     } catch (const std::exception&) {
+        noteFailure(LoadFailure::BundleUnreadable);
         engine::Log::error("加载了错误的依赖abName:" + abName);
         return nullptr;
     }
@@ -132,6 +140,7 @@ void ResourceManager::CheckDependencies(const std::string& abName) {
         if (info.cycle) {
             std::string shown;
             for (auto& key : cycle) shown += (shown.empty() ? "" : " -> ") + key;
+            noteFailure(LoadFailure::DependencyCycle);
             engine::Log::error("ResourceManager: the dependencies of " + abName + " form a cycle (" + shown +
                                "); not loading it");
         } else {

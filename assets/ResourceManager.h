@@ -30,6 +30,17 @@
 
 namespace GameWork {
 
+// What a logged load failure was; code and tests branch on it, the log carries the text.
+enum class LoadFailure {
+    None,
+    ManifestUnreadable,  // the manifest file cannot be read
+    NoManifest,          // the file holds no bundle manifest
+    EmptyName,           // a load named no bundle
+    BundleUnreadable,    // a bundle or one of its dependencies cannot be opened
+    DependencyCycle,     // a bundle's dependencies lead back to it
+    NotABundle,          // a bundle's file holds no bundle
+};
+
 class ResourceManager : public BaseManager<ResourceManager> {
 public:
     using Callback = std::function<void()>;
@@ -42,6 +53,8 @@ public:
     // code gets an exception).
     bool Initialize(const std::string& manifestName, Callback initOK = {});
     bool isInitialized() const { return bInit; }
+    // The cause of the last call's failure: the first failure it logged (None when it logged none).
+    LoadFailure LastFailure() const { return lastFailure_; }
     std::vector<std::string> GetAllAssetBundles() const;
 
     engine::TexturePtr LoadTexture(const std::string& abName, const std::string& assetName);
@@ -123,6 +136,10 @@ private:
     std::unordered_map<std::string, const engine::AssetBundlePtr*> byName_;
     std::string key_;  // reused for normalising names, so a load allocates nothing for it
     bool bInit = false;
+    LoadFailure lastFailure_ = LoadFailure::None;
+    void noteFailure(LoadFailure kind) {
+        if (lastFailure_ == LoadFailure::None) lastFailure_ = kind;
+    }
 };
 
 }  // namespace GameWork

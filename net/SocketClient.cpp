@@ -54,6 +54,7 @@ void SocketClient::ConnectServer(const std::string& host, int port) {
     try {
         const auto addresses = engine::TcpClient::Resolve(host);
         if (addresses.empty()) {
+            lastFailure_ = SocketFailure::HostInvalid;
             engine::Log::error("host invalid");
             return;
         }
@@ -70,6 +71,7 @@ void SocketClient::ConnectServer(const std::string& host, int port) {
                           [self, generation](const std::string& error) { self->OnConnect(generation, error); });
     } catch (const std::exception& e) {
         Close();
+        lastFailure_ = SocketFailure::HostInvalid;
         engine::Log::error(e.what());
     }
 }
@@ -84,6 +86,7 @@ void SocketClient::OnConnect(uint64_t generation, const std::string& result) {
         if (!error.empty()) {
             // The game learns of a failed attempt the way it learns of a lost connection.
             if (isCurrent(generation)) closeLocked();
+            lastFailure_ = SocketFailure::ConnectFailed;
             NetworkManager::AddEvent(Protocal::Exception, 0, std::nullopt, std::nullopt);
             engine::Log::error("Connection to the server failed:>" + error + " Distype:>" +
                                std::to_string(static_cast<int>(DisType::Exception)));
@@ -131,6 +134,7 @@ void SocketClient::WriteMessage(const std::vector<uint8_t>& bytes) {
         if (client && client->Connected()) stream = outStream;
     }
     if (!stream) {
+        lastFailure_ = SocketFailure::NotConnected;
         engine::Log::error("OnWriteMessage----client.connected----->>false");
         return;
     }
@@ -139,7 +143,9 @@ void SocketClient::WriteMessage(const std::vector<uint8_t>& bytes) {
 }
 
 void SocketClient::OnWrite(const std::string& error) {
-    if (!error.empty() && !removed_) engine::Log::error("OnWrite--->>>" + error);
+    if (error.empty() || removed_) return;
+    lastFailure_ = SocketFailure::WriteFailed;
+    engine::Log::error("OnWrite--->>>" + error);
 }
 
 void SocketClient::OnRead(uint64_t generation, size_t bytesRead, bool eof, const std::string& error) {
@@ -235,6 +241,7 @@ void SocketClient::OnDisconnected(uint64_t generation, DisType reason, const std
         closeLocked();
     }
     const int code = reason == DisType::Exception ? Protocal::Exception : Protocal::Disconnect;
+    lastFailure_ = reason == DisType::Exception ? SocketFailure::ConnectionLost : SocketFailure::ServerClosed;
     NetworkManager::AddEvent(code, 0, std::nullopt, std::nullopt);
     engine::Log::error("Connection was closed by the server:>" + text + " Distype:>" +
                        std::to_string(static_cast<int>(reason)));

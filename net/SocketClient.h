@@ -31,6 +31,17 @@ struct IoSequence;
 
 namespace GameWork {
 
+// What a logged connection failure was; code and tests branch on it, the log carries the text.
+enum class SocketFailure {
+    None,
+    HostInvalid,     // no address for the host, or no socket for it
+    ConnectFailed,   // the connection could not be made
+    NotConnected,    // a send without a connection
+    WriteFailed,     // a send the connection refused
+    ServerClosed,    // the server ended the connection
+    ConnectionLost,  // a read failed or the stream could not be framed
+};
+
 class SocketClient : public engine::Object, public std::enable_shared_from_this<SocketClient> {
 public:
     SocketClient();
@@ -48,6 +59,8 @@ public:
     void OnRemove();
     // True when there is a connection object and it is connected.
     bool Connected() const;
+    // The last failure logged, set before its event is queued.
+    SocketFailure LastFailure() const { return lastFailure_.load(); }
     // Reading waits for the event queue to drain.
     bool Paused() const { return pausedGeneration_ != 0; }
     // Runs on the I/O thread once a connection is established, after its
@@ -94,6 +107,7 @@ private:
     std::atomic<uint64_t> generation_{0};
     std::atomic<uint64_t> pausedGeneration_{0};  // 0: reading or not connected
     std::atomic<bool> removed_{false};
+    std::atomic<SocketFailure> lastFailure_{SocketFailure::None};
     size_t queueLimit_ = 0;  // taken from AppConst at each connect
     std::function<void()> beforeFirstRead_;  // guarded by clientLock_
     // All connections of this client complete in one sequence.

@@ -104,7 +104,7 @@ engine::FrameTask GameManager::OnExtractResource() {
     // A package that cannot be copied ends on a tip whose OK tries again, never on a silent screen.
     auto fail = [&](const std::string& why) {
         Util::LogError("解包失败: " + why);
-        UpdateFailure::Set("解包失败: " + why);
+        UpdateFailure::Set(UpdateFailureKind::ExtractFailed, "解包失败: " + why);
         showTip(UpdateTipType::ExtractFailed);
     };
 
@@ -231,7 +231,7 @@ engine::FrameTask GameManager::DownloadAppForce() {
         if (!error.empty()) {
             engine::PartialDownload::Discard(path);
             Util::LogError("签名校验失败: " + error);
-            UpdateFailure::Set("签名校验失败: " + error);
+            UpdateFailure::Set(UpdateFailureKind::Untrusted, "签名校验失败: " + error);
             showTip(UpdateTipType::CheckFailed);
             co_return;
         }
@@ -239,7 +239,7 @@ engine::FrameTask GameManager::DownloadAppForce() {
     if (!engine::PartialDownload::Commit(path, error)) {
         engine::PartialDownload::Discard(path);
         Util::LogError(error);
-        UpdateFailure::Set(error);
+        UpdateFailure::Set(UpdateFailureKind::CannotStore, error);
         showTip(UpdateTipType::CheckFailed);
         co_return;
     }
@@ -281,7 +281,7 @@ void GameManager::VersionCheckFailed(int lineNumber, const std::string& line, co
     const std::string why =
         "version file line " + std::to_string(lineNumber) + " cannot be read (" + reason + "): " + ResourceList::Quote(line);
     Util::LogError(why);
-    UpdateFailure::Set(why);
+    UpdateFailure::Set(UpdateFailureKind::VersionRefused, why);
     showTip(UpdateTipType::CheckFailed);
 }
 

@@ -74,7 +74,7 @@ std::optional<PatchJob> PatchApplier::Plan(const ResourceEntry& entry, const std
     if (held > 0 && (static_cast<uint64_t>(held) >= listed || listed - static_cast<uint64_t>(held) <= patch->bytes))
         return std::nullopt;
     PatchJob job;
-    job.expectedMd5 = ResourceList::LowerHex(entry.md5);
+    job.expectedMd5 = entry.Digest();
     job.url = baseUrl + PatchList::PatchPath(heldMd5, job.expectedMd5);  // hex digits only: nothing to escape
     job.fileUrl = fileUrl;
     job.staging = PatchList::StagingPath(localfile);
@@ -100,7 +100,8 @@ bool PatchApplier::IsCurrent(const std::string& localfile, int attempt) const {
 PatchResult PatchApplier::Finish(const PatchJob& job, const std::string& localfile) {
     PatchResult result;
     const std::string patchFile = engine::PartialDownload::PartPath(job.staging);
-    if (engine::Md5::ofFile(patchFile) != job.patchMd5) {
+    const ResourceEntry patchEntry{job.url, job.patchMd5};
+    if (!VerifyFile(patchFile, patchEntry).matches) {
         result.reason = "the patch's MD5 differs from the patch list";
         return result;
     }

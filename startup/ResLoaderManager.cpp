@@ -215,9 +215,9 @@ void ResLoaderManager::ListFailed() {
     ReStartUpdate();
 }
 
-void ResLoaderManager::AttemptFailed(const std::string& reason) {
+void ResLoaderManager::AttemptFailed(UpdateFailureKind kind, const std::string& reason) {
     Util::LogError(reason);
-    UpdateFailure::Set(reason);
+    UpdateFailure::Set(kind, reason);
     ReStartUpdate();
 }
 
@@ -225,7 +225,8 @@ bool ResLoaderManager::Fetched(const engine::WebRequest& request) {
     if (request.error().empty()) return true;
     const std::string failure = "LoadUpdate failed: " + request.url() + " --> " + request.error();
     if (request.tooLarge()) {
-        AttemptFailed(failure + " (max_list_bytes)");  // the server's fault, not the network's
+        // The server's fault, not the network's.
+        AttemptFailed(UpdateFailureKind::ListTooLarge, failure + " (max_list_bytes)");
     } else {
         Util::LogError(failure);
         ListFailed();
@@ -258,25 +259,8 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
     const std::string listUrl = url + loadFileName + "?v=" + stamp;
     const auto started = std::chrono::steady_clock::now();
     Util::LogWarning("LoadUpdate---->>>" + listUrl);
-    {
-        std::lock_guard lock(SyncRoot());
-        ++attempt_;
-        startDownFiles.clear();
-        downloadFiles.clear();
-        filesSizeMap.clear();
-        gamesText.clear();
-        md5FileMap.clear();
-        fileFailures_.clear();
-        patches_.Reset(attempt_);
-    }
-    UpdateFailure::Clear();
-    const bool signedLists = !AppConst::ResourcePublicKey.empty();
-    if (!signedLists) {
-        static std::once_flag warned;
-        std::call_once(warned, [] {
-            Util::LogWarning("resources are not signed: set resource_public_key to verify the resource lists");
-        });
-    }
+    ResetAttempt();
+    const bool signedLists = ListsAreSigned();
     const uint64_t limit = AppConst::MaxListBytes;
 
     auto request = engine::WebRequest::Get(listUrl, limit);
@@ -290,19 +274,17 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
         auto sig = engine::WebRequest::Get(url + loadFileName + ".sig?v=" + stamp, limit);
         co_await sig;
         if (const std::string why = Distrust(loadFileName, filesText, *sig); !why.empty()) {
-            AttemptFailed(why);
+            AttemptFailed(UpdateFailureKind::Untrusted, why);
             co_return;
         }
     }
     ResourceList list;
     std::string error;
     if (!list.SetMain(filesText, error)) {
-        AttemptFailed(error);
+        AttemptFailed(UpdateFailureKind::ListRefused, error);
         co_return;
     }
-    AppConst::SeverResVersion = list.Version();
-    if (isMainRes)
-        if (UpdatePanel* panel = UpdatePanel::Instance()) panel->SetVersionTitle(list.Title());
+    TakeListHeader(list);
 
     if (AppConst::SeverResVersion > GetLocalResVersion(loadFileName)) {
         // The list views these texts: they live as long as the attempt.
@@ -321,7 +303,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
                     auto sig = engine::WebRequest::Get(url + name + ".sig?v=" + stamp, limit);
                     co_await sig;
                     if (const std::string why = Distrust(name, text, *sig); !why.empty()) {
-                        AttemptFailed(why);
+                        AttemptFailed(UpdateFailureKind::Untrusted, why);
                         co_return;
                     }
                 }
@@ -335,29 +317,22 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
         }
         // The whole list is checked before the first file is touched.
         if (!list.Validate(dataPath, ReservedNames(), error)) {
-            AttemptFailed(error);
+            AttemptFailed(UpdateFailureKind::ListRefused, error);
             co_return;
         }
         bool patchListAsked = false;
         for (const ResourceEntry& entry : list.Entries()) {
             const std::string localfile = ResourceList::Trim(dataPath + std::string(entry.path));
-            const std::string md5 = ResourceList::LowerHex(entry.md5);
-            fs::create_directories(fs::path(localfile).parent_path(), ec);
-            // A download that cannot even start reports nothing: refuse it here, or the attempt would wait forever.
-            if (ec || fs::is_directory(localfile)) {
-                AttemptFailed("cannot download " + ResourceList::Quote(entry.path) + " into " +
-                              ResourceList::Quote(localfile) + (ec ? ": " + ec.message() : ": a folder of that name exists"));
-                co_return;
-            }
+            if (!PrepareTarget(entry, localfile)) co_return;
             const std::string fileUrl = url + urlPath(std::string(entry.path)) + "?v=" + stamp;
             // A differing file stays until a verified download is renamed over it.
-            const std::string held = fs::exists(localfile, ec) ? Util::md5file(localfile) : "";
-            if (held == md5) {
+            const FileCheck held = fs::exists(localfile, ec) ? VerifyFile(localfile, entry) : FileCheck{};
+            if (held.matches) {
                 engine::PartialDownload::Discard(localfile);
                 continue;
             }
             if (TakeWholePartial(localfile, entry)) continue;
-            if (!held.empty() && !patchListAsked) {
+            if (!held.digest.empty() && !patchListAsked) {
                 // Asked for only once a file could be patched: a fresh install never needs it.
                 patchListAsked = true;
                 PatchListFetch patchList(url + PatchList::ListName(loadFileName), stamp, signedLists, limit);
@@ -365,21 +340,11 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
                 std::lock_guard lock(SyncRoot());
                 patches_.Accept(loadFileName, patchList, list);
             }
-            if (StartPatch(entry, localfile, held, fileUrl)) {
+            if (StartPatch(entry, localfile, held.digest, fileUrl)) {
                 while (InFlight() >= concurrentCount) co_await engine::EndOfFrame{};
                 continue;
             }
-            {
-                std::lock_guard lock(SyncRoot());
-                filesSizeMap[fileUrl] = entry.sizeKb;
-                md5FileMap[localfile] = md5;
-            }
-            BeginDownload(fileUrl, localfile);
-            {
-                std::lock_guard lock(SyncRoot());
-                startDownFiles.push_back(localfile);
-                peakInFlight_ = std::max(peakInFlight_, static_cast<int>(startDownFiles.size() - downloadFiles.size()));
-            }
+            StartDownload(entry, localfile, fileUrl);
             while (InFlight() >= concurrentCount) co_await engine::EndOfFrame{};
         }
         while (InFlight() > 0) co_await engine::EndOfFrame{};
@@ -389,7 +354,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
     // A timing figure the design logs at error level; the tag lets a filter tell it from faults.
     engine::Log::tagged(engine::LogLevel::Error, "timing", "下载用时间:" + FormatElapsed(elapsed));
     if (!writeReplacing(dataPath + loadFileName, filesText)) {
-        AttemptFailed("cannot write " + dataPath + loadFileName);
+        AttemptFailed(UpdateFailureKind::CannotStore, "cannot write " + dataPath + loadFileName);
         co_return;
     }
     if (isMainRes) {
@@ -400,6 +365,66 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
     }
     RemoveUnlistedPartials();
     DownLoadEnd(true);
+}
+
+void ResLoaderManager::ResetAttempt() {
+    {
+        std::lock_guard lock(SyncRoot());
+        ++attempt_;
+        startDownFiles.clear();
+        downloadFiles.clear();
+        filesSizeMap.clear();
+        gamesText.clear();
+        md5FileMap.clear();
+        fileFailures_.clear();
+        patches_.Reset(attempt_);
+    }
+    UpdateFailure::Clear();
+}
+
+bool ResLoaderManager::ListsAreSigned() {
+    const bool signedLists = !AppConst::ResourcePublicKey.empty();
+    if (!signedLists) {
+        static std::once_flag warned;
+        std::call_once(warned, [] {
+            Util::LogWarning("resources are not signed: set resource_public_key to verify the resource lists");
+        });
+    }
+    return signedLists;
+}
+
+void ResLoaderManager::TakeListHeader(const ResourceList& list) {
+    AppConst::SeverResVersion = list.Version();
+    if (isMainRes)
+        if (UpdatePanel* panel = UpdatePanel::Instance()) panel->SetVersionTitle(list.Title());
+}
+
+bool ResLoaderManager::PrepareTarget(const ResourceEntry& entry, const std::string& localfile) {
+    std::error_code ec;
+    fs::create_directories(fs::path(localfile).parent_path(), ec);
+    // A download that cannot even start reports nothing: refuse it here, or the attempt would wait forever.
+    if (ec || fs::is_directory(localfile)) {
+        AttemptFailed(UpdateFailureKind::CannotStore,
+                      "cannot download " + ResourceList::Quote(entry.path) + " into " + ResourceList::Quote(localfile) +
+                          (ec ? ": " + ec.message() : ": a folder of that name exists"));
+        return false;
+    }
+    return true;
+}
+
+void ResLoaderManager::StartDownload(const ResourceEntry& entry, const std::string& localfile,
+                                     const std::string& fileUrl) {
+    {
+        std::lock_guard lock(SyncRoot());
+        filesSizeMap[fileUrl] = entry.sizeKb;
+        md5FileMap[localfile] = entry.Digest();
+    }
+    BeginDownload(fileUrl, localfile);
+    {
+        std::lock_guard lock(SyncRoot());
+        startDownFiles.push_back(localfile);
+        peakInFlight_ = std::max(peakInFlight_, static_cast<int>(startDownFiles.size() - downloadFiles.size()));
+    }
 }
 
 uint64_t ResLoaderManager::ListedBytes(float sizeKb) {
@@ -428,7 +453,7 @@ bool ResLoaderManager::TakeWholePartial(const std::string& localfile, const Reso
     // Perhaps whole already (the run ended before its check): then it needs no byte more.
     // Otherwise it is resumed; a server with nothing more to send drops it then.
     std::string error;
-    if (Util::md5file(engine::PartialDownload::PartPath(localfile)) != ResourceList::LowerHex(entry.md5)) return false;
+    if (!VerifyFile(engine::PartialDownload::PartPath(localfile), entry).matches) return false;
     if (engine::PartialDownload::Commit(localfile, error)) return true;
     Util::LogError(error);
     return false;
@@ -469,37 +494,44 @@ void ResLoaderManager::BeginDownload(const std::string& fileUrl, const std::stri
     ev.Key = NotiConst::UPDATE_DOWNLOAD;
     ev.evParams = {fileUrl, file, "data"};
     ev.keepPartial = true;  // the target is replaced only once the whole file's MD5 matches
+    std::string listed;
     {
         std::lock_guard lock(SyncRoot());
         const auto size = filesSizeMap.find(fileUrl);
         if (size != filesSizeMap.end()) ev.maxBytes = DownloadLimit(size->second);
         const auto md5 = md5FileMap.find(file);
+        if (md5 != md5FileMap.end()) listed = md5->second;
         if (size != filesSizeMap.end() && md5 != md5FileMap.end())
             ev.partIdentity = engine::PartialIdentity::Of(md5->second, ListedBytes(size->second));
     }
     auto link = link_;
     ThreadManager* threads = ThreadManager::Instance();
     if (!threads) return;
-    threads->AddEvent(std::move(ev), [link](const NotiData& data) {
+    threads->AddEvent(std::move(ev), [link, listed](const NotiData& data) {
         // Hashing needs no lock: downloads are verified side by side.
-        std::string actual;
-        if (data.evName == NotiConst::UPDATE_DOWNLOAD) actual = Util::md5file(engine::PartialDownload::PartPath(data.evPath));
-        link->with([&](ResLoaderManager& self) { self.OnThreadEvent(data, actual); });
+        FileCheck check;
+        if (data.evName == NotiConst::UPDATE_DOWNLOAD) {
+            const ResourceEntry entry{data.evPath, listed};
+            check = VerifyFile(engine::PartialDownload::PartPath(data.evPath), entry);
+        }
+        link->with([&](ResLoaderManager& self) { self.OnThreadEvent(data, listed, check); });
     });
 }
 
-void ResLoaderManager::OnThreadEvent(const NotiData& data, const std::string& actualMd5) {
+void ResLoaderManager::OnThreadEvent(const NotiData& data, const std::string& listed, const FileCheck& check) {
     std::lock_guard lock(SyncRoot());
     if (data.evName == NotiConst::UPDATE_DOWNLOAD) {
         const auto expected = md5FileMap.find(data.evPath);
         if (expected == md5FileMap.end()) return;  // a late completion of an ended attempt
+        // A download that outlived its attempt is judged by the list of the current one.
+        const bool verified = listed == expected->second ? check.matches : check.digest == expected->second;
         std::string error;
-        if (actualMd5 == expected->second && !engine::PartialDownload::Commit(data.evPath, error)) {
+        if (verified && !engine::PartialDownload::Commit(data.evPath, error)) {
             CountFailure();
             Util::LogError(error);
             Util::LogError("文件下载失败，重新下载文件：" + data.evPath);
             RequestAgain(data);
-        } else if (actualMd5 == expected->second) {
+        } else if (verified) {
             fileFailures_.erase(data.evPath);
             if (std::find(downloadFiles.begin(), downloadFiles.end(), data.evPath) == downloadFiles.end()) {
                 downloadFiles.push_back(data.evPath);
@@ -575,7 +607,7 @@ void ResLoaderManager::OnPatchDone(const std::string& file, int attempt, const P
     if (result.ok) {
         NotiData done(NotiConst::UPDATE_DOWNLOAD, file);
         done.evUrl = job->url;  // the bytes that came are the patch's
-        OnThreadEvent(done, job->expectedMd5);
+        OnThreadEvent(done, job->expectedMd5, FileCheck{true, job->expectedMd5});
         return;
     }
     const std::string why = result.downloadFailed ? "its download failed twice" : result.reason;

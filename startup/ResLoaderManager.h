@@ -23,6 +23,7 @@
 #include "startup/NotiData.h"
 #include "startup/PatchApplier.h"
 #include "startup/ResourceList.h"
+#include "startup/UpdateFailure.h"
 
 namespace GameWork {
 
@@ -74,8 +75,17 @@ protected:
 
 private:
     engine::FrameTask OnUpdateResource();
+    // Steps of an update attempt.
+    void ResetAttempt();
+    // True when lists are verified (a public key is set); warns once when they are not.
+    static bool ListsAreSigned();
+    void TakeListHeader(const ResourceList& list);
+    // False (the attempt failed) when the file's folder cannot be made or a folder has its name.
+    bool PrepareTarget(const ResourceEntry& entry, const std::string& localfile);
+    void StartDownload(const ResourceEntry& entry, const std::string& localfile, const std::string& fileUrl);
     void BeginDownload(const std::string& url, const std::string& file);
-    void OnThreadEvent(const NotiData& data, const std::string& actualMd5);
+    // check: the finished file against listed, the digest the download was started for.
+    void OnThreadEvent(const NotiData& data, const std::string& listed, const FileCheck& check);
     // A changed file as a patch, when the patch list has one worth it; any
     // failure falls back to the whole file, once. False: download it whole.
     bool StartPatch(const ResourceEntry& entry, const std::string& file, const std::string& heldMd5,
@@ -93,7 +103,7 @@ private:
     // A list could not be fetched: without network the main update ends on a tip, else the next attempt.
     void ListFailed();
     // The attempt is refused for a reason other than the network: logged, shown beside the tip, next attempt.
-    void AttemptFailed(const std::string& reason);
+    void AttemptFailed(UpdateFailureKind kind, const std::string& reason);
     // False (the failure handled) when the request failed.
     bool Fetched(const engine::WebRequest& request);
     // Empty when the list's signature holds, else the reason.

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/hash/Md5.h"
+#include "engine/platform/Log.h"
 #include "engine/web/PartialDownload.h"
 #include "util/ListText.h"
 
@@ -208,11 +210,26 @@ bool ResourceList::ParseEntry(std::string_view line, ResourceEntry& entry, std::
     return parseEntryView(line, entry, error);
 }
 
-std::string ResourceList::LowerHex(std::string_view md5) {
-    std::string out(md5);
+std::string ResourceEntry::DigestText(std::string_view hex) {
+    std::string out(hex);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+std::string ResourceEntry::DigestOfFile(const std::string& path) {
+    static_assert(kHash == HashKind::Md5, "the digest below is the list's hash");
+    std::string error;
+    std::string digest = engine::Md5::ofFile(path, &error);
+    if (digest.empty()) engine::Log::error("error:md5file() fail," + error + ": " + path);
+    return digest;
+}
+
+FileCheck VerifyFile(const std::string& path, const ResourceEntry& entry) {
+    FileCheck check;
+    check.digest = ResourceEntry::DigestOfFile(path);
+    check.matches = !check.digest.empty() && check.digest == entry.Digest();
+    return check;
 }
 
 bool ResourceList::SetMain(const std::string& text, std::string& error) {
@@ -249,46 +266,64 @@ void ResourceList::addPieces(std::string_view text, bool countEmpty) {
     }
 }
 
-bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::string>& reservedNames,
-                            std::string& error) {
-    entries_.clear();
-    std::vector<ResourceEntry> views(lines_.size());
-    // Paths by hash, open addressing over entry numbers: no allocation per entry.
-    size_t capacity = 16;
-    while (capacity < views.size() * 2) capacity <<= 1;
-    std::vector<uint32_t> slots(capacity, 0);  // entry number + 1, 0 = free
-    const std::hash<std::string_view> hashOf;
-    auto listed = [&](std::string_view path) {
-        for (size_t h = hashOf(path) & (capacity - 1); slots[h]; h = (h + 1) & (capacity - 1))
-            if (views[slots[h] - 1].path == path) return true;
+namespace {
+
+// The listed paths by hash, open addressing over entry numbers: no allocation per entry.
+class PathIndex {
+public:
+    explicit PathIndex(const std::vector<ResourceEntry>& views) : views_(views) {
+        while (capacity_ < views.size() * 2) capacity_ <<= 1;
+        slots_.assign(capacity_, 0);
+    }
+    bool contains(std::string_view path) const {
+        for (size_t h = hashOf_(path) & (capacity_ - 1); slots_[h]; h = (h + 1) & (capacity_ - 1))
+            if (views_[slots_[h] - 1].path == path) return true;
         return false;
-    };
+    }
+    // False when the path of entry i is already in.
+    bool insert(size_t i) {
+        const std::string_view path = views_[i].path;
+        size_t h = hashOf_(path) & (capacity_ - 1);
+        for (; slots_[h]; h = (h + 1) & (capacity_ - 1))
+            if (views_[slots_[h] - 1].path == path) return false;
+        slots_[h] = static_cast<uint32_t>(i + 1);
+        return true;
+    }
+
+private:
+    const std::vector<ResourceEntry>& views_;
+    size_t capacity_ = 16;
+    std::vector<uint32_t> slots_;  // entry number + 1, 0 = free
+    std::hash<std::string_view> hashOf_;
+};
+
+using Partials = std::unordered_map<std::string, std::string_view>;
+using FolderFirsts = std::unordered_map<std::string_view, size_t>;
+
+bool parseEntries(const std::vector<std::string_view>& lines, const std::vector<std::string>& reservedNames,
+                  std::vector<ResourceEntry>& views, PathIndex& index, Partials& partials, std::string& error) {
     const std::unordered_set<std::string_view> reserved(reservedNames.begin(), reservedNames.end());
-    // "X.part" is where X is downloaded to: a list may not name both. Such
-    // names are rare, so only they are kept: target -> the entry so named.
-    std::unordered_map<std::string, std::string_view> partials;
-    for (size_t i = 0; i < lines_.size(); ++i) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         ResourceEntry& e = views[i];
-        if (!parseEntryView(lines_[i], e, error)) return false;
+        if (!parseEntryView(lines[i], e, error)) return false;
         if (std::string target; engine::PartialDownload::IsPartialName(e.path, &target))
             partials.emplace(std::move(target), e.path);
         if (reserved.count(e.path)) {
-            error = "resource list names a file of the updater itself: " + Quote(lines_[i]);
+            error = "resource list names a file of the updater itself: " + ResourceList::Quote(lines[i]);
             return false;
         }
-        size_t h = hashOf(e.path) & (capacity - 1);
-        for (; slots[h]; h = (h + 1) & (capacity - 1)) {
-            if (views[slots[h] - 1].path == e.path) {
-                error = "resource list names a path twice: " + Quote(lines_[i]);
-                return false;
-            }
+        if (!index.insert(i)) {
+            error = "resource list names a path twice: " + ResourceList::Quote(lines[i]);
+            return false;
         }
-        slots[h] = static_cast<uint32_t>(i + 1);
     }
+    return true;
+}
 
-    // Folder -> the first entry below it. Lists group their files by folder, so
-    // a run of entries in one folder costs one comparison each.
-    std::unordered_map<std::string_view, size_t> parents;
+// Folder -> the first entry below it. Lists group their files by folder, so
+// a run of entries in one folder costs one comparison each.
+FolderFirsts parentFolders(const std::vector<ResourceEntry>& views) {
+    FolderFirsts parents;
     std::string_view lastParent;
     bool haveLast = false;
     for (size_t i = 0; i < views.size(); ++i) {
@@ -301,18 +336,30 @@ bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::
         lastParent = parent;
         haveLast = true;
     }
-    // Every folder on the way is a folder, never a listed file.
-    std::unordered_map<std::string_view, size_t> folders = parents;
+    return parents;
+}
+
+// Every folder on the way is a folder, never a listed file.
+bool checkFoldersAreNoFiles(const std::vector<ResourceEntry>& views, const FolderFirsts& parents,
+                            const PathIndex& index, std::string& error) {
+    FolderFirsts folders = parents;
     for (const auto& [parent, first] : parents)
         for (size_t slash = parent.find('/'); slash != std::string_view::npos; slash = parent.find('/', slash + 1))
             folders.emplace(parent.substr(0, slash), first);
     for (const auto& [folder, first] : folders) {
-        if (listed(folder)) {
-            error = "resource list names " + Quote(folder) + " both as a file and as a folder: " + Quote(views[first].path);
+        if (index.contains(folder)) {
+            error = "resource list names " + ResourceList::Quote(folder) + " both as a file and as a folder: " +
+                    ResourceList::Quote(views[first].path);
             return false;
         }
     }
+    return true;
+}
 
+// Each folder once: a link on the way out of the data folder is refused, and
+// so is a listed entry that is an existing link leading out.
+bool checkStaysInside(const std::string& dataPath, const std::vector<ResourceEntry>& views,
+                      const FolderFirsts& parents, const PathIndex& index, std::string& error) {
     std::error_code ec;
     const fs::path root = fs::weakly_canonical(fs::path(dataPath), ec);
     if (ec) {
@@ -321,12 +368,11 @@ bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::
     }
     std::string rootText = root.string();
     if (rootText.empty() || rootText.back() != '/') rootText += '/';
-    // Each folder once: a link on the way out of the data folder is refused.
     std::vector<std::pair<std::string, std::string>> existing = {{"", root.string()}};  // folder, resolved
     for (const auto& [folder, first] : parents) {
         const fs::path full = fs::weakly_canonical(root / fs::path(folder), ec);
         if (ec || !insideRoot(rootText, full)) {
-            error = "path leaves the data folder: " + Quote(views[first].path);
+            error = "path leaves the data folder: " + ResourceList::Quote(views[first].path);
             return false;
         }
         if (fs::is_directory(full, ec)) existing.emplace_back(std::string(folder), full.string());
@@ -345,21 +391,42 @@ bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::
     }
     // A dangling link is left to the download, which never writes through a link.
     for (const std::string& link : links) {
-        if (!listed(link)) continue;
+        if (!index.contains(link)) continue;
         const fs::path target = fs::canonical(root / link, ec);
         if (!ec && !insideRoot(rootText, target)) {
-            error = "path leaves the data folder: " + Quote(link);
+            error = "path leaves the data folder: " + ResourceList::Quote(link);
             return false;
         }
     }
+    return true;
+}
 
-    if (!partials.empty())
-        for (const ResourceEntry& e : views)
-            if (const auto it = partials.find(std::string(e.path)); it != partials.end()) {
-                error = "resource list names " + Quote(it->second) + ", the partial download of " + Quote(e.path);
-                return false;
-            }
+// "X.part" is where X is downloaded to: a list may not name both.
+bool checkNoPartialOfAnother(const std::vector<ResourceEntry>& views, const Partials& partials, std::string& error) {
+    if (partials.empty()) return true;
+    for (const ResourceEntry& e : views)
+        if (const auto it = partials.find(std::string(e.path)); it != partials.end()) {
+            error = "resource list names " + ResourceList::Quote(it->second) + ", the partial download of " +
+                    ResourceList::Quote(e.path);
+            return false;
+        }
+    return true;
+}
 
+}  // namespace
+
+bool ResourceList::Validate(const std::string& dataPath, const std::vector<std::string>& reservedNames,
+                            std::string& error) {
+    entries_.clear();
+    std::vector<ResourceEntry> views(lines_.size());
+    PathIndex index(views);
+    // Such names are rare, so only they are kept: target -> the entry so named.
+    Partials partials;
+    if (!parseEntries(lines_, reservedNames, views, index, partials, error)) return false;
+    const FolderFirsts parents = parentFolders(views);
+    if (!checkFoldersAreNoFiles(views, parents, index, error)) return false;
+    if (!checkStaysInside(dataPath, views, parents, index, error)) return false;
+    if (!checkNoPartialOfAnother(views, partials, error)) return false;
     entries_ = std::move(views);
     return true;
 }

@@ -13,12 +13,33 @@
 
 namespace GameWork {
 
+// How a list names a file's content.
+enum class HashKind { Md5 };
+
 // One entry of a list: views of the list's text, valid while the text lives.
 struct ResourceEntry {
+    static constexpr HashKind kHash = HashKind::Md5;
+
     std::string_view path;  // relative, "/" separated, trimmed
     std::string_view md5;   // 32 hex digits, either case
     float sizeKb = 0;
+
+    // The listed digest in the text form digests are compared in.
+    std::string Digest() const { return DigestText(md5); }
+    // A digest's text form: lower-case hex, as hex digits compare case-insensitively.
+    static std::string DigestText(std::string_view hex);
+    // A file's digest in that form; "" (and an error logged) when it cannot be read.
+    static std::string DigestOfFile(const std::string& path);
 };
+
+// A file on disk against the entry that lists it.
+struct FileCheck {
+    bool matches = false;
+    std::string digest;  // the file's; "" when it cannot be read
+};
+
+// The one place that decides whether the file at path is the one entry lists.
+FileCheck VerifyFile(const std::string& path, const ResourceEntry& entry);
 
 class ResourceList {
 public:
@@ -50,8 +71,8 @@ public:
     // One entry line: at least three fields, a safe path, a 32-digit MD5, a size that fits.
     // The entry views line.
     static bool ParseEntry(std::string_view line, ResourceEntry& entry, std::string& error);
-    // An MD5 as Util::md5file writes it: hex digits compare case-insensitively.
-    static std::string LowerHex(std::string_view md5);
+    // ResourceEntry::DigestText.
+    static std::string LowerHex(std::string_view md5) { return ResourceEntry::DigestText(md5); }
     // Refuses absolute paths, drive prefixes, backslashes, empty, "." and ".."
     // segments, control characters and names no file system can hold.
     static bool IsSafeRelativePath(std::string_view path, std::string& why);

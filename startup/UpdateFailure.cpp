@@ -15,6 +15,10 @@ std::string& failureReason() {
     static std::string reason;
     return reason;
 }
+UpdateFailureKind& failureKind() {
+    static UpdateFailureKind kind = UpdateFailureKind::None;
+    return kind;
+}
 // A new run in the same process starts without a reason.
 const bool resets = [] {
     engine::Engine::addRunResetHook([] { UpdateFailure::Clear(); });
@@ -22,12 +26,18 @@ const bool resets = [] {
 }();
 }  // namespace
 
-void UpdateFailure::Set(const std::string& reason) {
+void UpdateFailure::Set(UpdateFailureKind kind, const std::string& reason) {
     std::lock_guard lock(failureMutex());
+    failureKind() = kind;
     failureReason() = reason;
 }
 
-void UpdateFailure::Clear() { Set(""); }
+void UpdateFailure::Clear() { Set(UpdateFailureKind::None, ""); }
+
+UpdateFailureKind UpdateFailure::Kind() {
+    std::lock_guard lock(failureMutex());
+    return failureKind();
+}
 
 std::string UpdateFailure::Reason() {
     std::lock_guard lock(failureMutex());

@@ -8,10 +8,22 @@
 
 namespace GameWork {
 
+// What code and tests branch on; the reason is the text for people.
+enum class UpdateFailureKind {
+    None,
+    ListTooLarge,    // a list over max_list_bytes
+    Untrusted,       // a list or the version file whose signature does not verify
+    ListRefused,     // a list's header or one of its entries refused
+    CannotStore,     // a listed file cannot be placed or written on disk
+    ExtractFailed,   // the package cannot be copied into the data folder
+    VersionRefused,  // a line of the version file cannot be read
+};
+
 class UpdateFailure {
 public:
-    static void Set(const std::string& reason);
+    static void Set(UpdateFailureKind kind, const std::string& reason);
     static void Clear();
+    static UpdateFailureKind Kind();
     static std::string Reason();
 };
 

@@ -483,6 +483,76 @@ bool holdsReference(const nlohmann::json& v, int depth = 0) {
     return false;
 }
 
+// A field that names an object by its path, set once every object exists.
+struct SceneReference {
+    Handle<Component> component;
+    const FieldInfo* field;
+    std::string path;
+};
+// Fields whose value holds references inside it (lists of objects, event
+// calls): set once every object exists, while resolveScenePath sees them.
+struct LateSceneField {
+    Handle<Component> component;
+    const FieldInfo* field;
+    std::string type, key;
+    const nlohmann::json* value;
+};
+using SceneRoots = std::vector<std::pair<GameObject*, bool>>;  // root, its active flag in the data
+
+Variant sceneValue(const nlohmann::json& v) {
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number_integer()) return v.get<int64_t>();
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_array() && std::all_of(v.begin(), v.end(), [](auto& e) { return e.is_string() || e.is_number(); })) {
+        StringList list;
+        // Numbers of vectors and colours travel as their text; their fields parse it.
+        for (auto& e : v)
+            if (e.is_string()) list.push_back(e.get<std::string>());
+            else list.push_back(e.dump());
+        return list;
+    }
+    // Vectors, colours, curves and the like: the field's type parses the JSON text.
+    if (v.is_array() || v.is_object()) return v.dump();
+    return std::monostate{};
+}
+
+// A path among the new roots first, then in the scene.
+GameObject* findScenePath(const SceneRoots& roots, const std::string& path) {
+    const auto slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    for (auto& [root, active] : roots) {
+        if (root->name() != first) continue;
+        if (slash == std::string::npos) return root;
+        if (Transform* t = root->transform()->Find(path.substr(slash + 1))) return t->gameObject();
+    }
+    return GameObject::Find(path);
+}
+
+void setSceneReferences(const std::vector<SceneReference>& references,
+                        const std::function<GameObject*(const std::string&)>& resolve) {
+    for (auto& r : references) {
+        if (!r.component) continue;
+        GameObject* target = resolve(r.path);
+        if (!target) {
+            Log::warning("scene data: reference '" + r.path + "' of field " + r.field->name + " names no object");
+            continue;
+        }
+        if (!r.field->set(r.component.get(), Variant(static_cast<Object*>(target))))
+            Log::warning("scene data: '" + r.path + "' does not fit field " + r.field->name);
+    }
+}
+
+void setLateSceneFields(const std::vector<LateSceneField>& late,
+                        const std::function<GameObject*(const std::string&)>& resolve) {
+    const ScenePathScope scope(resolve);
+    for (auto& l : late) {
+        if (!l.component) continue;
+        if (!l.field->set(l.component.get(), sceneValue(*l.value)))
+            Log::warning("scene data: value of " + l.type + "." + l.key + " does not fit the field");
+    }
+}
+
 }  // namespace
 
 GameObject* resolveScenePath(const std::string& path) {
@@ -491,40 +561,9 @@ GameObject* resolveScenePath(const std::string& path) {
 }
 
 std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Transform* parent) {
-    struct Reference {
-        Handle<Component> component;
-        const FieldInfo* field;
-        std::string path;
-    };
-    std::vector<Reference> references;
-    // Fields whose value holds references inside it (lists of objects, event
-    // calls): set once every object exists, while resolveScenePath sees them.
-    struct Late {
-        Handle<Component> component;
-        const FieldInfo* field;
-        std::string type, key;
-        const nlohmann::json* value;
-    };
-    std::vector<Late> late;
-    std::vector<std::pair<GameObject*, bool>> roots;
-
-    auto toVariant = [](const nlohmann::json& v) -> Variant {
-        if (v.is_boolean()) return v.get<bool>();
-        if (v.is_number_integer()) return v.get<int64_t>();
-        if (v.is_number()) return v.get<double>();
-        if (v.is_string()) return v.get<std::string>();
-        if (v.is_array() && std::all_of(v.begin(), v.end(), [](auto& e) { return e.is_string() || e.is_number(); })) {
-            StringList list;
-            // Numbers of vectors and colours travel as their text; their fields parse it.
-            for (auto& e : v)
-                if (e.is_string()) list.push_back(e.get<std::string>());
-                else list.push_back(e.dump());
-            return list;
-        }
-        // Vectors, colours, curves and the like: the field's type parses the JSON text.
-        if (v.is_array() || v.is_object()) return v.dump();
-        return std::monostate{};
-    };
+    std::vector<SceneReference> references;
+    std::vector<LateSceneField> late;
+    SceneRoots roots;
 
     std::function<GameObject*(const SceneObjectData&, Transform*, bool)> build =
         [&](const SceneObjectData& o, Transform* under, bool isRoot) -> GameObject* {
@@ -571,7 +610,7 @@ std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Tra
                     late.push_back({Handle<Component>(c), field, cd->type, key, &value});
                     continue;
                 }
-                if (!field->set(c, toVariant(value)))
+                if (!field->set(c, sceneValue(value)))
                     Log::warning("scene data: value of " + cd->type + "." + key + " does not fit the field");
             }
         }
@@ -581,34 +620,11 @@ std::vector<GameObject*> Engine::instantiateSceneData(const SceneData& data, Tra
     std::vector<GameObject*> created;
     for (const SceneObjectData& o : data.objects) created.push_back(build(o, parent, true));
 
-    std::function<GameObject*(const std::string&)> resolve = [&](const std::string& path) -> GameObject* {
-        const auto slash = path.find('/');
-        const std::string first = path.substr(0, slash);
-        for (auto& [root, active] : roots) {
-            if (root->name() != first) continue;
-            if (slash == std::string::npos) return root;
-            if (Transform* t = root->transform()->Find(path.substr(slash + 1))) return t->gameObject();
-        }
-        return GameObject::Find(path);
+    const std::function<GameObject*(const std::string&)> resolve = [&](const std::string& path) {
+        return findScenePath(roots, path);
     };
-    for (auto& r : references) {
-        if (!r.component) continue;
-        GameObject* target = resolve(r.path);
-        if (!target) {
-            Log::warning("scene data: reference '" + r.path + "' of field " + r.field->name + " names no object");
-            continue;
-        }
-        if (!r.field->set(r.component.get(), Variant(static_cast<Object*>(target))))
-            Log::warning("scene data: '" + r.path + "' does not fit field " + r.field->name);
-    }
-    {
-        const ScenePathScope scope(resolve);
-        for (auto& l : late) {
-            if (!l.component) continue;
-            if (!l.field->set(l.component.get(), toVariant(*l.value)))
-                Log::warning("scene data: value of " + l.type + "." + l.key + " does not fit the field");
-        }
-    }
+    setSceneReferences(references, resolve);
+    setLateSceneFields(late, resolve);
     for (auto& [root, active] : roots) root->SetActive(active);
     return created;
 }

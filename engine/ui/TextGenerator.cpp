@@ -68,6 +68,97 @@ std::u32string TextGenerator::parseRichText(const std::string& utf8, bool rich, 
     return out;
 }
 
+namespace {
+
+// Shapes runs of one face within each paragraph; advance per code point (a
+// cluster's glyphs count on its first code point).
+void shapeRuns(Font& font, const std::u32string& chars, int px, std::vector<Font::ShapedGlyph>& shaped,
+               std::vector<float>& charAdvance) {
+    const size_t n = chars.size();
+    shaped.clear();
+    for (size_t start = 0; start < n;) {
+        if (chars[start] == U'\n') {
+            ++start;
+            continue;
+        }
+        size_t end = start;
+        const int face = font.faceFor(chars[start]);
+        while (end < n && chars[end] != U'\n' && (font.faceFor(chars[end]) == face || chars[end] == U' ')) ++end;
+        font.shape(face, chars.data() + start, end - start, static_cast<uint32_t>(start), px, shaped);
+        start = end;
+    }
+    charAdvance.assign(n, 0);
+    for (const auto& g : shaped) charAdvance[std::min<size_t>(g.cluster, n - 1)] += g.advance;
+}
+
+struct LineBreaks {
+    std::vector<std::pair<size_t, size_t>> lines;  // [begin, end) in code points
+    std::vector<float> widths;
+    float unwrapped = 0;
+};
+
+LineBreaks breakLines(const std::u32string& chars, const std::vector<float>& charAdvance, bool wrap, float maxWidth) {
+    const size_t n = chars.size();
+    LineBreaks out;
+    auto& lines = out.lines;
+    auto& widths = out.widths;
+    size_t lineStart = 0, lastBreak = std::string::npos;
+    float width = 0, widthAtBreak = 0;
+    float paragraph = 0;
+    for (size_t i = 0; i <= n; ++i) {
+        if (i == n || chars[i] == U'\n') {
+            lines.emplace_back(lineStart, i);
+            widths.push_back(width);
+            out.unwrapped = std::max(out.unwrapped, paragraph + width);
+            paragraph = 0;
+            lineStart = i + 1;
+            width = 0;
+            lastBreak = std::string::npos;
+            continue;
+        }
+        const char32_t c = chars[i];
+        if (c != U' ' && i > lineStart && (isCjk(c) || isCjk(chars[i - 1])) && chars[i - 1] != U' ') {
+            lastBreak = i;
+            widthAtBreak = width;
+        }
+        if (wrap && c != U' ' && width + charAdvance[i] > maxWidth + 0.01f && i > lineStart) {
+            size_t at = lastBreak != std::string::npos && lastBreak > lineStart ? lastBreak : i;
+            const float w = at == i ? width : widthAtBreak;
+            lines.emplace_back(lineStart, at);
+            widths.push_back(w);
+            paragraph += w;
+            // Spaces at the break are swallowed.
+            while (at < n && chars[at] == U' ') ++at;
+            lineStart = at;
+            width = 0;
+            for (size_t k = at; k < i; ++k) width += charAdvance[k];
+            lastBreak = std::string::npos;
+        }
+        if (c == U' ') {
+            lastBreak = i + 1;
+            widthAtBreak = width;
+        }
+        width += charAdvance[i];
+    }
+    // Trailing spaces do not count for alignment.
+    for (size_t l = 0; l < lines.size(); ++l)
+        for (size_t k = lines[l].second; k > lines[l].first && chars[k - 1] == U' '; --k)
+            widths[l] -= charAdvance[k - 1];
+    return out;
+}
+
+// Where each line's pen starts, by the horizontal alignment.
+std::vector<float> lineStarts(const LineBreaks& b, int h, Rect rect, float scale) {
+    std::vector<float> lineX(b.lines.size());
+    for (size_t l = 0; l < b.lines.size(); ++l) {
+        const float free = rect.width * scale - b.widths[l];
+        lineX[l] = rect.xMin() * scale + (h == 0 ? 0 : h == 1 ? free * 0.5f : free);
+    }
+    return lineX;
+}
+
+}  // namespace
+
 TextLayoutResult TextGenerator::Populate(Font* font, const std::string& utf8, const TextSettings& s, Rect rect,
                                          VertexHelper& vh) {
     TextLayoutResult result;
@@ -76,87 +167,21 @@ TextLayoutResult TextGenerator::Populate(Font* font, const std::string& utf8, co
     const int px = std::clamp(static_cast<int>(std::lround(s.fontSize * scale)), 1, 512);
     chars_ = parseRichText(utf8, s.richText, s.color, colors_);
     const size_t n = chars_.size();
-
-    // Shape runs of one face within each paragraph.
-    shaped_.clear();
-    for (size_t start = 0; start < n;) {
-        if (chars_[start] == U'\n') {
-            ++start;
-            continue;
-        }
-        size_t end = start;
-        const int face = font->faceFor(chars_[start]);
-        while (end < n && chars_[end] != U'\n' &&
-               (font->faceFor(chars_[end]) == face || chars_[end] == U' '))
-            ++end;
-        font->shape(face, chars_.data() + start, end - start, static_cast<uint32_t>(start), px, shaped_);
-        start = end;
-    }
-    // Advance per code point (a cluster's glyphs count on its first code point).
-    charAdvance_.assign(n, 0);
-    for (const auto& g : shaped_) charAdvance_[std::min<size_t>(g.cluster, n - 1)] += g.advance;
-
-    // Line breaks: indices where each line starts.
-    const float maxWidth = rect.width * scale;
-    std::vector<std::pair<size_t, size_t>> lines;  // [begin, end) in code points
-    std::vector<float> widths;
-    size_t lineStart = 0, lastBreak = std::string::npos;
-    float width = 0, widthAtBreak = 0;
-    float unwrapped = 0, paragraph = 0;
-    for (size_t i = 0; i <= n; ++i) {
-        if (i == n || chars_[i] == U'\n') {
-            lines.emplace_back(lineStart, i);
-            widths.push_back(width);
-            unwrapped = std::max(unwrapped, paragraph + width);
-            paragraph = 0;
-            lineStart = i + 1;
-            width = 0;
-            lastBreak = std::string::npos;
-            continue;
-        }
-        const char32_t c = chars_[i];
-        if (c != U' ' && i > lineStart && (isCjk(c) || isCjk(chars_[i - 1])) && chars_[i - 1] != U' ') {
-            lastBreak = i;
-            widthAtBreak = width;
-        }
-        if (s.wrap && c != U' ' && width + charAdvance_[i] > maxWidth + 0.01f && i > lineStart) {
-            size_t at = lastBreak != std::string::npos && lastBreak > lineStart ? lastBreak : i;
-            const float w = at == i ? width : widthAtBreak;
-            lines.emplace_back(lineStart, at);
-            widths.push_back(w);
-            paragraph += w;
-            // Spaces at the break are swallowed.
-            while (at < n && chars_[at] == U' ') ++at;
-            lineStart = at;
-            width = 0;
-            for (size_t k = at; k < i; ++k) width += charAdvance_[k];
-            lastBreak = std::string::npos;
-        }
-        if (c == U' ') {
-            lastBreak = i + 1;
-            widthAtBreak = width;
-        }
-        width += charAdvance_[i];
-    }
-    // Trailing spaces do not count for alignment.
-    for (size_t l = 0; l < lines.size(); ++l)
-        for (size_t k = lines[l].second; k > lines[l].first && chars_[k - 1] == U' '; --k) widths[l] -= charAdvance_[k - 1];
+    shapeRuns(*font, chars_, px, shaped_, charAdvance_);
+    const LineBreaks breaks = breakLines(chars_, charAdvance_, s.wrap, rect.width * scale);
+    const auto& lines = breaks.lines;
 
     const Font::LineMetrics m = font->metrics(px);
     const float lineHeight = m.lineHeight * s.lineSpacing;
     const float blockHeight = lineHeight * (lines.size() - 1) + (m.ascender - m.descender);
     result.lines = static_cast<int>(lines.size());
-    result.preferredSize = {unwrapped / scale, blockHeight / scale};
+    result.preferredSize = {breaks.unwrapped / scale, blockHeight / scale};
 
     const int h = static_cast<int>(s.alignment) % 3, v = static_cast<int>(s.alignment) / 3;
     const float top = rect.yMax() * scale;
     const float height = rect.height * scale;
     const float blockTop = v == 0 ? top : v == 1 ? top - (height - blockHeight) * 0.5f : top - (height - blockHeight);
-    std::vector<float> lineX(lines.size());
-    for (size_t l = 0; l < lines.size(); ++l) {
-        const float free = rect.width * scale - widths[l];
-        lineX[l] = rect.xMin() * scale + (h == 0 ? 0 : h == 1 ? free * 0.5f : free);
-    }
+    const std::vector<float> lineX = lineStarts(breaks, h, rect, scale);
     // Snap the pen to whole pixels so glyph bitmaps land on the pixel grid.
     size_t currentLine = 0;  // glyphs come in text order
     auto lineOf = [&](uint32_t cluster) {

@@ -166,16 +166,19 @@ TEST_F(ResourceManagerTest, FailuresLogTheirTextsAndGiveNone) {
     EXPECT_EQ(rm().LoadTexture("ui/main", "hero"), nullptr);
     EXPECT_TRUE(expectedError("加载了错误的依赖abName:ui/main.unity3d"));
     EXPECT_TRUE(expectedError("加载资源失败！abName:ui/main.unity3d"));
+    EXPECT_EQ(rm().LastFailure(), LoadFailure::BundleUnreadable);
     EXPECT_FALSE(rm().LoadSprites("ui/main", {"a"}).has_value());
 
     EXPECT_FALSE(rm().Initialize("no.manifest", [this] { ++inits_; }));
     EXPECT_EQ(inits_, 0);
     EXPECT_TRUE(expectedError("no.manifest"));
+    EXPECT_EQ(rm().LastFailure(), LoadFailure::ManifestUnreadable);
     init();  // still possible after the failed one
 
     checkErrorLines();
     EXPECT_EQ(rm().LoadSprite("", "a"), nullptr);
     EXPECT_EQ(errorLines(), (std::vector<std::string>{"加载资源失败！abName为空"}));
+    EXPECT_EQ(rm().LastFailure(), LoadFailure::EmptyName);
 
     // A missing file is not remembered: once it is there, it opens.
     fs::rename(data_ + "ui/icons.unity3d", data_ + "icons.keep");
@@ -194,6 +197,7 @@ TEST_F(ResourceManagerTest, FailuresLogTheirTextsAndGiveNone) {
     EXPECT_TRUE(expectedError("truncated"));
     EXPECT_EQ(rm().LoadTexture("ui/common", "bg"), nullptr);
     EXPECT_TRUE(expectedError("加载资源失败！abName:ui/common.unity3d"));
+    EXPECT_EQ(rm().LastFailure(), LoadFailure::NotABundle);
     writeFile(data_ + "ui/common.unity3d", whole);
     EXPECT_EQ(rm().LoadTexture("ui/common", "bg"), nullptr) << "not read again";
     rm().UnloadAssetBundle("ui/common.unity3d", true);
@@ -220,6 +224,7 @@ TEST_F(ResourceManagerTest, ADependencyCycleGivesNoneInsteadOfEndlessRecursion) 
 
     EXPECT_EQ(rm().LoadTextAsset("a", "note"), nullptr);
     EXPECT_TRUE(expectedError("a.unity3d -> b.unity3d -> a.unity3d"));
+    EXPECT_EQ(rm().LastFailure(), LoadFailure::DependencyCycle);
     EXPECT_TRUE(expectedError("加载资源失败！abName:a.unity3d"));
     EXPECT_EQ(rm().LoadTextAsset("b", "note"), nullptr);
     EXPECT_TRUE(expectedError("b.unity3d -> a.unity3d -> b.unity3d"));
@@ -227,6 +232,7 @@ TEST_F(ResourceManagerTest, ADependencyCycleGivesNoneInsteadOfEndlessRecursion) 
     EXPECT_TRUE(expectedError("加载了错误的依赖abName:a.unity3d"));
     EXPECT_TRUE(expectedError("加载了错误的依赖abName:b.unity3d"));
     EXPECT_EQ(rm().LoadTextAsset("c", "note")->text(), "x") << "bundles outside the cycle load";
+    EXPECT_EQ(rm().LastFailure(), LoadFailure::None);
 }
 
 TEST_F(ResourceManagerTest, AtlasLoadAnswersLateBoundSprites) {

@@ -66,6 +66,7 @@ TEST_F(NetworkManagerTest, SendsPacketsInTheWireLayout) {
 TEST_F(NetworkManagerTest, SendWhileNotConnectedIsDroppedButCounted) {
     net_->SendMessage(5, std::nullopt);
     EXPECT_TRUE(expectedError("OnWriteMessage----client.connected----->>false"));
+    EXPECT_EQ(net_->SocketClient()->LastFailure(), SocketFailure::NotConnected);
     EXPECT_EQ(net_->SocketClient()->seq, 2);
 }
 

@@ -74,20 +74,23 @@ TEST_F(SocketClientTest, ConnectionEndsReachTheGame) {
         const char* name;
         nlohmann::json steps;
         std::vector<int> protos;  // after the connect
+        SocketFailure failure;
         std::vector<const char*> logs;
     };
     const Bytes negative = {8, 1, 2, 0, 0, 0, 0, 0, 0, 0};
     const std::vector<Case> cases = {
-        {"reset by the server", {{{"pause_ms", 20}, {"close", "reset"}}}, {Protocal::Exception}, {"Distype:>102"}},
+        {"reset by the server", {{{"pause_ms", 20}, {"close", "reset"}}}, {Protocal::Exception},
+         SocketFailure::ConnectionLost, {"Distype:>102"}},
         {"closed by the server", {{{"pause_ms", 20}, {"close", "graceful"}}}, {Protocal::Disconnect},
-         {"包尺寸有问题：bytesRead < 1", "Distype:>103"}},
-        {"negative body length", {{{"send", {raw(negative)}}}}, {Protocal::Exception},
+         SocketFailure::ServerClosed, {"包尺寸有问题：bytesRead < 1", "Distype:>103"}},
+        {"negative body length", {{{"send", {raw(negative)}}}}, {Protocal::Exception}, SocketFailure::ConnectionLost,
          {"Connection was closed by the server:>Negative body length"}},
         // One write: the messages in front of the bad header, an empty
         // packet among them, arrive before the end.
         {"messages before a negative body length",
          {{{"send", {{{"id", 1}, {"text", "a"}}, raw({8, 1, 8, 0, 0, 0, 0, 0}), {{"id", 2}, {"text", "b"}}, raw(negative)}}}},
          {1, 2, Protocal::Exception},
+         SocketFailure::ConnectionLost,
          {"Connection was closed by the server:>Negative body length"}},
     };
     for (const auto& c : cases) {
@@ -100,6 +103,7 @@ TEST_F(SocketClientTest, ConnectionEndsReachTheGame) {
         std::vector<int> expected{Protocal::Connect};
         expected.insert(expected.end(), c.protos.begin(), c.protos.end());
         EXPECT_EQ(protos(), expected) << c.name;
+        EXPECT_EQ(net_->SocketClient()->LastFailure(), c.failure) << c.name;
         for (const char* line : c.logs) EXPECT_TRUE(expectedError(line)) << c.name << ": " << line;
         EXPECT_FALSE(net_->IsConnect()) << c.name;
     }
@@ -141,6 +145,7 @@ TEST_F(SocketClientTest, FailedConnectReportsAnException) {
     idle(0.05);
     EXPECT_EQ(protos(), std::vector<int>{Protocal::Exception});
     EXPECT_TRUE(expectedError("Connection to the server failed:>"));
+    EXPECT_EQ(net_->SocketClient()->LastFailure(), SocketFailure::ConnectFailed);
     EXPECT_FALSE(net_->IsConnect());
 }
 
@@ -152,6 +157,7 @@ TEST_F(SocketClientTest, UnknownHostIsLoggedWithoutAnEvent) {
     EXPECT_TRUE(events_.empty());
     EXPECT_EQ(log_.lines(engine::LogLevel::Error).size(), 1u);
     expectError("Host not found");
+    EXPECT_EQ(net_->SocketClient()->LastFailure(), SocketFailure::HostInvalid);
     EXPECT_FALSE(net_->IsConnect());
 }
 

@@ -91,6 +91,8 @@ TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothi
         // Outside input is quoted cut short.
         for (const std::string& line : log_.lines(engine::LogLevel::Error)) EXPECT_LT(line.size(), 1000u);
         EXPECT_NE(UpdateFailure::Reason().find(named.substr(0, 100)), std::string::npos) << UpdateFailure::Reason();
+        const bool onDisk = named == "a folder of that name exists";
+        EXPECT_EQ(UpdateFailure::Kind(), onDisk ? UpdateFailureKind::CannotStore : UpdateFailureKind::ListRefused);
         EXPECT_EQ(server.requestCount("/files.txt"), 3);
         EXPECT_EQ(server.requestCount("evil"), 0);
         EXPECT_EQ(UpdatePanel::Instance()->currentTip(), UpdateTipType::DownLoadFailed);
@@ -153,6 +155,7 @@ TEST_F(ResLoaderManagerTest, SignedListsAreTrustedOnlyWithAMatchingSignature) {
         EXPECT_EQ(std::filesystem::exists(dataDir() / "files.txt"), c.trusted);
         if (!c.trusted) {
             EXPECT_TRUE(expectedError("签名校验失败: files.txt")) << c.name;
+            EXPECT_EQ(UpdateFailure::Kind(), UpdateFailureKind::Untrusted);
             EXPECT_EQ(server.requestCount("files.txt.sig"), 3);
         }
     }
@@ -346,6 +349,7 @@ TEST_F(ResLoaderManagerTest, AListOverItsSizeLimitFailsNamingTheLimit) {
         EXPECT_EQ(log_.count(engine::LogLevel::Error, named), 3u);
         EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "max_list_bytes"));
         EXPECT_NE(UpdateFailure::Reason().find(named), std::string::npos);
+        EXPECT_EQ(UpdateFailure::Kind(), UpdateFailureKind::ListTooLarge);
         EXPECT_EQ(UpdatePanel::Instance()->currentTip(), UpdateTipType::DownLoadFailed);
         EXPECT_EQ(server.requestCount(".bin"), 0);
     }

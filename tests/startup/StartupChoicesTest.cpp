@@ -4,6 +4,7 @@
 
 #include "startup/GameManager.h"
 #include "startup/ResLoaderManager.h"
+#include "startup/UpdateFailure.h"
 #include "tests/startup/PipelineFixture.h"
 #include "tests/support/DevServerProcess.h"
 
@@ -37,6 +38,7 @@ TEST_F(StartupChoicesTest, AnUnreadableVersionLineShowsATipWhoseOkChecksAgain) {
         boot(server.baseUrl());
         ASSERT_TRUE(runUntil([&] { return tip() == UpdateTipType::CheckFailed; }));
         EXPECT_TRUE(expectedError("version file line 3"));
+        EXPECT_EQ(UpdateFailure::Kind(), UpdateFailureKind::VersionRefused);
         EXPECT_TRUE(expectedError(named));
         EXPECT_FALSE(initialized());
         site.setVersionLine("a:20200711;b:s:x;c:20200711;d:1|t;e:1");

@@ -17,6 +17,7 @@
 #include "startup/DownloadThread.h"
 #include "startup/GameManager.h"
 #include "startup/ResLoaderManager.h"
+#include "startup/UpdateFailure.h"
 #include "startup/UpdatePanel.h"
 #include "util/Util.h"
 #include "tests/support/DevServerProcess.h"
@@ -459,6 +460,7 @@ TEST_F(UpdatePipelineTest, WithAKeySetTheVersionFileMustBeSigned) {
         if (!c.trusted) {
             EXPECT_EQ(tip(), UpdateTipType::CheckFailed);
             EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "签名校验失败: unity-app-force-update"));
+            EXPECT_EQ(UpdateFailure::Kind(), UpdateFailureKind::Untrusted);
             EXPECT_EQ(AppConst::UpdateAppAddress, "");  // nothing of the file was believed
             EXPECT_EQ(readTree(dataDir()), before);
         } else {

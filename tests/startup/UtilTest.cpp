@@ -3,6 +3,7 @@
 
 #include "engine/platform/Application.h"
 #include "util/AppConst.h"
+#include "startup/ResourceList.h"
 #include "util/Util.h"
 #include "tests/support/ShellTest.h"
 
@@ -75,6 +76,31 @@ TEST_F(UtilTest, Md5OfTextsAndFiles) {
     EXPECT_EQ(Util::md5file(dir_.str()), "") << "a folder is not a file";
     EXPECT_TRUE(expectedError("error:md5file() fail,No such file or directory: " + (dir_ / "missing").string()));
     EXPECT_TRUE(expectedError("error:md5file() fail,Is a directory: " + dir_.str()));
+}
+
+TEST_F(UtilTest, VerifyFileComparesAFileWithItsEntry) {
+    testsupport::writeFile(dir_ / "abc", "abc");
+    struct Row {
+        std::string file;
+        std::string listed;
+        bool matches;
+        std::string digest;
+    };
+    const std::string abc = "900150983cd24fb0d6963f7d28e17f72";
+    const std::vector<Row> rows = {
+        {"abc", abc, true, abc},
+        {"abc", "900150983CD24FB0D6963F7D28E17F72", true, abc},
+        {"abc", kEmptyMd5, false, abc},
+        {"missing", abc, false, ""},
+    };
+    for (const Row& row : rows) {
+        const std::string path = (dir_ / row.file).string();
+        const ResourceEntry entry{row.file, row.listed, 1};
+        const FileCheck check = VerifyFile(path, entry);
+        EXPECT_EQ(check.matches, row.matches) << row.file << " " << row.listed;
+        EXPECT_EQ(check.digest, row.digest) << row.file << " " << row.listed;
+    }
+    EXPECT_TRUE(expectedError("error:md5file() fail,No such file or directory: " + (dir_ / "missing").string()));
 }
 
 TEST_F(UtilTest, NetworkStateCodes) {

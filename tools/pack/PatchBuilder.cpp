@@ -11,10 +11,12 @@
 #include "startup/ResourceList.h"
 
 namespace fs = std::filesystem;
+using GameWork::FileCheck;
 using GameWork::PatchEntry;
 using GameWork::PatchList;
 using GameWork::ResourceEntry;
 using GameWork::ResourceList;
+using GameWork::VerifyFile;
 
 namespace pack {
 
@@ -66,13 +68,14 @@ bool buildPatches(const PatchOptions& options, fs::path& listPath) {
         ResourceEntry entry;
         if (!ResourceList::ParseEntry(pieces[i], entry, error)) return fail(error);
         const std::string name(entry.path);
-        const std::string newMd5 = ResourceList::LowerHex(entry.md5);
+        const std::string newMd5 = entry.Digest();
         const fs::path oldFile = options.oldDir / name;
         std::error_code ec;
         if (!fs::is_regular_file(fs::symlink_status(oldFile, ec))) continue;  // new in this release
-        const std::string oldMd5 = engine::Md5::ofFile(oldFile.string());
+        const FileCheck old = VerifyFile(oldFile.string(), entry);
+        const std::string& oldMd5 = old.digest;
         if (oldMd5.empty()) return fail("cannot read " + oldFile.string());
-        if (oldMd5 == newMd5) continue;
+        if (old.matches) continue;
         std::string oldBytes, newBytes, patch;
         if (!readFile(oldFile, oldBytes) || !readFile(options.newDir / name, newBytes))
             return fail("cannot read " + name);
