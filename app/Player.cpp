@@ -113,6 +113,26 @@ int headlessStatus(const GameWork::RunOutcome::State& state, int stopCode) {
     return stopCode;
 }
 
+// The settings the shell's classes read, from the command line and the settings file.
+void applySettings(const PlayerOptions& options) {
+    using namespace GameWork;
+    AppConst::DebugMode = options.debugMode;
+    AppConst::UpdateMode = options.updateMode;
+    AppConst::OpenDebugTools = options.openDebugTools;
+    if (!options.updateServer.empty()) AppConst::UpdateServerAddress = options.updateServer;
+    AppConst::IpEchoServerAddress = options.ipEchoServer;
+    AppConst::ResourcePublicKey = options.resourcePublicKey;
+    AppConst::MaxListBytes = options.maxListBytes;
+    engine::AssetLimits::setMaxAssetBytes(options.maxAssetBytes);
+    engine::HttpPolicy policy = engine::HttpPolicy::current();
+    policy.caFile = options.caFile;
+    policy.lowSpeedSeconds = options.stallSeconds;
+    engine::HttpPolicy::set(policy);
+    if (options.socketQueueLimitMb)
+        AppConst::SocketQueueLimit = static_cast<size_t>(*options.socketQueueLimitMb * (1 << 20));
+    AttributionSdk::Configure(options.attributionKey);
+}
+
 }  // namespace
 
 Player::Player(PlayerOptions options) : options_(std::move(options)) {}
@@ -129,21 +149,7 @@ int Player::run() {
         std::fprintf(stderr, "norhaven: cannot open log file %s\n", options_.logFile.c_str());
         return 2;
     }
-    AppConst::DebugMode = options_.debugMode;
-    AppConst::UpdateMode = options_.updateMode;
-    AppConst::OpenDebugTools = options_.openDebugTools;
-    if (!options_.updateServer.empty()) AppConst::UpdateServerAddress = options_.updateServer;
-    AppConst::IpEchoServerAddress = options_.ipEchoServer;
-    AppConst::ResourcePublicKey = options_.resourcePublicKey;
-    AppConst::MaxListBytes = options_.maxListBytes;
-    engine::AssetLimits::setMaxAssetBytes(options_.maxAssetBytes);
-    engine::HttpPolicy policy = engine::HttpPolicy::current();
-    policy.caFile = options_.caFile;
-    policy.lowSpeedSeconds = options_.stallSeconds;
-    engine::HttpPolicy::set(policy);
-    if (options_.socketQueueLimitMb)
-        AppConst::SocketQueueLimit = static_cast<size_t>(*options_.socketQueueLimitMb * (1 << 20));
-    AttributionSdk::Configure(options_.attributionKey);
+    applySettings(options_);
 
     std::error_code ec;
     fs::create_directories(options_.dataRoot, ec);
@@ -185,9 +191,9 @@ int Player::run() {
     engine::WebRequest::setLocalRequestsInline(options_.fast);
 
     std::atomic<bool> untilSeen{false};
-    int listener = 0;
+    std::optional<engine::ScopedLogListener> untilListener;
     if (options_.until) {
-        listener = engine::Log::addListener([&untilSeen, text = *options_.until](const engine::LogEntry& e) {
+        untilListener.emplace([&untilSeen, text = *options_.until](const engine::LogEntry& e) {
             if (e.text.find(text) != std::string::npos) untilSeen = true;
         });
     }
@@ -196,9 +202,9 @@ int Player::run() {
     std::mutex markedMutex;
     std::vector<std::string> marked;
     std::vector<bool> markUsed(options_.snapshotOn.size(), false);
-    int markListener = 0;
+    std::optional<engine::ScopedLogListener> markListener;
     if (!options_.snapshotOn.empty()) {
-        markListener = engine::Log::addListener([&](const engine::LogEntry& e) {
+        markListener.emplace([&](const engine::LogEntry& e) {
             std::lock_guard lock(markedMutex);
             for (size_t i = 0; i < options_.snapshotOn.size(); ++i)
                 if (!markUsed[i] && e.text.find(options_.snapshotOn[i].first) != std::string::npos) {
@@ -207,12 +213,6 @@ int Player::run() {
                 }
         });
     }
-    struct ListenerGuard {
-        int& id;
-        ~ListenerGuard() {
-            if (id) engine::Log::removeListener(id);
-        }
-    } markGuard{markListener};
 
     engine::Random::InitState(options_.seed.value_or(1));
     const bool snapshots = !options_.snapshotAt.empty() || options_.snapshotEvery > 0 || !options_.snapshotOn.empty();
@@ -315,7 +315,6 @@ int Player::run() {
         enginePtr = nullptr;
     }
     endWatch();
-    if (listener) engine::Log::removeListener(listener);
     if (headlessEnd) exitCode = headlessStatus(*headlessEnd, exitCode);
     return exitCode;
 }

@@ -123,7 +123,7 @@ int main() {
     }
 
     long applied = 0;
-    const int listener = engine::Log::addListener([&](const engine::LogEntry& e) {
+    const engine::ScopedLogListener counter([&](const engine::LogEntry& e) {
         if (appliedLine(e.text)) ++applied;
     });
     std::vector<double> frameMs;
@@ -141,7 +141,6 @@ int main() {
     const auto started = std::chrono::steady_clock::now();
     const int code = player::Player(std::move(*parsed.options)).run();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    engine::Log::removeListener(listener);
     server.stop();
 
     std::printf("soak: %zu frames in %.1f s, exit code %d, %ld of %ld logged city events applied\n", frameMs.size(),

@@ -77,6 +77,22 @@ public:
     static void removeListener(int id);
 };
 
+// A listener that is removed when this goes, on every return of its scope.
+class ScopedLogListener {
+public:
+    ScopedLogListener() = default;
+    explicit ScopedLogListener(Log::Listener listener) : id_(Log::addListener(std::move(listener))) {}
+    ~ScopedLogListener() {
+        if (id_) Log::removeListener(id_);
+    }
+    ScopedLogListener(const ScopedLogListener&) = delete;
+    ScopedLogListener& operator=(const ScopedLogListener&) = delete;
+    explicit operator bool() const { return id_ != 0; }
+
+private:
+    int id_ = 0;
+};
+
 // Captures every line written while it lives; for tests and the player.
 class LogCapture {
 public:
