@@ -23,6 +23,7 @@
 #include "engine/web/WebRequest.h"
 #include "startup/AppConst.h"
 #include "startup/AttributionSdk.h"
+#include "startup/GameManager.h"
 
 namespace player {
 
@@ -115,6 +116,7 @@ int Player::run() {
         return 2;
     }
     AppConst::DebugMode = options_.debugMode;
+    GameManager::reloadAssembly = options_.reload;
     AppConst::UpdateMode = options_.updateMode;
     AppConst::OpenDebugTools = options_.openDebugTools;
     if (!options_.updateServer.empty()) AppConst::UpdateServerAddress = options_.updateServer;

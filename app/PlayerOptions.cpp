@@ -75,6 +75,7 @@ const char* usage() {
            "  --scene NAME       start with scene NAME of the scene folder (default Main)\n"
            "  --screen WxH       virtual screen size in pixels (default 1080x1920)\n"
            "  --window           show the frames in a window (mouse, touch and wheel as input)\n"
+           "  --reload           with DebugMode, reload HotFix_Project.dll when a new build of it is written\n"
            "  --seed N           seed of the random source (default 1)\n"
            "  --snapshot-at F    write frame F of the screen as a PNG (repeatable)\n"
            "  --snapshot-every N write every Nth frame as a PNG\n"
@@ -141,6 +142,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             }
         } else if (arg == "--window") {
             o.window = true;
+        } else if (arg == "--reload") {
+            o.reload = true;
         } else if (arg == "--scene" || arg == "--snapshot-dir") {
             if (!value(v) || v.empty()) return {std::nullopt, arg + " needs a value"};
             if (arg == "--scene") {
