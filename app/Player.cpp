@@ -117,6 +117,8 @@ int Player::run() {
     }
     AppConst::DebugMode = options_.debugMode;
     GameManager::reloadAssembly = options_.reload;
+    if (options_.reload && !options_.debugMode)
+        engine::Log::warning("--reload takes effect in development mode only (DebugMode in the settings file)");
     AppConst::UpdateMode = options_.updateMode;
     AppConst::OpenDebugTools = options_.openDebugTools;
     if (!options_.updateServer.empty()) AppConst::UpdateServerAddress = options_.updateServer;

@@ -147,8 +147,8 @@ uint64_t ScriptDomain::AddHolder(std::function<void()> release) {
 void ScriptDomain::RemoveHolder(uint64_t id) { holders_.erase(id); }
 
 void ScriptDomain::ReleaseHolders() {
-    // A release may end other registrations or add none: each round takes
-    // what is registered now.
+    // A release may end other registrations; one made during a release is
+    // released in the next round.
     while (!holders_.empty()) {
         auto round = std::move(holders_);
         holders_.clear();

@@ -161,10 +161,11 @@ class HotReloadOffTest : public HotReloadTest, public ::testing::WithParamInterf
 TEST_P(HotReloadOffTest, ANewBuildIsNotLoaded) {
     AppConst::DebugMode = GetParam().debugMode;
     GameManager::reloadAssembly = GetParam().reload;
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = nullptr;
     if (AppConst::DebugMode) {
-        start("ReloadA");
+        gm = start("ReloadA");
     } else {
+        gm = GameManager::Instance();
         // Outside development mode the resource pipeline runs first and,
         // with nothing packaged, tries a load of nothing; the real load follows.
         frames(3);
