@@ -24,6 +24,7 @@
 #include "engine/web/WebRequest.h"
 #include "util/AppConst.h"
 #include "startup/AttributionSdk.h"
+#include "startup/GameManager.h"
 #include "startup/RunOutcome.h"
 
 namespace player {
@@ -117,6 +118,9 @@ int headlessStatus(const GameWork::RunOutcome::State& state, int stopCode) {
 void applySettings(const PlayerOptions& options) {
     using namespace GameWork;
     AppConst::DebugMode = options.debugMode;
+    GameManager::reloadAssembly = options.reload;
+    if (options.reload && !options.debugMode)
+        engine::Log::warning("--reload takes effect in development mode only (DebugMode in the settings file)");
     AppConst::UpdateMode = options.updateMode;
     AppConst::OpenDebugTools = options.openDebugTools;
     if (!options.updateServer.empty()) AppConst::UpdateServerAddress = options.updateServer;

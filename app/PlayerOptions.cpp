@@ -237,6 +237,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     option("--scene", o.scene, "NAME", "start with scene NAME of the scene folder (default Main)");
     option("--screen", raw.screen, "WxH", "virtual screen size WxH in pixels, each 1 to 8192 (default 1080x1920)");
     app.add_flag("--window", o.window, "show the frames in a window (mouse, touch and wheel as input)");
+    app.add_flag("--reload", o.reload, "with DebugMode, reload HotFix_Project.dll when a new build of it is written");
     option("--seed", raw.seed, "N", "seed of the random source, 0 to 4294967295 (default 1)");
     repeatable("--snapshot-at", raw.snapshotAt, "F", "write frame F of the screen as a PNG (repeatable)");
     option("--snapshot-every", raw.snapshotEvery, "N", "write every Nth frame as a PNG");

@@ -39,6 +39,7 @@ struct PlayerOptions {
     int screenWidth = 1080;
     int screenHeight = 1920;
     bool window = false;
+    bool reload = false;  // development only: takes effect with DebugMode
     std::optional<uint32_t> seed;
     std::set<long> snapshotAt;
     long snapshotEvery = 0;

@@ -1,8 +1,13 @@
 // The hot-fix side of the game manager: loading the gameplay assembly into
 // the script domain, preparing the domain, calling the entry and forwarding
-// frames and the quit request to it.
+// frames and the quit request to it; in development mode, replacing it with
+// a new build while the player runs.
+#include <chrono>
+#include <cmath>
+
 #include "engine/platform/Application.h"
 #include "engine/web/WebRequest.h"
+#include "hotfix/AssemblyWatcher.h"
 #include "hotfix/RegisterScriptDomain.h"
 #include "script/ScriptDomain.h"
 #include "script/ScriptError.h"
@@ -37,6 +42,12 @@ engine::FrameTask GameManager::LoadHotFixAssembly() {
         appdomain->StartDebugService(kDebugPort);
     }
 
+    // Watching starts before the first load: a build that did not load can be fixed in the run.
+    if (AppConst::DebugMode && reloadAssembly && !watcher_) {
+        watcher_ = std::make_shared<AssemblyWatcher>(Util::DataPath());
+        if (watcher_->watching()) Util::Log("hot reload: watching " + watcher_->folder() + "/HotFix_Project.dll");
+    }
+
     try {
         appdomain->LoadAssembly(*fs, p.get());
     } catch (const std::exception& e) {
@@ -69,7 +80,55 @@ void GameManager::OnHotFixLoaded() {
     }
 }
 
-void GameManager::Update() { ForwardFrameCall(mUpdate); }
+void GameManager::Update() {
+    if (watcher_) PollReload();
+    ForwardFrameCall(mUpdate);
+}
+
+std::string GameManager::reloadFolder() const { return watcher_ ? watcher_->folder() : std::string(); }
+
+void GameManager::PollReload() {
+    auto build = watcher_->Poll();
+    if (!build) return;
+    if (!ReloadHotFix(build->image, &build->symbols)) return;
+    const double ms = std::chrono::duration<double, std::milli>(AssemblyWatcher::Clock::now() - build->closedAt).count();
+    Util::Log("hot reload: HotFix_Project.dll reloaded, " + std::to_string(std::lround(ms)) + " ms from the file's close to Init");
+}
+
+bool GameManager::ReloadHotFix(const std::vector<uint8_t>& image, const std::vector<uint8_t>* symbols) {
+    // The new build loads beside the running one first: a build that fails
+    // leaves the running code untouched.
+    auto next = script::ScriptDomain::Create("HotFix");
+    try {
+        next->LoadAssembly(image, symbols && !symbols->empty() ? symbols : nullptr);
+        if (!next->FindType(kEntryType)) throw script::ScriptError(std::string("it has no ") + kEntryType);
+    } catch (const std::exception& e) {
+        Util::LogError(std::string("hot reload: the new HotFix_Project.dll did not load, the running code stays: ") +
+                       e.what());
+        return false;
+    }
+    initHotFix = false;  // no frame reaches script code until the new Init
+    mUpdate.reset();
+    mLateUpdate.reset();
+    std::weak_ptr<script::DomainState> old;
+    if (appdomain) {
+        try {
+            appdomain->Invoke(kEntryType, "ApplicationQuit", {});
+        } catch (const std::exception& e) {
+            Util::LogError(e.what());
+        }
+        appdomain->ReleaseHolders();
+        old = appdomain->stateRef();
+    }
+    appdomain = std::move(next);  // the last hold of the old domain: it unloads here
+    if (!old.expired())
+        Util::LogError("hot reload: shell objects still hold the previous script code, so it stays loaded");
+    fs = std::make_shared<std::vector<uint8_t>>(image);
+    p = symbols ? std::make_shared<std::vector<uint8_t>>(*symbols) : nullptr;
+    InitializeScriptDomain();
+    OnHotFixLoaded();
+    return true;
+}
 
 void GameManager::LateUpdate() { ForwardFrameCall(mLateUpdate); }
 

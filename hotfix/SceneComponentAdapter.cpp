@@ -17,11 +17,25 @@ SceneComponentAdapter::Adaptor::Adaptor(std::shared_ptr<script::ScriptDomain> do
     : instance(std::move(inst)), appdomain(std::move(domain)) {
     // The script object speaks for this component from its very first call (Awake).
     if (appdomain && instance) appdomain->BindNative(this, instance);
+    hold();
 }
 
 void SceneComponentAdapter::Adaptor::setILInstance(script::ScriptObject value) {
     instance = std::move(value);
     if (appdomain && instance) appdomain->BindNative(this, instance);
+    hold();
+}
+
+void SceneComponentAdapter::Adaptor::hold() {
+    if (appdomain && instance) holder_ = script::ScriptHolder(appdomain, [this] { release(); });
+}
+
+void SceneComponentAdapter::Adaptor::release() {
+    instance = {};
+    appdomain.reset();
+    mAwakeMethod = mStartMethod = mUpdateMethod = nullptr;
+    mAwakeMethodGot = mStartMethodGot = mUpdateMethodGot = true;
+    engine::Engine::current().destroy(this, 0);
 }
 
 void SceneComponentAdapter::Adaptor::forward(const char* name, script::MethodHandle& method, bool& got) {

@@ -2,7 +2,9 @@
 // script component is run by an Adaptor, a real scene component that
 // forwards the creation, before-first-frame and per-frame calls to the
 // script object's "Awake", "Start" and "Update" (looked up once each,
-// inherited ones included). No other engine event is forwarded.
+// inherited ones included). No other engine event is forwarded. Each
+// adaptor is registered with its domain: a reload lets the script object go
+// and removes the component from its scene object.
 #pragma once
 
 #include <memory>
@@ -11,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "script/CrossDomainAdapter.h"
 #include "script/ScriptDomain.h"
+#include "script/ScriptHolder.h"
 
 namespace GameWork {
 
@@ -41,6 +44,8 @@ public:
 
     private:
         void forward(const char* name, script::MethodHandle& method, bool& got);
+        void hold();
+        void release();
 
         script::ScriptObject instance;
         std::shared_ptr<script::ScriptDomain> appdomain;
@@ -51,6 +56,7 @@ public:
         script::MethodHandle mUpdateMethod;
         bool mUpdateMethodGot = false;
         int lookups_ = 0;
+        script::ScriptHolder holder_;  // last: ends before the domain it names
     };
 };
 

@@ -1,7 +1,7 @@
 // Internal calls that hand a gameplay delegate to a shell callback field:
 // CityMover.eOnMoveEnd. The callback holds the delegate until it is replaced
 // or its component goes; a delegate that throws logs the error and the frame
-// goes on.
+// goes on. A reload clears the field (see ScriptHolder).
 #include <exception>
 #include <string>
 
@@ -9,6 +9,7 @@
 #include "engine/platform/Log.h"
 #include "script/Marshal.h"
 #include "script/ScriptDomain.h"
+#include "script/ScriptHolder.h"
 #include "script/ScriptRuntime.h"
 
 namespace GameWork {
@@ -28,10 +29,20 @@ void setMoveEnd(int64_t id, MObject call) {
     auto domain = script::ScriptDomain::of(listener.domainState());
     if (!domain) return raise("System.InvalidOperationException", "CityMover.eOnMoveEnd: no script domain");
     try {
-        auto callback = domain->ToShellCallback(listener);
-        mover->eOnMoveEnd = [callback] {
+        struct Held {
+            script::ScriptDomain::ShellCallback callback;
+            script::ScriptHolder holder;
+        };
+        auto held = std::make_shared<Held>();
+        held->callback = domain->ToShellCallback(listener);
+        held->holder = script::ScriptHolder(domain, [h = held.get(), m = engine::Handle<CityMover>(mover)] {
+            h->callback = {};
+            if (m) m->eOnMoveEnd = {};  // may end h
+        });
+        mover->eOnMoveEnd = [held] {
+            if (!held->callback) return;
             try {
-                callback({});
+                held->callback({});
             } catch (const std::exception& e) {
                 engine::Log::error(std::string("CityMover.eOnMoveEnd: ") + e.what());
             }

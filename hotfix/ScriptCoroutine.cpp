@@ -8,6 +8,7 @@
 namespace GameWork {
 
 bool ScriptCoroutine::MoveNext() {
+    if (!routine_) return false;
     try {
         return routine_->MoveNext();
     } catch (const std::exception& e) {
@@ -17,6 +18,7 @@ bool ScriptCoroutine::MoveNext() {
 }
 
 engine::WaitCondition ScriptCoroutine::currentWait() {
+    if (!routine_) return engine::WaitCondition::of(engine::WaitCondition::Kind::NextFrame);
     try {
         return routine_->currentWait();
     } catch (const std::exception& e) {
@@ -34,7 +36,9 @@ std::unique_ptr<ScriptCoroutine> ScriptCoroutine::adapt(const script::ScriptObje
         return nullptr;
     }
     auto adaptor = std::make_unique<EnumeratorAdapter::Adaptor>(domain, routine);
-    return std::make_unique<ScriptCoroutine>(std::move(adaptor));
+    auto coroutine = std::make_unique<ScriptCoroutine>(std::move(adaptor));
+    coroutine->holder_ = script::ScriptHolder(domain, [c = coroutine.get()] { c->routine_.reset(); });
+    return coroutine;
 }
 
 namespace {

@@ -1,11 +1,13 @@
 // A script iterator run as a frame task of a shell behaviour: wraps the
 // enumerator adaptor so that a failing script routine is logged and ends
-// instead of unwinding the frame loop.
+// instead of unwinding the frame loop. It is registered with its domain: a
+// reload lets the script routine go and the task ends on its next step.
 #pragma once
 
 #include <memory>
 
 #include "hotfix/EnumeratorAdapter.h"
+#include "script/ScriptHolder.h"
 
 namespace GameWork {
 
@@ -22,6 +24,7 @@ public:
 
 private:
     std::unique_ptr<EnumeratorAdapter::Adaptor> routine_;
+    script::ScriptHolder holder_;
 };
 
 }  // namespace GameWork

@@ -20,6 +20,7 @@
 #include "net/Packet.h"
 #include "net/SocketClient.h"
 #include "script/Marshal.h"
+#include "script/ScriptHolder.h"
 #include "util/BaseManager.h"
 
 namespace script {
@@ -97,6 +98,7 @@ private:
     bool budgetSpent_ = false;
     std::weak_ptr<script::ScriptDomain> receiverDomain_;
     std::shared_ptr<script::ScriptMethod> pump_;
+    script::ScriptHolder receiverHolder_;  // a reload drops the sink of the unloaded code
     static inline EventQueue mEvents;
 };
 

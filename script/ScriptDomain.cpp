@@ -136,6 +136,29 @@ ScriptDomain::~ScriptDomain() {
     if (state_) state_->owner = nullptr;
 }
 
+uint64_t ScriptDomain::AddHolder(std::function<void()> release) {
+    holders_.emplace(++nextHolder_, std::move(release));
+    return nextHolder_;
+}
+
+void ScriptDomain::RemoveHolder(uint64_t id) { holders_.erase(id); }
+
+void ScriptDomain::ReleaseHolders() {
+    // A release may end other registrations; one made during a release is
+    // released in the next round.
+    while (!holders_.empty()) {
+        auto round = std::move(holders_);
+        holders_.clear();
+        for (auto it = round.rbegin(); it != round.rend(); ++it) {
+            try {
+                it->second();
+            } catch (const std::exception& e) {
+                engine::Log::error(std::string("script domain: releasing a holder failed: ") + e.what());
+            }
+        }
+    }
+}
+
 void ScriptDomain::setApiAssemblyDir(const std::string& dir) { apiDirOverride() = dir; }
 
 const std::shared_ptr<DomainState>& ScriptDomain::state() {

@@ -130,6 +130,17 @@ public:
     // shell object, e.g. a script component of the adaptor that runs it.
     void BindNative(engine::Object* object, const ScriptObject& wrapper);
 
+    // Native holders of script objects (see ScriptHolder). ReleaseHolders
+    // calls every release, newest first, and ends the registrations: what a
+    // reload does before the domain unloads.
+    uint64_t AddHolder(std::function<void()> release);
+    void RemoveHolder(uint64_t id);
+    void ReleaseHolders();
+    size_t holderCount() const { return holders_.size(); }
+    // The runtime state, without creating it: expired once the runtime
+    // domain is unloaded.
+    std::weak_ptr<DomainState> stateRef() const { return state_; }
+
     const std::string& name() const { return name_; }
     // The runtime's view of the domain; created on first use.
     const std::shared_ptr<DomainState>& state();
@@ -151,6 +162,8 @@ private:
     std::map<std::string, std::pair<DelegateShape, DelegateConversion>> conversions_;
     std::map<std::string, Redirection> redirections_;
     std::vector<std::string> bindings_;
+    std::map<uint64_t, std::function<void()>> holders_;
+    uint64_t nextHolder_ = 0;
 };
 
 }  // namespace script

@@ -13,6 +13,7 @@
 #include "engine/ui/Toggle.h"
 #include "script/Marshal.h"
 #include "script/ScriptDomain.h"
+#include "script/ScriptHolder.h"
 #include "script/ScriptRuntime.h"
 #include "script/detail/MonoState.h"
 
@@ -24,11 +25,31 @@ using namespace marshal;
 
 // Calls a converted listener; managed failures stay on this side.
 void run(const ScriptDomain::ShellCallback& cb, std::vector<Value> args) {
+    if (!cb) return;
     try {
         cb(args);
     } catch (const std::exception& e) {
         engine::Log::error(std::string("UI listener: ") + e.what());
     }
+}
+
+// A converted listener on a widget, registered with its domain: a reload
+// takes it off the widget (while the widget lives) and lets the delegate go.
+struct HeldListener {
+    ScriptDomain::ShellCallback cb;
+    ScriptHolder holder;
+};
+
+template <class Add, class Remove>
+void addHeld(const std::shared_ptr<ScriptDomain>& domain, engine::Object* widget, ScriptDomain::ShellCallback cb,
+             Add add, Remove remove) {
+    auto held = std::make_shared<HeldListener>();
+    held->cb = std::move(cb);
+    const uint64_t id = add(held);
+    held->holder = ScriptHolder(domain, [h = held.get(), w = engine::Handle<engine::Object>(widget), id, remove] {
+        h->cb = {};
+        if (engine::Object* o = w.get()) remove(o, id);  // may end h
+    });
 }
 
 Value eventData(ScriptDomain& domain, const engine::PointerEventData& e) {
@@ -64,22 +85,29 @@ void add(int64_t id, MonoString* evt, int32_t trigger, MonoObject* call) {
             return domain->ToShellCallback((*conversion)(listener));
         };
         if (auto* b = dynamic_cast<engine::Button*>(widget); b && name == "onClick") {
-            auto cb = convert("Engine.UI.UIAction");
-            b->onClick.AddListener([cb] { run(cb, {}); });
+            addHeld(domain, widget, convert("Engine.UI.UIAction"),
+                    [b](auto held) { return b->onClick.AddListener([held] { run(held->cb, {}); }); },
+                    [b](engine::Object*, uint64_t id) { b->onClick.RemoveListener(id); });
         } else if (auto* t = dynamic_cast<engine::Toggle*>(widget); t && name == "onValueChanged") {
-            auto cb = convert("Engine.UI.UIAction`1[System.Boolean]");
-            t->onValueChanged.AddListener([cb](bool on) { run(cb, {Value(on)}); });
+            addHeld(domain, widget, convert("Engine.UI.UIAction`1[System.Boolean]"),
+                    [t](auto held) { return t->onValueChanged.AddListener([held](bool on) { run(held->cb, {Value(on)}); }); },
+                    [t](engine::Object*, uint64_t id) { t->onValueChanged.RemoveListener(id); });
         } else if (auto* s = dynamic_cast<engine::Slider*>(widget); s && name == "onValueChanged") {
-            auto cb = convert("Engine.UI.UIAction`1[System.Single]");
-            s->onValueChanged.AddListener([cb](float v) { run(cb, {Value(v)}); });
+            addHeld(domain, widget, convert("Engine.UI.UIAction`1[System.Single]"),
+                    [s](auto held) { return s->onValueChanged.AddListener([held](float v) { run(held->cb, {Value(v)}); }); },
+                    [s](engine::Object*, uint64_t id) { s->onValueChanged.RemoveListener(id); });
         } else if (auto* et = dynamic_cast<engine::EventTrigger*>(widget);
                    et && name == "trigger" && trigger >= 0 && trigger < static_cast<int>(engine::EventTriggerType::Count)) {
-            auto cb = convert("Engine.UI.UIAction`1[Engine.UI.PointerEventData]");
+            const auto type = static_cast<engine::EventTriggerType>(trigger);
             std::weak_ptr<ScriptDomain> weak = domain;
-            et->AddListener(static_cast<engine::EventTriggerType>(trigger), [cb, weak](const engine::PointerEventData& e) {
-                auto d = weak.lock();
-                if (d) run(cb, {eventData(*d, e)});
-            });
+            addHeld(domain, widget, convert("Engine.UI.UIAction`1[Engine.UI.PointerEventData]"),
+                    [et, type, weak](auto held) {
+                        return et->AddListener(type, [held, weak](const engine::PointerEventData& e) {
+                            auto d = weak.lock();
+                            if (d && held->cb) run(held->cb, {eventData(*d, e)});
+                        });
+                    },
+                    [et, type](engine::Object*, uint64_t id) { et->RemoveListener(type, id); });
         } else {
             raise("System.ArgumentException", widget->name() + " has no UI event " + name);
         }

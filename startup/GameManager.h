@@ -25,9 +25,14 @@ class ScriptMethod;
 
 namespace GameWork {
 
+class AssemblyWatcher;
+
 class GameManager : public BaseManager<GameManager> {
 public:
     static inline bool initialize = false;
+    // The player's --reload: with DebugMode, a new build of the gameplay
+    // assembly replaces the running one (development only).
+    static inline bool reloadAssembly = false;
     int checkVersionCount = 0;
     std::shared_ptr<script::ScriptDomain> appdomain;
 
@@ -41,6 +46,14 @@ public:
     engine::TaskId DoCoroutine(engine::FrameTask routine);
     engine::TaskId DoCoroutine(std::unique_ptr<engine::FrameEnumerator> routine);
     void ApplicationQuit();
+
+    // Replaces the running gameplay code with this build: the old entry's
+    // ApplicationQuit, every native holder released, the old domain
+    // unloaded, the registrations and Init again. A build that does not load
+    // (or has no entry) leaves the running code as it is: false.
+    bool ReloadHotFix(const std::vector<uint8_t>& image, const std::vector<uint8_t>* symbols);
+    // The folder watched for new builds ("" when not reloading).
+    std::string reloadFolder() const;
 
     // Resources (extraction, version check, update).
     void CheckExtractResource();
@@ -72,6 +85,7 @@ private:
     // Update and LateUpdate: the entry's method once the hot fix is in, its exceptions logged.
     void ForwardFrameCall(const std::shared_ptr<script::ScriptMethod>& method);
     void OnHotFixLoaded();
+    void PollReload();
 
     std::vector<std::string> downloadFiles;
     int maxErrorCount = 3;
@@ -83,6 +97,7 @@ private:
     bool initHotFix = false;
     std::shared_ptr<script::ScriptMethod> mUpdate;
     std::shared_ptr<script::ScriptMethod> mLateUpdate;
+    std::shared_ptr<AssemblyWatcher> watcher_;
 
     engine::TaskId versionTask_ = 0;
     int versionFailures_ = 0;  // version downloads failed in a row, under the lock

@@ -4,15 +4,22 @@
 
 namespace engine {
 
-void EventTrigger::AddListener(EventTriggerType type, std::function<void(const PointerEventData&)> fn) {
-    if (type < EventTriggerType::Count) listeners_[static_cast<int>(type)].push_back(std::move(fn));
+uint64_t EventTrigger::AddListener(EventTriggerType type, std::function<void(const PointerEventData&)> fn) {
+    if (type >= EventTriggerType::Count) return 0;
+    listeners_[static_cast<int>(type)].emplace_back(++lastId_, std::move(fn));
+    return lastId_;
+}
+
+void EventTrigger::RemoveListener(EventTriggerType type, uint64_t id) {
+    if (type < EventTriggerType::Count)
+        std::erase_if(listeners_[static_cast<int>(type)], [id](const auto& l) { return l.first == id; });
 }
 
 void EventTrigger::fire(EventTriggerType type, const PointerEventData& e) {
     const int i = static_cast<int>(type);
     if (!methods[i].empty()) invokePersistent({target ? target : Handle<GameObject>(gameObject()), methods[i]}, {});
     auto copy = listeners_[i];
-    for (auto& fn : copy) fn(e);
+    for (auto& [id, fn] : copy) fn(e);
 }
 
 void EventTrigger::bindMembers(ClassBinder<EventTrigger>& b) {

@@ -27,7 +27,9 @@ public:
     Handle<GameObject> target;  // scene-data calls go to this object (this one when none)
     std::string methods[static_cast<int>(EventTriggerType::Count)];
 
-    void AddListener(EventTriggerType type, std::function<void(const PointerEventData&)> fn);
+    // The id removes this listener alone (RemoveListener); 0 for no type.
+    uint64_t AddListener(EventTriggerType type, std::function<void(const PointerEventData&)> fn);
+    void RemoveListener(EventTriggerType type, uint64_t id);
 
     void OnPointerEnter(PointerEventData& e) override { fire(EventTriggerType::PointerEnter, e); }
     void OnPointerExit(PointerEventData& e) override { fire(EventTriggerType::PointerExit, e); }
@@ -42,7 +44,9 @@ public:
 
 private:
     void fire(EventTriggerType type, const PointerEventData& e);
-    std::vector<std::function<void(const PointerEventData&)>> listeners_[static_cast<int>(EventTriggerType::Count)];
+    std::vector<std::pair<uint64_t, std::function<void(const PointerEventData&)>>>
+        listeners_[static_cast<int>(EventTriggerType::Count)];
+    uint64_t lastId_ = 0;
 };
 
 }  // namespace engine

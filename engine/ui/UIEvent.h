@@ -3,6 +3,7 @@
 // first component of the target that has it).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,18 +23,26 @@ struct PersistentCall {
 template <class... A>
 class UIEvent {
 public:
-    void AddListener(std::function<void(A...)> fn) { listeners_.push_back(std::move(fn)); }
+    // The id removes this listener alone (RemoveListener).
+    uint64_t AddListener(std::function<void(A...)> fn) {
+        listeners_.emplace_back(++lastId_, std::move(fn));
+        return lastId_;
+    }
+    void RemoveListener(uint64_t id) {
+        std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+    }
     void RemoveAllListeners() { listeners_.clear(); }
     std::vector<PersistentCall> persistent;
     size_t listenerCount() const { return listeners_.size() + persistent.size(); }
     void Invoke(A... args) {
         for (auto& call : persistent) invokePersistent(call, {toVariant(args)...});
         auto copy = listeners_;  // a listener may add listeners
-        for (auto& fn : copy) fn(args...);
+        for (auto& [id, fn] : copy) fn(args...);
     }
 
 private:
-    std::vector<std::function<void(A...)>> listeners_;
+    std::vector<std::pair<uint64_t, std::function<void(A...)>>> listeners_;
+    uint64_t lastId_ = 0;
 };
 
 // Scene data of an event: a list of calls, each
