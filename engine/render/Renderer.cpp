@@ -35,6 +35,11 @@ struct Renderer::Resources {
     std::deque<RenderDevice::Fence> inFlight;
 };
 
+struct Renderer::Prepared {
+    std::unique_ptr<GlContext> context;
+    std::string error;
+};
+
 Renderer& Renderer::instance() {
     // Never destroyed: components may unregister from static destructors.
     static Renderer* r = new Renderer();
@@ -50,13 +55,49 @@ bool Renderer::open(const RendererOptions& options) {
         return available();
     }
     opened_ = true;
+    return openNow(options);
+}
+
+void Renderer::openWhenNeeded(const RendererOptions& options) {
+    if (opened_) return;
+    if (options.backend != RenderBackend::Headless) {
+        open(options);
+        return;
+    }
+    prepare(options);
+    opened_ = true;
+    deferred_ = std::make_unique<RendererOptions>(options);
+    screenW_ = std::clamp(options.width, 1, 16384);
+    screenH_ = std::clamp(options.height, 1, 16384);
+}
+
+RenderDevice& Renderer::device() const {
+    if (deferred_) {
+        auto* self = const_cast<Renderer*>(this);
+        const RendererOptions options = *self->deferred_;
+        self->deferred_.reset();
+        self->openNow(options);
+    }
+    return *device_;
+}
+
+bool Renderer::openNow(const RendererOptions& options) {
     std::string why;
     std::unique_ptr<GlContext> context;
     if (options.backend == RenderBackend::Window) {
         context = GlContext::CreateWindow(options.windowTitle, options.width, options.height, why);
         if (!context) Log::warning("No window (" + why + "); drawing off screen instead");
     }
-    if (!context) context = GlContext::CreateHeadless(why);
+    bool triedHeadless = false;
+    if (!context && prepared_.valid()) {
+        std::shared_ptr<Prepared> made = prepared_.get();
+        context = std::move(made->context);
+        why = made->error;
+        triedHeadless = !context;
+        // Made current on this thread, or made again here.
+        if (context && !context->makeCurrent()) context.reset();
+    }
+    if (!context && !triedHeadless) context = GlContext::CreateHeadless(why);
     if (!context) {
         error_ = why;
         Log::error("Rendering is off: no GL ES 3.0 context could be made (" + why +
@@ -66,7 +107,7 @@ bool Renderer::open(const RendererOptions& options) {
     auto gles = std::make_unique<GlesDevice>(std::move(context));
     glRendererName_ = gles->name();
     device_ = std::move(gles);
-    Log::info("Renderer: " + glRendererName_ + (device_->hasWindow() ? " (window)" : " (headless)"));
+    Log::info("Renderer: " + glRendererName_ + (device().hasWindow() ? " (window)" : " (headless)"));
 
     // GL names are freed on the main thread (the context's); a texture or
     // shader released elsewhere hands its names over.
@@ -74,8 +115,8 @@ bool Renderer::open(const RendererOptions& options) {
         const uint32_t id = s.id;
         s = {};
         if (!id) return;
-        if (MainThread::isCurrent()) instance().device_->deleteTexture(id);
-        else MainThread::post([id] { instance().device_->deleteTexture(id); });
+        if (MainThread::isCurrent()) instance().device().deleteTexture(id);
+        else MainThread::post([id] { instance().device().deleteTexture(id); });
     };
     Shader::releasePrograms = [](Shader& sh) {
         std::vector<uint32_t> ids;
@@ -84,7 +125,7 @@ bool Renderer::open(const RendererOptions& options) {
         sh.programs().clear();
         if (ids.empty()) return;
         auto free = [ids] {
-            for (uint32_t id : ids) instance().device_->deleteProgram(id);
+            for (uint32_t id : ids) instance().device().deleteProgram(id);
         };
         if (MainThread::isCurrent()) free();
         else MainThread::post(free);
@@ -95,7 +136,17 @@ bool Renderer::open(const RendererOptions& options) {
     return true;
 }
 
-bool Renderer::hasWindow() const { return device_->hasWindow(); }
+void Renderer::prepare(const RendererOptions& options) {
+    if (opened_ || prepared_.valid() || options.backend != RenderBackend::Headless) return;
+    prepared_ = std::async(std::launch::async, [] {
+        auto made = std::make_shared<Prepared>();
+        made->context = GlContext::CreateHeadless(made->error);
+        if (made->context) made->context->release();
+        return made;
+    });
+}
+
+bool Renderer::hasWindow() const { return device().hasWindow(); }
 
 void Renderer::setScreenSize(int width, int height) {
     width = std::clamp(width, 1, 16384);
@@ -139,29 +190,29 @@ uint32_t Renderer::textureName(const TextureRef& ref) {
         return ref.renderTexture->gpu().texture;
     }
     const Texture* t = ref.texture && !ref.texture->isDestroyed() ? ref.texture.get() : res_->white.get();
-    if (t->width() > device_->maxTextureSize() || t->height() > device_->maxTextureSize()) {
+    if (t->width() > device().maxTextureSize() || t->height() > device().maxTextureSize()) {
         // Drawn white; said once per texture (its version marks it as reported).
         if (t->gpu().version != t->version()) {
             Log::error("Texture '" + t->name() + "' " + std::to_string(t->width()) + "x" + std::to_string(t->height()) +
-                       " is larger than this device draws (" + std::to_string(device_->maxTextureSize()) + ")");
+                       " is larger than this device draws (" + std::to_string(device().maxTextureSize()) + ")");
             t->gpu().version = t->version();
         }
         t = res_->white.get();
     }
-    return device_->texture(*t);
+    return device().texture(*t);
 }
 
 bool Renderer::ensureTarget(RenderTexture& rt) {
     if (!available() || rt.isDestroyed()) return false;
     auto& g = rt.gpu();
     if (g.texture) return true;
-    if (rt.width() > device_->maxTextureSize() || rt.height() > device_->maxTextureSize()) {
+    if (rt.width() > device().maxTextureSize() || rt.height() > device().maxTextureSize()) {
         Log::error("Render texture '" + rt.name() + "' " + std::to_string(rt.width()) + "x" +
                    std::to_string(rt.height()) + " is larger than this device draws (" +
-                   std::to_string(device_->maxTextureSize()) + ")");
+                   std::to_string(device().maxTextureSize()) + ")");
         return false;
     }
-    if (!device_->createTarget(rt)) {
+    if (!device().createTarget(rt)) {
         Log::error("Render texture '" + rt.name() + "' " + std::to_string(rt.width()) + "x" +
                    std::to_string(rt.height()) + " could not be made a draw target");
         return false;
@@ -171,7 +222,7 @@ bool Renderer::ensureTarget(RenderTexture& rt) {
 }
 
 void Renderer::releaseTarget(RenderTexture& rt) {
-    device_->deleteTarget(rt.gpu());
+    device().deleteTarget(rt.gpu());
 }
 
 bool Renderer::compile(const Shader& shader, int pass, uint32_t mask, GpuProgram& out) {
@@ -187,7 +238,7 @@ bool Renderer::compile(const Shader& shader, int pass, uint32_t mask, GpuProgram
     const ShaderPass& p = shader.passes()[size_t(pass)];
     std::vector<RenderDevice::ProgramUniform> uniforms;
     const RenderDevice::ProgramError error =
-        device_->createProgram(header + shader.common() + p.vertex, header + shader.common() + p.fragment, out.id,
+        device().createProgram(header + shader.common() + p.vertex, header + shader.common() + p.fragment, out.id,
                                uniforms, out.log);
     if (error != RenderDevice::ProgramError::None) {
         out.failed = true;
@@ -229,7 +280,7 @@ void Renderer::bindTarget(RenderTexture* rt, int& w, int& h) {
         w = h = 0;
         return;
     }
-    device_->bindTarget(*target);
+    device().bindTarget(*target);
     w = target->width();
     h = target->height();
 }
@@ -240,7 +291,7 @@ void Renderer::applyProgram(const Material& mat, const TextureRef& mainTex, int 
     GpuProgram& prog = shader.program(pass, mat.keywordMask());
     programOk_ = !prog.failed;
     if (prog.failed) return;
-    device_->useProgram(prog.id, shader.passes()[size_t(pass)].blend);
+    device().useProgram(prog.id, shader.passes()[size_t(pass)].blend);
     auto textureOf = [&](int id) -> TextureRef {
         if (id == kMainTexId && mainTex) return mainTex;
         TextureRef t = mat.GetTexture(id);
@@ -248,34 +299,34 @@ void Renderer::applyProgram(const Material& mat, const TextureRef& mainTex, int 
     };
     for (const auto& u : prog.uniforms) {
         switch (u.builtin) {
-        case kMatrixVP: device_->setMatrix(u.location, viewProj); continue;
+        case kMatrixVP: device().setMatrix(u.location, viewProj); continue;
         case kScreenParams:
-            device_->setUniform(u, {float(targetW), float(targetH), 1.0f + 1.0f / float(std::max(targetW, 1)),
+            device().setUniform(u, {float(targetW), float(targetH), 1.0f + 1.0f / float(std::max(targetW, 1)),
                                     1.0f + 1.0f / float(std::max(targetH, 1))});
             continue;
         case kTime: {
             Engine* e = Engine::currentOrNull();
             const float t = e ? float(e->time().time) : 0.0f;
-            device_->setUniform(u, {t / 20.0f, t, t * 2.0f, t * 3.0f});
+            device().setUniform(u, {t / 20.0f, t, t * 2.0f, t * 3.0f});
             continue;
         }
         case kTexelSize: {
             const TextureRef t = textureOf(u.propertyId);
             const float w = float(std::max(t.width(), 1)), h = float(std::max(t.height(), 1));
-            device_->setUniform(u, {1.0f / w, 1.0f / h, w, h});
+            device().setUniform(u, {1.0f / w, 1.0f / h, w, h});
             continue;
         }
         default: break;
         }
         if (u.unit >= 0) {
-            device_->bindSampler(u.unit, u.location, textureName(textureOf(u.propertyId)));
+            device().bindSampler(u.unit, u.location, textureName(textureOf(u.propertyId)));
             continue;
         }
         const Material::Property* p = mat.find(u.propertyId);
         Vector4 v = p ? p->value : (u.propertyId == kColorId ? Vector4{1, 1, 1, 1} : Vector4{});
-        device_->setUniform(u, v);
+        device().setUniform(u, v);
     }
-    device_->endPrograms();
+    device().endPrograms();
 }
 
 void Renderer::drawIndexed(const Material& mat, const TextureRef& tex, uint32_t firstIndex, uint32_t count,
@@ -283,7 +334,7 @@ void Renderer::drawIndexed(const Material& mat, const TextureRef& tex, uint32_t 
     for (int p = 0; p < mat.shader()->passCount(); ++p) {
         applyProgram(mat, tex, p, viewProj, w, h);
         if (!programOk_) continue;
-        device_->drawTriangles(firstIndex, count);
+        device().drawTriangles(firstIndex, count);
         ++stats_.drawCalls;
     }
 }
@@ -293,7 +344,7 @@ void Renderer::drawCameraInto(Camera& camera, RenderTexture* target) {
     bindTarget(target, w, h);
     if (w == 0) return;
     if (camera.clearFlags == CameraClearFlags::SolidColor) {
-        device_->clear(camera.backgroundColor);
+        device().clear(camera.backgroundColor);
     }
     // Draw with the camera's own target size so its projection fits what it draws into.
     float vp[16];
@@ -329,7 +380,7 @@ void Renderer::drawCameraInto(Camera& camera, RenderTexture* target) {
         }
     }
     if (batches_.empty()) return;
-    device_->uploadGeometry(verts_, indices_);
+    device().uploadGeometry(verts_, indices_);
     for (const Batch& b : batches_) drawIndexed(*b.material, b.texture, b.firstIndex, b.indexCount, vp, w, h);
 }
 
@@ -407,7 +458,7 @@ void Renderer::drawOverlay() {
     }
     // Screen pixels, origin bottom-left.
     const float vp[16] = {2.0f / float(w), 0, 0, 0, 0, 2.0f / float(h), 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
-    device_->uploadGeometry(overlay_.vertices(), overlay_.indices());
+    device().uploadGeometry(overlay_.vertices(), overlay_.indices());
     const auto& draws = overlay_.draws();
     for (size_t i = 0; i < draws.size();) {
         const OverlayDraw& d = draws[i];
@@ -422,11 +473,11 @@ void Renderer::drawOverlay() {
             ++stats_.batchedDraws;
             ++j;
         }
-        device_->setClip(d.clip ? &*d.clip : nullptr);
+        device().setClip(d.clip ? &*d.clip : nullptr);
         if (mat->shader()) drawIndexed(*mat, d.texture, d.firstIndex, count, vp, w, h);
         i = j;
     }
-    device_->setClip(nullptr);
+    device().setClip(nullptr);
     overlay_.Clear();
 }
 
@@ -448,10 +499,10 @@ void Renderer::renderFrame() {
     if (cams.empty() || !paintsWholeScreen(*cams.front())) Clear(nullptr, Color::black());
     for (Camera* c : cams) renderCamera(*c);
     drawOverlay();
-    device_->present(*res_->screen);
+    device().present(*res_->screen);
     fenceFrame();
     RenderTexture::CollectTemporaries();
-    device_->reportErrors();
+    device().reportErrors();
 }
 
 void Renderer::fenceFrame() {
@@ -459,20 +510,20 @@ void Renderer::fenceFrame() {
     // behind a fence and the frame two before it must be done, so commands
     // and their memory never pile up and a read-back waits for one frame at
     // most.
-    res_->inFlight.push_back(device_->insertFence());
+    res_->inFlight.push_back(device().insertFence());
     while (res_->inFlight.size() > kFramesInFlight) {
         RenderDevice::Fence oldest = res_->inFlight.front();
         res_->inFlight.pop_front();
-        device_->waitFence(oldest);
+        device().waitFence(oldest);
     }
 }
 
 void Renderer::finish() {
-    device_->finish();
+    device().finish();
 }
 
 void Renderer::pollWindow() {
-    if (!device_->pollWindow(screenW_, screenH_, windowSink_)) closeRequested_ = true;
+    if (!device().pollWindow(screenW_, screenH_, windowSink_)) closeRequested_ = true;
 }
 
 void Renderer::Blit(const TextureRef& src, RenderTexture* dst, const Material* material, int pass) {
@@ -498,7 +549,7 @@ void Renderer::Blit(const TextureRef& src, RenderTexture* dst, const Material* m
                                       {{1, 1, 0}, white, {1, 1}},
                                       {{-1, 1, 0}, white, {0, 1}}};
     const std::vector<uint32_t> idx = {0, 1, 2, 0, 2, 3};
-    device_->uploadGeometry(quad, idx);
+    device().uploadGeometry(quad, idx);
     const int passes = mat->shader()->passCount();
     if (pass >= passes) {
         Log::error("Blit: shader '" + mat->shader()->name() + "' has no pass " + std::to_string(pass));
@@ -506,7 +557,7 @@ void Renderer::Blit(const TextureRef& src, RenderTexture* dst, const Material* m
         for (int p = pass < 0 ? 0 : pass; p < (pass < 0 ? passes : pass + 1); ++p) {
             applyProgram(*mat, source, p, kIdentity, w, h);
             if (!programOk_) continue;
-            device_->drawTriangles(0, 6);
+            device().drawTriangles(0, 6);
             ++stats_.drawCalls;
         }
     }
@@ -518,7 +569,7 @@ void Renderer::Clear(RenderTexture* dst, Color color) {
     int w = 0, h = 0;
     bindTarget(dst, w, h);
     if (w == 0) return;
-    device_->clear(color);
+    device().clear(color);
 }
 
 std::vector<uint8_t> Renderer::ReadPixels(RenderTexture* src, PixelFormat format) const {
@@ -527,7 +578,7 @@ std::vector<uint8_t> Renderer::ReadPixels(RenderTexture* src, PixelFormat format
     if (!target || !target->IsCreated()) return {};
     const int w = target->width(), h = target->height();
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
-    device_->readPixels(*target, rgba.data());
+    device().readPixels(*target, rgba.data());
     if (format == PixelFormat::RGBA32) return rgba;
     std::vector<uint8_t> rgb(size_t(w) * h * 3);
     for (size_t i = 0, n = size_t(w) * h; i < n; ++i) std::memcpy(&rgb[i * 3], &rgba[i * 4], 3);

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,7 +67,14 @@ public:
     // request falls back to headless when no display can be opened. False
     // when no GL can be had at all; the reason is in lastError().
     bool open(const RendererOptions& options = {});
-    bool available() const { return device_->draws(); }
+    // Starts making the headless context on a thread of its own, so that
+    // the rest of start-up runs meanwhile; open() takes it over. Does
+    // nothing for a window, whose context belongs to the main thread.
+    void prepare(const RendererOptions& options = {});
+    // open() at the first call that needs the device, the context being made
+    // meanwhile (a window opens now).
+    void openWhenNeeded(const RendererOptions& options);
+    bool available() const { return device().draws(); }
     bool hasWindow() const;
     const std::string& lastError() const { return error_; }
     const std::string& glRenderer() const { return glRendererName_; }
@@ -162,6 +170,12 @@ private:
     // The null device until a GL context is opened.
     std::unique_ptr<RenderDevice> device_;
     std::unique_ptr<Resources> res_;
+    bool openNow(const RendererOptions& options);
+    // The device, once a deferred open is done.
+    RenderDevice& device() const;
+    std::unique_ptr<RendererOptions> deferred_;
+    struct Prepared;
+    std::future<std::shared_ptr<Prepared>> prepared_;
     bool opened_ = false;
     bool closeRequested_ = false;
     bool programOk_ = false;
