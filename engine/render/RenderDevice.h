@@ -50,6 +50,7 @@ public:
     // A value of the uniform's declared type taken from v (ints from v.x).
     virtual void setUniform(const GpuProgram::Uniform& uniform, const Vector4& v) = 0;
     virtual void bindSampler(int unit, int location, uint32_t texture) = 0;
+    // After a program's uniforms and samplers are set: texture unit 0 active again.
     virtual void endPrograms() = 0;
 
     // Textures: uploads the pixels when they changed since the last upload,
