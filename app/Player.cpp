@@ -229,8 +229,10 @@ int Player::run() {
         }
     }
     engine::Renderer& renderer = engine::Renderer::instance();
-    renderer.open({options_.window ? engine::RenderBackend::Window : engine::RenderBackend::Headless,
-                   options_.screenWidth, options_.screenHeight});
+    // The GL context takes most of start-up: it is made on a thread while the
+    // engine and the scene are set up, and taken over where it is first needed.
+    renderer.openWhenNeeded({options_.window ? engine::RenderBackend::Window : engine::RenderBackend::Headless,
+                             options_.screenWidth, options_.screenHeight});
     // --timeout holds whatever a frame or a worker is doing: past a grace period the process ends.
     std::mutex watchMutex;
     std::condition_variable watchWake;

@@ -83,6 +83,14 @@ bool AudioSystem::openHeadless() {
     const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                             ALC_FREQUENCY, options_.sampleRate, ALC_HRTF_SOFT, ALC_FALSE,
                             ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+    if (!adoptDevice(d, attrs)) return false;
+    render_ = reinterpret_cast<void (*)(void*, void*, int)>(render);
+    mode_ = AudioMode::Headless;
+    return true;
+}
+
+bool AudioSystem::adoptDevice(void* device, const int* attrs) {
+    auto* d = static_cast<ALCdevice*>(device);
     ALCcontext* c = alcCreateContext(d, attrs);
     if (!c || !alcMakeContextCurrent(c)) {
         if (c) alcDestroyContext(c);
@@ -91,22 +99,13 @@ bool AudioSystem::openHeadless() {
     }
     device_ = d;
     context_ = c;
-    render_ = reinterpret_cast<void (*)(void*, void*, int)>(render);
-    mode_ = AudioMode::Headless;
     return true;
 }
 
 bool AudioSystem::openDevice() {
     ALCdevice* d = alcOpenDevice(nullptr);
     if (!d) return false;
-    ALCcontext* c = alcCreateContext(d, nullptr);
-    if (!c || !alcMakeContextCurrent(c)) {
-        if (c) alcDestroyContext(c);
-        alcCloseDevice(d);
-        return false;
-    }
-    device_ = d;
-    context_ = c;
+    if (!adoptDevice(d, nullptr)) return false;
     mode_ = AudioMode::Device;
     const ALCchar* name = alcGetString(d, ALC_DEVICE_SPECIFIER);
     Log::info(std::string("audio: playing through ") + (name ? name : "the default device"));

@@ -55,6 +55,8 @@ private:
     void remove(AudioSource* source);
     bool openHeadless();
     bool openDevice();
+    // A context on the opened device made current, or the device closed.
+    bool adoptDevice(void* device, const int* attrs);
     void updateListener();
     void collectBuffers();
 

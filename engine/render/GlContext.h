@@ -21,6 +21,11 @@ public:
     static std::unique_ptr<GlContext> CreateWindow(const std::string& title, int width, int height,
                                                    std::string& error);
 
+    // A headless context may be made on another thread: that thread
+    // releases it and the drawing thread makes it current.
+    virtual void release() {}
+    virtual bool makeCurrent() { return true; }
+
     virtual bool hasWindow() const { return false; }
     // Window drawable size in pixels (0 for headless).
     virtual void drawableSize(int& w, int& h) const { w = h = 0; }

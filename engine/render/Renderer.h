@@ -1,15 +1,16 @@
 // The renderer: GL ES 3.0 through EGL, drawing into an off-screen screen
 // target the size of the virtual screen. Headless (EGL on Mesa's
 // surfaceless platform) by default, or presenting every frame into an SDL2
-// window. Where no GL context can be had it says so once and every draw is
-// a no-op, so the player still runs.
+// window. Where no GL context can be had it says so once and draws on the
+// null device, where every draw is a no-op, so the player still runs.
 //
 // A frame (render phase, between LateUpdate and OnPostRender): every enabled
 // camera by depth into its target (through its post-render effects), then
 // the overlay draw list over the screen, then the window present. Draws
 // within a camera are ordered by render queue, then back to front by depth,
 // ties by creation order, and consecutive draws sharing material and
-// texture are merged into one.
+// texture are merged into one. The renderer keeps that order; every call
+// into the graphics API goes through its RenderDevice.
 //
 // One renderer per process (one GL context); it is not thread-safe and runs
 // on the main thread only.
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +29,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/OverlayDrawList.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/RenderTexture.h"
 
 namespace engine {
@@ -64,7 +67,14 @@ public:
     // request falls back to headless when no display can be opened. False
     // when no GL can be had at all; the reason is in lastError().
     bool open(const RendererOptions& options = {});
-    bool available() const { return available_; }
+    // Starts making the headless context on a thread of its own, so that
+    // the rest of start-up runs meanwhile; open() takes it over. Does
+    // nothing for a window, whose context belongs to the main thread.
+    void prepare(const RendererOptions& options = {});
+    // open() at the first call that needs the device, the context being made
+    // meanwhile (a window opens now).
+    void openWhenNeeded(const RendererOptions& options);
+    bool available() const { return device().draws(); }
     bool hasWindow() const;
     const std::string& lastError() const { return error_; }
     const std::string& glRenderer() const { return glRendererName_; }
@@ -148,8 +158,7 @@ private:
     void fenceFrame();
     Renderer();
     ~Renderer();
-    struct Gl;
-    void uploadGeometry(const std::vector<Vertex>& verts, const std::vector<uint32_t>& idx);
+    struct Resources;
     void drawIndexed(const Material& mat, const TextureRef& tex, uint32_t firstIndex, uint32_t count,
                      const float* viewProj, int w, int h);
     void bindTarget(RenderTexture* rt, int& w, int& h);
@@ -158,9 +167,16 @@ private:
     void applyProgram(const Material& mat, const TextureRef& mainTex, int pass, const float* viewProj, int targetW,
                       int targetH);
 
-    std::unique_ptr<Gl> gl_;
+    // The null device until a GL context is opened.
+    std::unique_ptr<RenderDevice> device_;
+    std::unique_ptr<Resources> res_;
+    bool openNow(const RendererOptions& options);
+    // The device, once a deferred open is done.
+    RenderDevice& device() const;
+    std::unique_ptr<RendererOptions> deferred_;
+    struct Prepared;
+    std::future<std::shared_ptr<Prepared>> prepared_;
     bool opened_ = false;
-    bool available_ = false;
     bool closeRequested_ = false;
     bool programOk_ = false;
     std::function<void(const WindowPointerEvent&)> windowSink_;
