@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
         char what[96];
         std::snprintf(what, sizeof what, "city frame: %zu quads, %d bars, rain, 1080x1920", quads, bars);
         std::printf("%s: %d draw calls\n", what, calls);
-        benchreport::row(std::string(what) + " vs the same quads in one draw call", cityMs, floorMs, "ms", "ratio <= 2");
+        benchreport::row(std::string(what) + " vs the same quads in one draw call", cityMs, floorMs, "ms", "ratio <= 1.5");
         benchreport::row("city frame without the rain pass (heavy snow) vs the same floor", dryMs, floorMs, "ms");
         exitCode = 0;
     }

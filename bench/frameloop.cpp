@@ -55,6 +55,6 @@ int main(int argc, char** argv) {
     const benchreport::GoogleBenchmarks runs(argc, argv);
     benchreport::row("frame with 10,000 idle behaviours vs 3 virtual calls each over a plain array",
                      runs.seconds("BM_FrameWith10kIdleBehaviours") * 1e6,
-                     runs.seconds("BM_Baseline3VirtualCallsOver10k") * 1e6, "us");
+                     runs.seconds("BM_Baseline3VirtualCallsOver10k") * 1e6, "us", "ratio <= 1.8");
     return 0;
 }

@@ -107,6 +107,6 @@ int main(int argc, char** argv) {
     const benchreport::GoogleBenchmarks runs(argc, argv);
     const double floor = perFrameMicros(false), widgets = perFrameMicros(true);
     benchreport::row("frame of 200 animations, 200 effects, 100 circles vs 500 static images (CPU time)", widgets, floor,
-                     "us");
+                     "us", "ratio <= 2");
     return 0;
 }

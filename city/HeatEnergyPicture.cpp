@@ -114,6 +114,7 @@ void HeatEnergyPicture::AddBigNode(int bigX, int bigY) {
             r->color = nodeColor(4);
             nodeMap.emplace(id, std::move(node));
             nodeOrder.push_back(id);
+            gridStale_ = true;
         }
     }
     if (skipped > 0)
@@ -162,16 +163,47 @@ const HeatNode* HeatEnergyPicture::nodeAt(int id) const {
     return it == nodeMap.end() ? nullptr : &it->second;
 }
 
-void HeatEnergyPicture::Refresh() {
-    const Color none = nodeColor(4);
+void HeatEnergyPicture::buildGrid() {
+    gridStale_ = false;
+    grid_.clear();
+    gridW_ = gridH_ = 0;
+    if (nodeMap.empty()) return;
     int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
     for (auto& [id, node] : nodeMap) {
-        node.level = 4;
-        if (node.render) node.render->color = none;
         minX = std::min(minX, node.pos_x);
         maxX = std::max(maxX, node.pos_x);
         minY = std::min(minY, node.pos_y);
         maxY = std::max(maxY, node.pos_y);
+    }
+    gridX_ = minX, gridY_ = minY;
+    gridW_ = maxX - minX + 1, gridH_ = maxY - minY + 1;
+    // Blocks far apart (server data) would make a huge, nearly empty box.
+    if (int64_t(gridW_) * gridH_ > int64_t(nodeMap.size()) * 4 + 4096) {
+        gridW_ = gridH_ = 0;
+        return;
+    }
+    grid_.assign(size_t(gridW_) * size_t(gridH_), nullptr);
+    for (auto& [id, node] : nodeMap) grid_[size_t(node.pos_x - gridX_) + size_t(gridW_) * size_t(node.pos_y - gridY_)] = &node;
+}
+
+void HeatEnergyPicture::Refresh() {
+    if (gridStale_) buildGrid();
+    const Color none = nodeColor(4);
+    int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
+    if (!grid_.empty()) {
+        // Each marker's colour is set once, from its final level.
+        for (HeatNode* node : grid_)
+            if (node) node->level = 4;
+        minX = gridX_, maxX = gridX_ + gridW_ - 1, minY = gridY_, maxY = gridY_ + gridH_ - 1;
+    } else {
+        for (auto& [id, node] : nodeMap) {
+            node.level = 4;
+            if (node.render) node.render->color = none;
+            minX = std::min(minX, node.pos_x);
+            maxX = std::max(maxX, node.pos_x);
+            minY = std::min(minY, node.pos_y);
+            maxY = std::max(maxY, node.pos_y);
+        }
     }
     for (const auto& src : heatList) {
         if (!src || !src->isValid || nodeMap.empty()) continue;
@@ -188,6 +220,16 @@ void HeatEnergyPicture::Refresh() {
         // huge reach from server data costs no more than the map itself.
         const int64_t x0 = std::max<int64_t>(cx - r, minX), x1 = std::min<int64_t>(cx + r - 1, maxX);
         const int64_t y0 = std::max<int64_t>(cy - r, minY), y1 = std::min<int64_t>(cy + r - 1, maxY);
+        if (!grid_.empty()) {
+            for (int64_t x = x0; x <= x1; ++x)
+                for (int64_t y = y0; y <= y1; ++y) {
+                    HeatNode* node = grid_[size_t(x - gridX_) + size_t(gridW_) * size_t(y - gridY_)];
+                    if (!node) continue;
+                    const float dx = float(x - cx), dy = float(y - cy);
+                    node->level = std::min(node->level, levelFor(std::sqrt(dx * dx + dy * dy), cfg));
+                }
+            continue;
+        }
         for (int64_t x = x0; x <= x1; ++x) {
             for (int64_t y = y0; y <= y1; ++y) {
                 auto it = nodeMap.find(GameFuncs::GetID(int(x), int(y)));
@@ -203,6 +245,8 @@ void HeatEnergyPicture::Refresh() {
             }
         }
     }
+    for (HeatNode* node : grid_)
+        if (node && node->render) node->render->color = nodeColor(node->level);
     if (isOpen) tintBuildings();
 }
 

@@ -63,6 +63,13 @@ private:
     std::unordered_map<int, HeatNode> nodeMap;
     // Marker ids in the order they were added, so Refresh visits them stably.
     std::vector<int> nodeOrder;
+    // The markers by cell over the box they span (row by row from its
+    // lower corner), with their levels during a Refresh; remade when
+    // markers are added. Empty when the box is too sparse to be worth it.
+    void buildGrid();
+    bool gridStale_ = true;
+    int gridX_ = 0, gridY_ = 0, gridW_ = 0, gridH_ = 0;
+    std::vector<HeatNode*> grid_;
 };
 
 }  // namespace GameWork

@@ -74,7 +74,14 @@ void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTextureP
             wipeRTCanvas = makeTarget(wipeW, wipeH, true);
             wipeRTCanvas2 = makeTarget(wipeW, wipeH, false);
             canvasBlack_ = quickChain;
+        } else if (reuseWipeTextures_) {
+            // Kept over a disable: start as freshly made ones would.
+            renderer.Clear(wipeRT.get(), engine::Color::black());
+            renderer.Clear(wipeRTCanvas.get(), engine::Color::black());
+            renderer.Clear(wipeRTCanvas2.get(), engine::Color::clear());
+            canvasBlack_ = quickChain;
         }
+        reuseWipeTextures_ = false;
         mtrl->SetTexture(wipeRTPropId, wipeRT);
         mtrl->SetTexture(wipeRTCanvasPropId, wipeRTCanvas);
         mtrl->SetTexture(wipeRTCanvas2PropId, wipeRTCanvas2);
@@ -131,7 +138,9 @@ void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTextureP
     if (small2) RenderTexture::ReleaseTemporary(small2);
 }
 
-void ScreenRain::OnDisable() { destroyWipeTextures(); }
+// The wipe targets outlive a rain spell: making and freeing them each time
+// it starts held that frame up many times over.
+void ScreenRain::OnDisable() { reuseWipeTextures_ = hasWipeTextures(); }
 
 void ScreenRain::OnDestroy() {
     if (mtrl) mtrl->Destroy();

@@ -59,4 +59,6 @@ private:
     // passes would write the same black again and are skipped.
     bool canvasBlack_ = false;
     int quietFrames_ = 0;
+    // Disabled since the wipe targets were last drawn: they are cleared, not remade.
+    bool reuseWipeTextures_ = false;
 };

@@ -38,9 +38,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void OnPostRender() {}
+    // The empty frame calls mark themselves when they run, and the frame
+    // loop stops making them (an override must not call them).
+    virtual void Update() { emptyPhases_ |= kUpdatePhase; }
+    virtual void LateUpdate() { emptyPhases_ |= kLateUpdatePhase; }
+    virtual void OnPostRender() { emptyPhases_ |= kPostRenderPhase; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -48,7 +50,9 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class Behaviour;
+    static constexpr uint8_t kUpdatePhase = 1, kLateUpdatePhase = 2, kPostRenderPhase = 4;
     GameObject* gameObject_ = nullptr;
+    uint8_t emptyPhases_ = 0;
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;

@@ -114,27 +114,34 @@ void Engine::step() {
     for (auto& hook : stageHooks(FrameStage::Input)) hook(*this);
     size_t n = slots_.size();
     for (size_t i = 0; i < n && unstarted_ > 0; ++i) {
-        Component* c = slots_[i];
+        Component* c = slots_[i].component;
         if (isLive(c) && !c->started_) {
             c->started_ = true;
             --unstarted_;
             c->Start();
         }
     }
-    n = slots_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = slots_[i]; isLive(c) && c->started_) c->Update();
+    // One frame call over the behaviours listed before it began, skipping
+    // those whose call is known to be empty. The list may grow (or lose
+    // entries) during a call, so it is indexed afresh after each one.
+    auto callPhase = [&](uint8_t phase, void (Component::*call)()) {
+        const size_t count = slots_.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (!(slots_[i].phases & phase)) continue;
+            Component* c = slots_[i].component;
+            if (!isLive(c) || !c->started_) continue;
+            (c->*call)();
+            if (slots_[i].component == c && (c->emptyPhases_ & phase)) slots_[i].phases &= uint8_t(~phase);
+        }
+    };
+    callPhase(Component::kUpdatePhase, &Component::Update);
     runDelayedCalls();
     tasks_.run(TaskScheduler::Phase::Frame);
     if (animation_) animation_->advance(time_.deltaTime, time_.unscaledDeltaTime, time_.frameCount);
-    n = slots_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = slots_[i]; isLive(c) && c->started_) c->LateUpdate();
+    callPhase(Component::kLateUpdatePhase, &Component::LateUpdate);
     for (auto& hook : stageHooks(FrameStage::Render)) hook(*this);
     if (renderPhase_) renderPhase_();
-    n = slots_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = slots_[i]; isLive(c) && c->started_) c->OnPostRender();
+    callPhase(Component::kPostRenderPhase, &Component::OnPostRender);
     tasks_.run(TaskScheduler::Phase::EndOfFrame);
     // The frame's sound, after every call that could start or stop some.
     if (audio_) audio_->advance(dt);
@@ -191,13 +198,13 @@ std::vector<GameObject*> Engine::rootObjects() const {
 void Engine::registerComponent(Component* c) {
     if (!c->isBehaviour_) return;
     c->slot_ = static_cast<int>(slots_.size());
-    slots_.push_back(c);
+    slots_.push_back({c, uint8_t(Component::kUpdatePhase | Component::kLateUpdatePhase | Component::kPostRenderPhase)});
     ++unstarted_;
 }
 
 void Engine::unregisterComponent(Component* c) {
     if (c->slot_ < 0) return;
-    slots_[c->slot_] = nullptr;
+    slots_[c->slot_] = {nullptr, 0};
     c->slot_ = -1;
     if (!c->started_) --unstarted_;
     ++freeSlots_;
@@ -205,8 +212,8 @@ void Engine::unregisterComponent(Component* c) {
 
 void Engine::compactSlots() {
     if (freeSlots_ == 0) return;
-    std::erase(slots_, nullptr);
-    for (size_t i = 0; i < slots_.size(); ++i) slots_[i]->slot_ = static_cast<int>(i);
+    std::erase_if(slots_, [](const Slot& s) { return !s.component; });
+    for (size_t i = 0; i < slots_.size(); ++i) slots_[i].component->slot_ = static_cast<int>(i);
     freeSlots_ = 0;
 }
 

@@ -217,7 +217,11 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed this frame; freed at its end
-    std::vector<Component*> slots_;                   // behaviours, in creation order; nullptr = gone
+    struct Slot {
+        Component* component;  // nullptr = gone
+        uint8_t phases;        // frame calls still made (Component's phase bits)
+    };
+    std::vector<Slot> slots_;  // behaviours, in creation order
     size_t freeSlots_ = 0;
     size_t unstarted_ = 0;  // listed behaviours whose Start has not run
     struct PendingDestroy {

@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
@@ -144,10 +145,23 @@ const UIDrawList& Canvas::build() {
     return drawList_;
 }
 
+namespace {
+// Canvases in memory: with none, the frame's walks over every object for
+// them (UI build, pointer targets, overlay) end at once.
+std::atomic<int> canvasCount{0};
+}  // namespace
+
+Canvas::Canvas() {
+    addRoles(ui::kCanvasRole);
+    ++canvasCount;
+}
+
+Canvas::~Canvas() { --canvasCount; }
+
 std::vector<Canvas*> Canvas::activeCanvases() {
     std::vector<Canvas*> out;
     Engine* e = Engine::currentOrNull();
-    if (!e) return out;
+    if (!e || canvasCount == 0) return out;
     for (Canvas* c : e->findObjectsWithRole<Canvas>(ui::kCanvasRole))
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });

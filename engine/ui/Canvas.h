@@ -64,7 +64,8 @@ struct CanvasEntry {
 
 class Canvas : public Behaviour {
 public:
-    Canvas() { addRoles(ui::kCanvasRole); }
+    Canvas();
+    ~Canvas() override;
     float referenceWidth = 720;
     float referencePixelsPerUnit = 100;
     int sortingOrder = 0;

@@ -89,6 +89,29 @@ TEST_F(CityGoldenTest, WipePassesRunOnlyUntilTheGlassHasMistedOver) {
         << "the glass had misted over completely when the passes stopped";
 }
 
+TEST_F(CityGoldenTest, RainStartingAgainKeepsItsWipeTargetsAndClearsThem) {
+    Camera* cam = makeCamera(3.2f, {0, 0, -10}, {0.55f, 0.62f, 0.72f, 1});
+    buildBlock();
+    auto* rain = cam->gameObject()->AddComponent<ScreenRain>();
+    std::string error;
+    auto feed = InputFeed::parse("2 mouse down 0 48 64\n4 mouse up 0 48 64\n", "feed", error);
+    ASSERT_TRUE(feed) << error;
+    engine().setInputFeed(std::move(feed));
+    frames(3);
+    const RenderTexture* canvas = rain->wipeCanvas().get();
+    auto black = [](const Image& img) {
+        return std::all_of(img.pixels.begin(), img.pixels.end(), [](Color32 c) { return c.r == 0; });
+    };
+    ASSERT_FALSE(black(renderer().ReadImage(rain->wipeCanvas().get()))) << "the stroke wiped the glass";
+    rain->setEnabled(false);
+    frames(2);
+    EXPECT_TRUE(rain->hasWipeTextures());
+    rain->setEnabled(true);
+    frames(1);
+    EXPECT_EQ(rain->wipeCanvas().get(), canvas);
+    EXPECT_TRUE(black(renderer().ReadImage(rain->wipeCanvas().get()))) << "rain starts on clear glass";
+}
+
 // A rain run over detailed ground: a finger stroke from frame 3 to 8 (from
 // (30, 40) to (60, 90)), then the glass misting over again.
 class RainChainTest : public CityGoldenTest {
