@@ -54,7 +54,7 @@ int main() {
     auto parsed = player::parseCommandLine(int(argv.size()), argv.data());
     std::string error;
     if (!parsed.options || !player::loadConfig(*parsed.options, error)) {
-        std::fprintf(stderr, "hot_reload: %s%s\n", parsed.error.c_str(), error.c_str());
+        if (!error.empty()) std::fprintf(stderr, "hot_reload: %s\n", error.c_str());
         return 1;
     }
 

@@ -199,7 +199,7 @@ void NetworkManager::DeliverToScript() {
         script::ScriptType sink = domain.FindType("GameWork.SocketEventSink");
         pump_ = sink ? sink.GetMethod("Pump", 0) : nullptr;
         if (!pump_) engine::Log::error("GameWork.dll lacks GameWork.SocketEventSink.Pump");
-        receiverHolder_ = script::ScriptHolder(game->appdomain, [this] {
+        receiverHolder_ = script::ScriptHolder(appdomain, [this] {
             pump_.reset();
             receiverDomain_.reset();
         });
