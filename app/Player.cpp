@@ -233,6 +233,10 @@ int Player::run() {
     // engine and the scene are set up, and taken over where it is first needed.
     renderer.openWhenNeeded({options_.window ? engine::RenderBackend::Window : engine::RenderBackend::Headless,
                              options_.screenWidth, options_.screenHeight});
+    struct ContextSettled {
+        engine::Renderer& renderer;
+        ~ContextSettled() { renderer.settle(); }
+    } contextSettled{renderer};
     // --timeout holds whatever a frame or a worker is doing: past a grace period the process ends.
     std::mutex watchMutex;
     std::condition_variable watchWake;

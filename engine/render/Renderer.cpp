@@ -71,6 +71,10 @@ void Renderer::openWhenNeeded(const RendererOptions& options) {
     screenH_ = std::clamp(options.height, 1, 16384);
 }
 
+void Renderer::settle() {
+    if (prepared_.valid()) prepared_.wait();
+}
+
 RenderDevice& Renderer::device() const {
     if (deferred_) {
         auto* self = const_cast<Renderer*>(this);

@@ -74,6 +74,9 @@ public:
     // open() at the first call that needs the device, the context being made
     // meanwhile (a window opens now).
     void openWhenNeeded(const RendererOptions& options);
+    // Waits until a context being made on its thread is ready: a process
+    // must not end while that thread is still inside EGL.
+    void settle();
     bool available() const { return device().draws(); }
     bool hasWindow() const;
     const std::string& lastError() const { return error_; }
