@@ -125,8 +125,11 @@ TEST_F(HotReloadTest, FiftyReloadsReleaseEveryHolderAndReachTheNewCode) {
     EXPECT_EQ(log_.count(engine::LogLevel::Info, "Reload.ApplicationQuit"), 50u);
     EXPECT_TRUE(NetworkManager::Instance()->SocketClient()->Connected());
     // Forty more reloads after the first ten: the runtime keeps a little of
-    // each unloaded domain, far below a domain's own size.
+    // each unloaded domain, far below a domain's own size. AddressSanitizer
+    // holds freed memory back in its quarantine, so there the bound says nothing.
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(residentKb() - residentAfterTen, 48 * 1024);
+#endif
 }
 
 // A build that does not load leaves the running code in place with one
