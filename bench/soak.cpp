@@ -8,8 +8,10 @@
 // the median (target: at most 5x), and the city events the gameplay code
 // applied against those sent (the kinds it logs: heat, weather, day and
 // night, construction, boilers, named moments; target: all).
-// NH_SOAK_FRAMES shortens the run (the suite runs 3,000 frames). Exits 1
-// when the player fails or an event was not applied.
+// NH_SOAK_FRAMES shortens the run (the suite runs 3,000 frames).
+// NH_SOAK_STEADY runs the steps paced in real time (--steady) instead, by
+// default 18,000 of them: ten minutes (bench/soak_steady.sh). Exits 1 when
+// the player fails or an event was not applied.
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,7 +69,9 @@ bool appliedLine(const std::string& text) {
 
 int main() {
     const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
-    const int frames = std::getenv("NH_SOAK_FRAMES") ? std::atoi(std::getenv("NH_SOAK_FRAMES")) : 20000;
+    const bool steady = std::getenv("NH_SOAK_STEADY") != nullptr;
+    const int frames = std::getenv("NH_SOAK_FRAMES") ? std::atoi(std::getenv("NH_SOAK_FRAMES")) : steady ? 18000 : 20000;
+    const std::string name = steady ? "soak --steady, city + looped timeline" : "soak, city + looped timeline";
     char tmpl[] = "/tmp/nh-soak-XXXXXX";
     const fs::path work = ::mkdtemp(tmpl);
     const fs::path assets = work / "app/StreamingAssets";
@@ -111,7 +115,7 @@ int main() {
                                            "--data-root", (work / "data").string(),
                                            "--config", (work / "config.json").string(),
                                            "--log", (work / "player.log").string(),
-                                           "--network", "wifi", "--fast", "--fps", "30", "--seed", "1",
+                                           "--network", "wifi", steady ? "--steady" : "--fast", "--fps", "30", "--seed", "1",
                                            "--screen", "216x384", "--frames", framesText};
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
@@ -155,12 +159,10 @@ int main() {
         std::printf(" %zu (%.1f ms)", order[i] + kSettleFrames + 1, settled[order[i]]);
     std::printf("\n");
     const std::string n = std::to_string(frames);
-    benchreport::row("soak, city + looped timeline: RSS at frame " + n + " vs frame 1,000", rssEnd, rssAtSettle, "MB",
-                     "ratio <= 1.1");
-    benchreport::row("soak, city + looped timeline: worst frame after frame 1,000 vs the median", worst,
-                     median(settled), "ms", "ratio <= 5");
-    benchreport::row("soak, city + looped timeline: logged city events applied vs sent", double(applied),
-                     double(expected), "events", "ratio >= 1");
+    benchreport::row(name + ": RSS at frame " + n + " vs frame 1,000", rssEnd, rssAtSettle, "MB", "ratio <= 1.1");
+    benchreport::row(name + ": worst frame after frame 1,000 vs the median", worst, median(settled), "ms", "ratio <= 5");
+    benchreport::row(name + ": logged city events applied vs sent", double(applied), double(expected), "events",
+                     "ratio >= 1");
     fs::remove_all(work);
     return code == 0 && applied == expected ? 0 : 1;
 }
