@@ -16,6 +16,7 @@
 #include "app/Player.h"
 #include "app/PlayerOptions.h"
 #include "bench/BenchReport.h"
+#include "bench/DemoCityFolder.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 
@@ -32,13 +33,7 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 int main() {
     const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
-    char tmpl[] = "/tmp/nh-reload-XXXXXX";
-    const fs::path work = ::mkdtemp(tmpl);
-    const fs::path assets = work / "app/StreamingAssets";
-    fs::create_directories(assets);
-    for (const auto& f : fs::directory_iterator(bin / "citybundles")) fs::copy_file(f.path(), assets / f.path().filename());
-    fs::copy_file(bin / "HotFix_Project.dll", assets / "HotFix_Project.dll");
-    std::ofstream(work / "config.json") << R"({"DebugMode": true})";
+    const fs::path work = benchfloor::makeDemoCityFolder(bin, "nh-reload");
     std::vector<char> image;
     {
         std::ifstream in(bin / "HotFix_Project.dll", std::ios::binary);
@@ -73,7 +68,7 @@ int main() {
         written = false;
     });
     // The data folder the player loads from is the app's StreamingAssets in development mode.
-    const fs::path target = assets / "HotFix_Project.dll";
+    const fs::path target = work / "app/StreamingAssets/HotFix_Project.dll";
     int settle = 0;
     player::Player::addFrameObserver([&] {
         if (inits == 0 || written) return;

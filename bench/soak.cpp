@@ -28,6 +28,7 @@
 #include "app/Player.h"
 #include "app/PlayerOptions.h"
 #include "bench/BenchReport.h"
+#include "bench/DemoCityFolder.h"
 #include "engine/platform/Log.h"
 #include "tests/support/ChildProcess.h"
 
@@ -72,13 +73,7 @@ int main() {
     const bool steady = std::getenv("NH_SOAK_STEADY") != nullptr;
     const int frames = std::getenv("NH_SOAK_FRAMES") ? std::atoi(std::getenv("NH_SOAK_FRAMES")) : steady ? 18000 : 20000;
     const std::string name = steady ? "soak --steady, city + looped timeline" : "soak, city + looped timeline";
-    char tmpl[] = "/tmp/nh-soak-XXXXXX";
-    const fs::path work = ::mkdtemp(tmpl);
-    const fs::path assets = work / "app/StreamingAssets";
-    fs::create_directories(assets);
-    for (const auto& f : fs::directory_iterator(bin / "citybundles")) fs::copy_file(f.path(), assets / f.path().filename());
-    fs::copy_file(bin / "HotFix_Project.dll", assets / "HotFix_Project.dll");
-    std::ofstream(work / "config.json") << R"({"DebugMode": true})";
+    const fs::path work = benchfloor::makeDemoCityFolder(bin, "nh-soak");
 
     // The timeline again and again, each round 12 s later on the city clock.
     nlohmann::json timeline;
