@@ -20,7 +20,6 @@ namespace GameWork {
 
 namespace {
 constexpr const char* kEntryType = "HotFix_Project.GameEnter";
-constexpr int kDebugPort = 56000;
 }  // namespace
 
 engine::FrameTask GameManager::LoadHotFixAssembly() {
@@ -39,7 +38,7 @@ engine::FrameTask GameManager::LoadHotFixAssembly() {
         co_await pdb;
         if (!pdb->error().empty()) Util::LogError(pdb->error());
         p = std::make_shared<std::vector<uint8_t>>(pdb->bytes());
-        appdomain->StartDebugService(kDebugPort);
+        if (AppConst::DebuggerPort > 0) appdomain->StartDebugService(AppConst::DebuggerPort);
     }
 
     // Watching starts before the first load: a build that did not load can be fixed in the run.

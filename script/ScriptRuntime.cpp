@@ -1,6 +1,11 @@
 #include "script/ScriptRuntime.h"
 #include "script/ScriptError.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -25,6 +30,23 @@ struct RuntimeGlobals {
 RuntimeGlobals& globals() {
     static RuntimeGlobals g;
     return g;
+}
+
+// The debugger agent says nothing when it cannot listen, and the port lies in
+// the range the system hands out for outgoing connections: try the address
+// first, so that a run without a debugger says so.
+bool loopbackPortFree(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 1) == 0;
+    close(fd);
+    return free;
 }
 
 }  // namespace
@@ -78,6 +100,11 @@ MonoDomain* ensure() {
     // Preemptive suspend: see ScriptRuntime.h. An explicit setting wins.
     setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
     g.suspend = getenv("MONO_THREADS_SUSPEND");
+    if (g.debugPort > 0 && !loopbackPortFree(g.debugPort)) {
+        engine::Log::warning("script runtime: 127.0.0.1:" + std::to_string(g.debugPort) +
+                           " is in use; this run has no debugger");
+        g.debugPort = 0;
+    }
     if (g.debugPort > 0) {
         // Loopback only: a debugger reachable from the network could run any code.
         std::string agent = "--debugger-agent=transport=dt_socket,server=y,suspend=n,address=127.0.0.1:" +

@@ -40,6 +40,7 @@ void AppConst::ResetDefaults() {
     UpdateAppAddress.clear();
     MaxListBytes = DefaultMaxListBytes;
     SocketQueueLimit = DefaultSocketQueueLimit;
+    DebuggerPort = DefaultDebuggerPort;
 }
 
 namespace {

@@ -47,6 +47,9 @@ public:
     // reading until delivery catches up (bytes): a setting.
     static constexpr size_t DefaultSocketQueueLimit = size_t{64} << 20;
     static inline size_t SocketQueueLimit = DefaultSocketQueueLimit;
+    // Loopback port of the remote debugger in development mode; 0: none.
+    static constexpr int DefaultDebuggerPort = 56000;
+    static inline int DebuggerPort = DefaultDebuggerPort;
 
     static std::string FrameworkRoot();
     static std::string WebUrl();

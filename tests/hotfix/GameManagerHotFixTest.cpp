@@ -328,32 +328,84 @@ TEST_F(GameManagerHotFixTest, FirstSceneReachesTheEntryOrStopsAtEightyPercent) {
     }
 }
 
-// Runs in a process of its own (see tests/hotfix/CMakeLists.txt).
+// A loopback socket on a port of the system's choosing. Bound with address
+// reuse and not listening, it keeps that port from other programs while the
+// runtime's agent can still listen there (56000 itself may be in use by other
+// players on this machine); connected, it is another program's outgoing
+// connection holding the port.
+struct DebugPortSocket {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+    int listener = -1, peer = -1;
+    explicit DebugPortSocket(bool connected) {
+        int one = 1;
+        if (!connected) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in address = loopback();
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        port = portOf(fd);
+        if (!connected) return;
+        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener, 1);
+        address.sin_port = htons(static_cast<uint16_t>(portOf(listener)));
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            peer = accept(listener, nullptr, nullptr);
+    }
+    ~DebugPortSocket() {
+        for (int s : {fd, listener, peer})
+            if (s >= 0) close(s);
+    }
+    static sockaddr_in loopback() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+    static int portOf(int s) {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+};
+
+// Runs in processes of their own (see tests/hotfix/CMakeLists.txt): with the
+// port free, and with the port held by another program's connection.
 TEST_F(GameManagerHotFixTest, HotFixDebuggerListensOnLoopbackOnly) {
-    if (!getenv("NH_DEBUGGER_TEST")) GTEST_SKIP() << "runs as the hotfix_debugger test";
+    const char* mode = getenv("NH_DEBUGGER_TEST");
+    if (!mode) GTEST_SKIP() << "runs as the hotfix_debugger tests";
+    EXPECT_EQ(AppConst::DebuggerPort, 56000);
+    const bool held = std::string(mode) == "held";
+    DebugPortSocket port(held);
+    ASSERT_GT(port.port, 0);
+    if (held) ASSERT_GE(port.peer, 0);
+    AppConst::DebuggerPort = port.port;
+    const std::string where = "127.0.0.1:" + std::to_string(port.port);
     install("Entry");
     GameManager* gm = start();
     runUntilInit(gm);
-    ASSERT_TRUE(script::ScriptDomain::debugServiceListening());
-    EXPECT_EQ(script::ScriptDomain::debugServicePort(), 56000);
-    // /proc/net/tcp: local address 127.0.0.1:56000 (0100007F:DAC0) listening (0A); nothing on 0.0.0.0.
-    std::ifstream tcp("/proc/net/tcp");
-    std::string line;
+    EXPECT_TRUE(log_.contains("GameEnter.Init"));
+    EXPECT_EQ(script::ScriptDomain::debugServiceListening(), !held);
+    EXPECT_EQ(script::ScriptDomain::debugServicePort(), held ? 0 : port.port);
+    EXPECT_EQ(log_.contains(engine::LogLevel::Warning, "script runtime: " + where + " is in use; this run has no debugger"),
+              held);
+    // /proc/net/tcp: the local address in hexadecimal (127.0.0.1 is 0100007F),
+    // state 0A for listening; nothing may listen on 0.0.0.0 (00000000).
+    char hexPort[8];
+    snprintf(hexPort, sizeof hexPort, ":%04X", port.port);
     bool loopback = false, any = false;
-    for (int tries = 0; tries < 50 && !loopback; ++tries) {
-        tcp.clear();
-        tcp.seekg(0);
+    for (int tries = 0; tries < (held ? 10 : 250) && !loopback; ++tries) {
+        std::ifstream tcp("/proc/net/tcp");
+        std::string line;
         while (std::getline(tcp, line)) {
             if (line.find(" 0A ") == std::string::npos) continue;
-            loopback |= line.find("0100007F:DAC0") != std::string::npos;
-            any |= line.find("00000000:DAC0") != std::string::npos;
+            loopback |= line.find(std::string("0100007F") + hexPort) != std::string::npos;
+            any |= line.find(std::string("00000000") + hexPort) != std::string::npos;
         }
-        if (!loopback) {
-            frames(1);
-            usleep(20000);
-        }
+        frames(1);
+        usleep(20000);
     }
-    EXPECT_TRUE(loopback);
+    EXPECT_EQ(loopback, !held);
     EXPECT_FALSE(any);
 }
 
