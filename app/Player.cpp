@@ -137,6 +137,194 @@ void applySettings(const PlayerOptions& options) {
     AttributionSdk::Configure(options.attributionKey);
 }
 
+// --until: set once a log line holds the text; log lines may come from any thread.
+class UntilText {
+public:
+    explicit UntilText(const std::optional<std::string>& text) {
+        if (text)
+            listener_.emplace([this, text = *text](const engine::LogEntry& e) {
+                if (e.text.find(text) != std::string::npos) seen_ = true;
+            });
+    }
+    bool seen() const { return seen_; }
+
+private:
+    std::atomic<bool> seen_{false};
+    std::optional<engine::ScopedLogListener> listener_;
+};
+
+// --snapshot-on: the picture names whose text was logged since the last take.
+class SnapshotMarks {
+public:
+    explicit SnapshotMarks(const std::vector<std::pair<std::string, std::string>>& marks)
+        : marks_(marks), used_(marks.size(), false) {
+        if (!marks_.empty()) listener_.emplace([this](const engine::LogEntry& e) { mark(e.text); });
+    }
+    std::vector<std::string> take() {
+        std::vector<std::string> names;
+        std::lock_guard lock(mutex_);
+        names.swap(pending_);
+        return names;
+    }
+
+private:
+    void mark(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < marks_.size(); ++i)
+            if (!used_[i] && text.find(marks_[i].first) != std::string::npos) {
+                used_[i] = true;
+                pending_.push_back(marks_[i].second + ".png");
+            }
+    }
+
+    const std::vector<std::pair<std::string, std::string>>& marks_;
+    std::mutex mutex_;
+    std::vector<bool> used_;
+    std::vector<std::string> pending_;
+    std::optional<engine::ScopedLogListener> listener_;
+};
+
+// --timeout holds whatever a frame or a worker is doing: past a grace period
+// the process ends. Destroying the watch ends it.
+class TimeoutWatch {
+public:
+    explicit TimeoutWatch(std::optional<double> timeout) {
+        if (!timeout) return;
+        // Saturated: the steady clock's nanoseconds overflow from about 9.2e9 s on.
+        const double seconds = *timeout + kTimeoutGraceSeconds;
+        const auto limit = std::chrono::duration<double>(seconds < 1e9 ? seconds : 1e9);
+        thread_ = std::thread([this, limit, timeout = *timeout] {
+            std::unique_lock lock(mutex_);
+            if (wake_.wait_for(lock, limit, [this] { return over_; })) return;
+            std::fprintf(stderr, "norhaven: stopped after the time-out of %g s (the run did not end in time)\n", timeout);
+            std::fflush(stderr);
+            std::_Exit(kExitTimeout);
+        });
+    }
+    ~TimeoutWatch() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            over_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool over_ = false;
+    std::thread thread_;
+};
+
+// The context made on a thread is waited for whenever the run ends, so no
+// thread is still inside EGL when the process exits.
+struct ContextSettled {
+    engine::Renderer& renderer;
+    ~ContextSettled() { renderer.settle(); }
+};
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+bool createFolder(const std::string& dir, const char* what) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!ec) return true;
+    std::fprintf(stderr, "norhaven: cannot create %s %s: %s\n", what, dir.c_str(), ec.message().c_str());
+    return false;
+}
+
+// Pointer events of the window reach the engine as queued input.
+void forwardWindowInput(engine::Renderer& renderer, engine::Engine& engine) {
+    renderer.setWindowEventSink([&engine](const engine::WindowPointerEvent& e) {
+        using K = engine::InputState::QueuedKind;
+        using W = engine::WindowPointerEvent::Kind;
+        const K kind = e.kind == W::MouseDown ? K::MouseDown : e.kind == W::MouseUp ? K::MouseUp
+                     : e.kind == W::MouseMove ? K::MouseMove : e.kind == W::Wheel ? K::Wheel
+                     : e.kind == W::TouchBegan ? K::TouchBegan : e.kind == W::TouchMoved ? K::TouchMoved
+                                                                                     : K::TouchEnded;
+        engine.input().queue(kind, e.button, {e.x, e.y}, e.wheel);
+    });
+}
+
+// The first scene, or exit 2 with a line saying what is wrong with it.
+bool loadFirstScene(engine::Engine& engine, const std::string& scene) {
+    if (engine.loadScene(scene)) return true;
+    // Missing or unreadable: the line before this one names the file and why.
+    if (fs::exists(engine.options().scenesDir + "/" + scene + ".json"))
+        engine::Log::error("norhaven: cannot start with scene '" + scene + "'");
+    else
+        engine::Log::error("norhaven: no scene '" + scene + "' in " + engine.options().scenesDir);
+    return false;
+}
+
+// Engine options from the command line; false (said on stderr) for an unreadable --input file.
+// The frame interval asks the engine once it runs.
+bool makeEngineOptions(const PlayerOptions& options, engine::Engine* const& running, engine::EngineOptions& eo) {
+    if (!options.inputFile.empty()) {
+        std::string error;
+        eo.inputFeed = engine::InputFeed::load(options.inputFile, error);
+        if (!eo.inputFeed) {
+            std::fprintf(stderr, "norhaven: %s\n", error.c_str());
+            return false;
+        }
+    }
+    eo.profile = options.profile;
+    eo.appDataPath = withoutTrailingSlashes(fs::absolute(options.appDir).lexically_normal().string());
+    eo.persistentDataPath = withoutTrailingSlashes(fs::absolute(options.dataRoot).lexically_normal().string());
+    eo.scenesDir = options.scenesDir.empty() ? engine::InstallLayout::shippedFilesDir() + "/scenes" : options.scenesDir;
+    eo.settingsFile = eo.persistentDataPath + "/prefs.json";
+    eo.reachability = options.network;
+    eo.audio = options.audio;
+    eo.commandLine = options.arguments;
+    auto interval = [&options, &running] {
+        if (options.fps) return 1.0 / *options.fps;
+        const int target = running ? running->targetFrameRate() : -1;
+        return 1.0 / (target > 0 ? target : 60);
+    };
+    if (options.fast) eo.clock = std::make_unique<FastClock>(interval);
+    else if (options.steady) eo.clock = std::make_unique<SteadyClock>(interval);
+    else eo.clock = std::make_unique<engine::RealTimeClock>(interval);
+    engine::WebRequest::setLocalRequestsInline(options.fast);
+    return true;
+}
+
+bool takesSnapshots(const PlayerOptions& options) {
+    return !options.snapshotAt.empty() || options.snapshotEvery > 0 || !options.snapshotOn.empty();
+}
+
+// Steps frames until a stop condition; returns the exit code so far.
+int runFrames(const PlayerOptions& options, engine::Engine& engine, const UntilText& until, SnapshotMarks& marks,
+              std::optional<GameWork::RunOutcome::State>& headlessEnd) {
+    engine::Renderer& renderer = engine::Renderer::instance();
+    const bool snapshots = takesSnapshots(options);
+    const auto started = std::chrono::steady_clock::now();
+    for (long frame = 1;; ++frame) {
+        engine.step();
+        for (auto& observer : observers()) observer();
+        if (snapshots && (options.snapshotAt.count(frame) ||
+                          (options.snapshotEvery > 0 && frame % options.snapshotEvery == 0)))
+            writeSnapshot(options.snapshotDir, frame);
+        for (auto& name : marks.take()) writeSnapshot(options.snapshotDir, frame, name);
+        if (renderer.windowCloseRequested()) return 0;
+        if (engine.quitRequested()) return engine.exitCode();
+        if ((options.frames && frame >= *options.frames) || until.seen()) {
+            headlessEnd = GameWork::RunOutcome::Current();
+            return 0;
+        }
+        if (options.timeout &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > *options.timeout) {
+            engine::Log::error("norhaven: stopped after the time-out of " + std::to_string(*options.timeout) + " s");
+            headlessEnd = GameWork::RunOutcome::Current();
+            return kExitTimeout;
+        }
+    }
+}
+
 }  // namespace
 
 Player::Player(PlayerOptions options) : options_(std::move(options)) {}
@@ -144,7 +332,6 @@ Player::Player(PlayerOptions options) : options_(std::move(options)) {}
 void Player::addFrameObserver(std::function<void()> observer) { observers().push_back(std::move(observer)); }
 
 int Player::run() {
-    using namespace GameWork;
     engine::LogRing::global();  // the log viewer shows every line since start
     engine::Log::setLevel(options_.logLevel);
     engine::Log::setFormat(options_.logFormat);
@@ -154,177 +341,35 @@ int Player::run() {
         return 2;
     }
     applySettings(options_);
-
-    std::error_code ec;
-    fs::create_directories(options_.dataRoot, ec);
-    if (ec) {
-        std::fprintf(stderr, "norhaven: cannot create data folder %s: %s\n", options_.dataRoot.c_str(), ec.message().c_str());
-        return 2;
-    }
-
+    if (!createFolder(options_.dataRoot, "data folder")) return 2;
     engine::Font::setFontFiles(options_.uiFont, options_.uiFallbackFont);
-    engine::EngineOptions eo;
-    if (!options_.inputFile.empty()) {
-        std::string error;
-        eo.inputFeed = engine::InputFeed::load(options_.inputFile, error);
-        if (!eo.inputFeed) {
-            std::fprintf(stderr, "norhaven: %s\n", error.c_str());
-            return 2;
-        }
-    }
-    eo.profile = options_.profile;
-    eo.appDataPath = fs::absolute(options_.appDir).lexically_normal().string();
-    while (eo.appDataPath.size() > 1 && eo.appDataPath.back() == '/') eo.appDataPath.pop_back();
-    eo.persistentDataPath = fs::absolute(options_.dataRoot).lexically_normal().string();
-    while (eo.persistentDataPath.size() > 1 && eo.persistentDataPath.back() == '/') eo.persistentDataPath.pop_back();
-    eo.scenesDir = options_.scenesDir.empty() ? engine::InstallLayout::shippedFilesDir() + "/scenes" : options_.scenesDir;
-    eo.settingsFile = eo.persistentDataPath + "/prefs.json";
-    eo.reachability = options_.network;
-    eo.audio = options_.audio;
-    eo.commandLine = options_.arguments;
+    engine::Engine* running = nullptr;
+    engine::EngineOptions engineOptions;
+    if (!makeEngineOptions(options_, running, engineOptions)) return 2;
 
-    engine::Engine* enginePtr = nullptr;
-    auto interval = [this, &enginePtr] {
-        if (options_.fps) return 1.0 / *options_.fps;
-        const int target = enginePtr ? enginePtr->targetFrameRate() : -1;
-        return 1.0 / (target > 0 ? target : 60);
-    };
-    if (options_.fast) eo.clock = std::make_unique<FastClock>(interval);
-    else if (options_.steady) eo.clock = std::make_unique<SteadyClock>(interval);
-    else eo.clock = std::make_unique<engine::RealTimeClock>(interval);
-    engine::WebRequest::setLocalRequestsInline(options_.fast);
-
-    std::atomic<bool> untilSeen{false};
-    std::optional<engine::ScopedLogListener> untilListener;
-    if (options_.until) {
-        untilListener.emplace([&untilSeen, text = *options_.until](const engine::LogEntry& e) {
-            if (e.text.find(text) != std::string::npos) untilSeen = true;
-        });
-    }
-
-    // Names of --snapshot-on pictures whose text was logged; log lines may come from any thread.
-    std::mutex markedMutex;
-    std::vector<std::string> marked;
-    std::vector<bool> markUsed(options_.snapshotOn.size(), false);
-    std::optional<engine::ScopedLogListener> markListener;
-    if (!options_.snapshotOn.empty()) {
-        markListener.emplace([&](const engine::LogEntry& e) {
-            std::lock_guard lock(markedMutex);
-            for (size_t i = 0; i < options_.snapshotOn.size(); ++i)
-                if (!markUsed[i] && e.text.find(options_.snapshotOn[i].first) != std::string::npos) {
-                    markUsed[i] = true;
-                    marked.push_back(options_.snapshotOn[i].second + ".png");
-                }
-        });
-    }
-
+    UntilText until(options_.until);
+    SnapshotMarks marks(options_.snapshotOn);
     engine::Random::InitState(options_.seed.value_or(1));
-    const bool snapshots = !options_.snapshotAt.empty() || options_.snapshotEvery > 0 || !options_.snapshotOn.empty();
-    if (snapshots) {
-        fs::create_directories(options_.snapshotDir, ec);
-        if (ec) {
-            std::fprintf(stderr, "norhaven: cannot create snapshot folder %s: %s\n", options_.snapshotDir.c_str(),
-                         ec.message().c_str());
-            return 2;
-        }
-    }
+    if (takesSnapshots(options_) && !createFolder(options_.snapshotDir, "snapshot folder")) return 2;
     engine::Renderer& renderer = engine::Renderer::instance();
     // The GL context takes most of start-up: it is made on a thread while the
     // engine and the scene are set up, and taken over where it is first needed.
     renderer.openWhenNeeded({options_.window ? engine::RenderBackend::Window : engine::RenderBackend::Headless,
                              options_.screenWidth, options_.screenHeight});
-    struct ContextSettled {
-        engine::Renderer& renderer;
-        ~ContextSettled() { renderer.settle(); }
-    } contextSettled{renderer};
-    // --timeout holds whatever a frame or a worker is doing: past a grace period the process ends.
-    std::mutex watchMutex;
-    std::condition_variable watchWake;
-    bool runOver = false;
-    std::thread watchdog;
-    if (options_.timeout) {
-        // Saturated: the steady clock's nanoseconds overflow from about 9.2e9 s on.
-        const double seconds = *options_.timeout + kTimeoutGraceSeconds;
-        const auto limit = std::chrono::duration<double>(seconds < 1e9 ? seconds : 1e9);
-        watchdog = std::thread([&watchMutex, &watchWake, &runOver, limit, timeout = *options_.timeout] {
-            std::unique_lock lock(watchMutex);
-            if (watchWake.wait_for(lock, limit, [&] { return runOver; })) return;
-            std::fprintf(stderr, "norhaven: stopped after the time-out of %g s (the run did not end in time)\n", timeout);
-            std::fflush(stderr);
-            std::_Exit(3);
-        });
-    }
-    auto endWatch = [&] {
-        if (!watchdog.joinable()) return;
-        {
-            std::lock_guard lock(watchMutex);
-            runOver = true;
-        }
-        watchWake.notify_all();
-        watchdog.join();
-    };
-
-    int exitCode = 0;
+    ContextSettled contextSettled{renderer};
     std::optional<GameWork::RunOutcome::State> headlessEnd;  // set when --frames, --until or --timeout ended the run
+    int exitCode = 0;
     {
-        engine::Engine engine(std::move(eo));
-        enginePtr = &engine;
+        TimeoutWatch watch(options_.timeout);
+        engine::Engine engine(std::move(engineOptions));
+        running = &engine;
         renderer.attach(engine);
-        renderer.setWindowEventSink([&engine](const engine::WindowPointerEvent& e) {
-            using K = engine::InputState::QueuedKind;
-            using W = engine::WindowPointerEvent::Kind;
-            const K kind = e.kind == W::MouseDown ? K::MouseDown : e.kind == W::MouseUp ? K::MouseUp
-                         : e.kind == W::MouseMove ? K::MouseMove : e.kind == W::Wheel ? K::Wheel
-                         : e.kind == W::TouchBegan ? K::TouchBegan : e.kind == W::TouchMoved ? K::TouchMoved
-                                                                                         : K::TouchEnded;
-            engine.input().queue(kind, e.button, {e.x, e.y}, e.wheel);
-        });
+        forwardWindowInput(renderer, engine);
         engine.screen().width = options_.screenWidth;
         engine.screen().height = options_.screenHeight;
-        if (!engine.loadScene(options_.scene)) {
-            // Missing or unreadable: the line before this one names the file and why.
-            if (std::filesystem::exists(engine.options().scenesDir + "/" + options_.scene + ".json"))
-                engine::Log::error("norhaven: cannot start with scene '" + options_.scene + "'");
-            else
-                engine::Log::error("norhaven: no scene '" + options_.scene + "' in " + engine.options().scenesDir);
-            exitCode = 2;
-        } else {
-            const auto started = std::chrono::steady_clock::now();
-            for (long frame = 1;; ++frame) {
-                engine.step();
-                for (auto& observer : observers()) observer();
-                if (snapshots && (options_.snapshotAt.count(frame) ||
-                                  (options_.snapshotEvery > 0 && frame % options_.snapshotEvery == 0)))
-                    writeSnapshot(options_.snapshotDir, frame);
-                if (markListener) {
-                    std::vector<std::string> names;
-                    {
-                        std::lock_guard lock(markedMutex);
-                        names.swap(marked);
-                    }
-                    for (auto& name : names) writeSnapshot(options_.snapshotDir, frame, name);
-                }
-                if (renderer.windowCloseRequested()) break;
-                if (engine.quitRequested()) {
-                    exitCode = engine.exitCode();
-                    break;
-                }
-                if ((options_.frames && frame >= *options_.frames) || untilSeen) {
-                    headlessEnd = GameWork::RunOutcome::Current();
-                    break;
-                }
-                if (options_.timeout &&
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > *options_.timeout) {
-                    engine::Log::error("norhaven: stopped after the time-out of " + std::to_string(*options_.timeout) + " s");
-                    exitCode = kExitTimeout;
-                    headlessEnd = GameWork::RunOutcome::Current();
-                    break;
-                }
-            }
-        }
-        enginePtr = nullptr;
+        exitCode = loadFirstScene(engine, options_.scene) ? runFrames(options_, engine, until, marks, headlessEnd) : 2;
+        running = nullptr;
     }
-    endWatch();
     if (headlessEnd) exitCode = headlessStatus(*headlessEnd, exitCode);
     return exitCode;
 }
