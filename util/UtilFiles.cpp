@@ -8,16 +8,10 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/assets/Sprite.h"
-#include "engine/assets/Texture.h"
 #include "engine/hash/Md5.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
-#include "engine/physics/Collider.h"
 #include "engine/reflect/ClassDB.h"
-#include "engine/render/Material.h"
-#include "engine/ui/Dropdown.h"
-#include "engine/ui/Text.h"
 #include "util/AppConst.h"
 
 namespace GameWork {
@@ -185,7 +179,9 @@ void Util::SetScreenOrientation(bool isHeight) {
 }
 
 namespace {
-struct UtilBinding {
+// The bindings of the members above; the general utilities bind theirs in
+// Util.cpp, into the same managed class.
+struct UtilFilesBinding {
     static void gameplayLog(engine::LogLevel level, const std::string& str) {
         engine::Log::writeEntry({level, str, 0, "gameplay", ""});
     }
@@ -193,7 +189,7 @@ struct UtilBinding {
     static void LogWarning(const std::string& str) { gameplayLog(engine::LogLevel::Warning, str); }
     static void LogError(const std::string& str) { gameplayLog(engine::LogLevel::Error, str); }
 
-    static void bindMembers(engine::ClassBinder<UtilBinding>& b) {
+    static void bindMembers(engine::ClassBinder<UtilFilesBinding>& b) {
         b.staticMethod("get_DataPath", &Util::DataPath).bind().doc("The data folder, ending in \"/\".");
         b.staticMethod("AppContentPath", &Util::AppContentPath)
             .bind()
@@ -223,166 +219,20 @@ struct UtilBinding {
             .bind()
             .doc("The whole file at path as UTF-8 text (a byte-order mark selects its encoding).");
         b.staticMethod("GetTime", &Util::GetTime).bind().doc("Milliseconds since 1970-01-01 UTC.");
-        b.staticMethod("Log", &UtilBinding::Log).args("str").bind().doc("Writes str to the log at info level.");
-        b.staticMethod("LogWarning", &UtilBinding::LogWarning)
+        b.staticMethod("Log", &UtilFilesBinding::Log).args("str").bind().doc("Writes str to the log at info level.");
+        b.staticMethod("LogWarning", &UtilFilesBinding::LogWarning)
             .args("str")
             .bind()
             .doc("Writes str to the log at warning level.");
-        b.staticMethod("LogError", &UtilBinding::LogError).args("str").bind().doc("Writes str to the log at error level.");
+        b.staticMethod("LogError", &UtilFilesBinding::LogError).args("str").bind().doc("Writes str to the log at error level.");
         b.staticMethod("SetScreenOrientation", &Util::SetScreenOrientation)
             .args("isHeight")
             .bind()
             .doc("Portrait when isHeight, else landscape (a 540 x 960 or 960 x 540 window on the Windows desktop player).");
-
-        // The general utilities (util/). Conversions take a value of any kind.
-        b.staticMethod("Int", +[](const engine::Variant& o) { return Util::Int(o); })
-            .args("o")
-            .doc("o as a 32-bit integer: text parsed as a decimal integer, fractions rounded half to even, null 0.")
-            .bind();
-        b.staticMethod("Long", +[](const engine::Variant& o) { return Util::Long(o); })
-            .args("o")
-            .doc("o as a 64-bit integer, converted as Int converts.")
-            .bind();
-        b.staticMethod("Float", +[](const engine::Variant& o) { return Util::Float(o); })
-            .args("o")
-            .doc("o as a float rounded to 2 decimal places (half to even); text parsed as Int parses it.")
-            .bind();
-        // By name (found first), Random picks the integer form when both bounds are integers.
-        b.staticVariantMethod("Random", 2, [](std::span<const engine::Variant> a) -> engine::Variant {
-            if (std::holds_alternative<int64_t>(a[0]) && std::holds_alternative<int64_t>(a[1]))
-                return int64_t(Util::Random(static_cast<int>(std::get<int64_t>(a[0])), static_cast<int>(std::get<int64_t>(a[1]))));
-            auto lo = engine::fromVariant<float>(a[0]), hi = engine::fromVariant<float>(a[1]);
-            if (!lo || !hi) {
-                engine::Log::error("Util.Random: the bounds are not numbers");
-                return {};
-            }
-            return double(Util::Random(*lo, *hi));
-        }).doc("By name: a random integer in [min, max) when both bounds are integers, else a float in [min, max].");
-        b.staticMethod("Random", static_cast<int (*)(int, int)>(&Util::Random))
-            .args("min", "max")
-            .doc("A uniformly random integer with min <= result < max.")
-            .bind();
-        b.staticMethod("Random", static_cast<float (*)(float, float)>(&Util::Random))
-            .args("min", "max")
-            .doc("A uniformly random float with min <= result <= max.")
-            .bind();
-        b.staticMethod("Uid", &Util::Uid)
-            .args("uid")
-            .doc("The part of uid after its last underscore; all of uid without one.");
-        using Find = engine::GameObject* (*)(engine::GameObject*, const std::string&);
-        using FindFrom = engine::GameObject* (*)(engine::Transform*, const std::string&);
-        b.staticMethod("Child", static_cast<Find>(&Util::Child))
-            .args("go", "subnode")
-            .doc("The object at the name or slash path subnode below go, or null.")
-            .bind();
-        b.staticMethod("Child", static_cast<FindFrom>(&Util::Child))
-            .args("go", "subnode")
-            .doc("The object at the name or slash path subnode below the transform go, or null.")
-            .bind();
-        b.staticMethod("Peer", static_cast<Find>(&Util::Peer))
-            .args("go", "subnode")
-            .doc("The object at the name or slash path subnode below go's parent, or null.")
-            .bind();
-        b.staticMethod("Peer", static_cast<FindFrom>(&Util::Peer))
-            .args("go", "subnode")
-            .doc("The object at the name or slash path subnode below the parent of the transform go, or null.")
-            .bind();
-        // Generic lookups and plain-object tests: util/managed/Util.cs.
-        const engine::ManagedType T{"T"}, object{"object"}, string{"string"}, boolean{"bool"};
-        const engine::ManagedType gameObject{"", typeid(engine::GameObject)}, transform{"", typeid(engine::Transform)},
-            component{"", typeid(engine::Component)};
-        b.declared("Get", true, T, {gameObject, string}).args("go", "subnode")
-            .doc("The first T component of the object at the path subnode below go, or null.");
-        b.declared("Get", true, T, {transform, string}).args("go", "subnode")
-            .doc("The first T component of the object at the path subnode below the transform go, or null.");
-        b.declared("Get", true, T, {component, string}).args("go", "subnode")
-            .doc("The first T component of the object at the path subnode below the object of go, or null.");
-        b.declared("Add", true, T, {gameObject}).args("go")
-            .doc("Destroys every T component of go (at the end of the frame) and adds a new one; null for a null go.");
-        b.declared("Add", true, T, {transform}).args("go").doc("Add on the object of the transform go.");
-        // Shell classes for Add<T>.
-        b.staticMethod("__Add", +[](engine::GameObject* go, const std::string& className) -> engine::Component* {
-            return Util::AddByName(go, className);
-        }).args("go", "className").bind();
-        b.staticMethod("TsFind", &Util::TsFind)
-            .args("ts", "str")
-            .doc("The transform at the name or path str below ts, or null.");
-        b.staticMethod("IsNull", +[](engine::Object* o) { return Util::IsNull(o); })
-            .args("obj")
-            .doc("Whether obj is null or destroyed.");
-        b.staticMethod("IsType", +[](engine::Object* o, const std::string& type) { return Util::IsType(o, type); })
-            .args("obj", "type")
-            .doc("Whether obj is present and its class's simple name is type.");
-        b.declared("IsNull", true, boolean, {object}).args("obj")
-            .doc("Whether obj is null or a destroyed engine object.");
-        b.declared("IsType", true, boolean, {object, string}).args("obj", "type")
-            .doc("Whether obj is present and its run-time type's simple name is type.");
-        b.staticMethod("ClearChild", &Util::ClearChild).args("go").doc("Destroys every child of go, last first.");
-        b.staticMethod("ClearMemory", &Util::ClearMemory)
-            .doc("A full garbage collection, then unused assets are freed.");
-        b.staticMethod("CheckIPWhiteList", &Util::CheckIPWhiteList)
-            .args("str")
-            .doc("Whether this device's public address is on the list after the first ':' of str.");
-        b.staticMethod("ClickOnUI", &Util::ClickOnUI).doc("Whether the pointer is over an interface element.");
-        // Null text is refused on the managed side (util/managed/Util.cs), which calls these by name.
-        b.staticMethod("Base64Encode", &Util::Base64Encode)
-            .args("str")
-            .doc("The Base64 form of the UTF-8 bytes of str; \"\" (logged) for null.")
-            .handWritten();
-        b.staticMethod("Base64Decode", &Util::Base64Decode)
-            .args("str")
-            .doc("The UTF-8 text of the Base64 str (white space skipped, U+FFFD for bytes that are not UTF-8); \"\" (logged) when str is null or not Base64.")
-            .handWritten();
-        b.staticMethod("Screenshot", static_cast<engine::Bytes (*)()>(&Util::Screenshot))
-            .doc("The capture camera's view as PNG bytes.");
-        b.staticMethod("Screenshot", static_cast<engine::Bytes (*)(engine::Sprite*)>(&Util::Screenshot))
-            .args("sprite")
-            .doc("The sprite's whole texture with the current view stacked above it, as JPEG bytes.");
-        b.staticMethod("GetUserId", &Util::GetUserId)
-            .doc("The first command-line argument after the program name, or \"\".");
-        b.staticMethod("OnVibrate", &Util::OnVibrate).doc("One vibration of the device.");
-        b.staticMethod("OpenOtherApp", &Util::OpenOtherApp).args("url").doc("Asks the platform to open url.");
-        b.staticMethod("ResetShader", &Util::ResetShader)
-            .args("obj")
-            .doc("Re-attaches the shaders of a material or of an object's renderers by name.");
-        b.staticMethod("SetMaterialTexture", &Util::SetMaterialTexture)
-            .args("m", "name", "texure")
-            .doc("Sets the texture property name of material m.");
-        b.staticMethod("UpdateDropDownItem", &Util::UpdateDropDownItem)
-            .args("dropdown", "showNames")
-            .doc("Replaces the options of a drop-down with showNames; the caption shows the first.");
-
-        // Pieces of GetTexts and GetRaycastHit for their C# halves (util/managed/Util.cs).
-        b.staticMethod("__TextAt", +[](engine::GameObject* go, int index) -> engine::Text* {
-            const std::vector<engine::Text*> texts = Util::GetTexts(go);
-            return index >= 0 && index < static_cast<int>(texts.size()) ? texts[size_t(index)] : nullptr;
-        }).args("go", "index");
-        b.staticMethod("__RaycastHit", +[](float ox, float oy, float oz, float dx, float dy, float dz, float distance,
-                                           int layerMask) {
-            const HitInfo info = Util::GetRaycastHit(rayOf(ox, oy, oz, dx, dy, dz), distance, layerMask);
-            engine::StringList parts{info.flag ? "1" : "0"};
-            if (!info.flag) return parts;
-            const engine::RaycastHit& h = info.hit;
-            for (float v : {h.point.x, h.point.y, h.point.z, h.normal.x, h.normal.y, h.normal.z, h.distance}) {
-                char buf[32];
-                std::snprintf(buf, sizeof buf, "%.9g", v);
-                parts.push_back(buf);
-            }
-            return parts;
-        }).args("ox", "oy", "oz", "dx", "dy", "dz", "distance", "layerMask");
-        b.staticMethod("__RaycastCollider", +[](float ox, float oy, float oz, float dx, float dy, float dz,
-                                                float distance, int layerMask) -> engine::Collider* {
-            const HitInfo info = Util::GetRaycastHit(rayOf(ox, oy, oz, dx, dy, dz), distance, layerMask);
-            return info.flag ? info.hit.collider : nullptr;
-        }).args("ox", "oy", "oz", "dx", "dy", "dz", "distance", "layerMask");
-    }
-    static engine::Ray rayOf(float ox, float oy, float oz, float dx, float dy, float dz) {
-        engine::Ray ray{{ox, oy, oz}, {dx, dy, dz}};
-        return ray;
     }
 };
 }  // namespace
 
-NH_REGISTER_CLASS(UtilBinding, "GameWork.Util", void);
+NH_REGISTER_CLASS(UtilFilesBinding, "GameWork.Util", void);
 
 }  // namespace GameWork
