@@ -41,6 +41,8 @@ enum class LoadFailure {
     NotABundle,          // a bundle's file holds no bundle
 };
 
+// Names: the members are the design's, except the shell's own isInitialized, LastFailure and the
+// lower-case private helpers.
 class ResourceManager : public BaseManager<ResourceManager> {
 public:
     using Callback = std::function<void()>;

@@ -19,6 +19,8 @@
 
 namespace GameWork {
 
+// Names: the members are the design's, except the shell's own SetClipLoader, setBgVol,
+// setEffectVol, musicChannel, effectChannelCount and loadClip.
 class SoundManager : public SingletonBehaviour<SoundManager> {
 public:
     // An effect channel being faded out.

@@ -30,6 +30,8 @@ class ScriptMethod;
 
 namespace GameWork {
 
+// Names: the members are the design's, except the shell's own SetDeliveryHook,
+// SetScriptDomainSource, Untake, DeliverToScript, NextEvent and EndDelivery.
 class NetworkManager : public BaseManager<NetworkManager> {
 public:
     float pingTime = 50;

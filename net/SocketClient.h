@@ -42,6 +42,8 @@ enum class SocketFailure {
     ConnectionLost,  // a read failed or the stream could not be framed
 };
 
+// Names: the members are the design's, except the shell's own Connected, LastFailure, Paused,
+// SetBeforeFirstRead, BeginRead, Resume, EndPaused and the lower-case private helpers.
 class SocketClient : public engine::Object, public std::enable_shared_from_this<SocketClient> {
 public:
     SocketClient();

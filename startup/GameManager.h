@@ -27,6 +27,8 @@ namespace GameWork {
 
 class AssemblyWatcher;
 
+// Names: the members are the design's, except the shell's own SyncRoot, ReloadHotFix, reloadFolder,
+// PollReload, CheckAgainLater, VersionCheckFailed and ForwardFrameCall.
 class GameManager : public BaseManager<GameManager> {
 public:
     static inline bool initialize = false;

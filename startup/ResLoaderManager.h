@@ -27,6 +27,9 @@
 
 namespace GameWork {
 
+// Names: the members are the design's, except the shell's own SyncRoot, InFlight, PeakInFlight,
+// FailureTips, GameFileList, TimeStamp, FormatElapsed, ListedBytes, DownloadLimit and the private
+// steps of an attempt.
 class ResLoaderManager : public BaseManager<ResLoaderManager> {
 public:
     ResLoaderManager();

@@ -35,6 +35,7 @@ class Transform;
 
 namespace GameWork {
 
+// Names: the members are the design's, except the shell's own SetRandomSeed and AddByName.
 class Util {
 public:
     static std::string DataPath();

@@ -22,6 +22,10 @@ class Canvas;
 class Material;
 class RectTransform;
 
+// Names: upper camel case members are the operations as gameplay code knows
+// them (SetAllDirty, Rebuild, Raycast, OnPopulateMesh); the lower camel case
+// accessors are the engine's own, bound under managed property names
+// (color/setColor as "color").
 class Graphic : public Behaviour {
 public:
     Graphic() { addRoles(ui::kGraphicRole); }
