@@ -12,26 +12,13 @@
 
 namespace GameWork {
 
-PatchListFetch::PatchListFetch(const std::string& url, const std::string& stamp, bool signedLists, uint64_t maxBytes)
-    : sigUrl_(url + ".sig?v=" + stamp),
-      signedLists_(signedLists),
-      maxBytes_(maxBytes),
-      list_(engine::WebRequest::Get(url + "?v=" + stamp, maxBytes)) {}
-
-bool PatchListFetch::isDone() const {
-    if (!list_->isDone()) return false;
-    if (!signedLists_ || !list_->error().empty()) return true;
-    if (!signature_) signature_ = engine::WebRequest::Get(sigUrl_, maxBytes_);
-    return signature_->isDone();
-}
-
 void PatchApplier::Reset(int attempt) {
     list_.Clear();
     jobs_.clear();
     attempt_ = attempt;
 }
 
-void PatchApplier::Accept(const std::string& listName, const PatchListFetch& fetched, const ResourceList& resources) {
+void PatchApplier::Accept(const std::string& listName, const SignedListFetch& fetched, const ResourceList& resources) {
     const std::string name = PatchList::ListName(listName);
     const engine::WebRequest& request = fetched.list();
     const engine::WebRequest* sig = fetched.signature();

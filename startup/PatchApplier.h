@@ -21,6 +21,7 @@
 #include "engine/web/WebRequest.h"
 #include "startup/PatchList.h"
 #include "startup/ResourceList.h"
+#include "startup/SignedListFetch.h"
 
 namespace GameWork {
 
@@ -43,30 +44,12 @@ struct PatchResult {
     std::string reason;        // why the patch was not used
 };
 
-// The patch list and, for signed lists, its signature after it: co_await it in a frame task.
-class PatchListFetch {
-public:
-    // url: the list's, without its stamp.
-    PatchListFetch(const std::string& url, const std::string& stamp, bool signedLists, uint64_t maxBytes);
-    bool isDone() const;
-    const engine::WebRequest& list() const { return *list_; }
-    const engine::WebRequest* signature() const { return signature_.get(); }
-    bool signedLists() const { return signedLists_; }
-
-private:
-    std::string sigUrl_;
-    bool signedLists_;
-    uint64_t maxBytes_;
-    std::shared_ptr<engine::WebRequest> list_;
-    mutable std::shared_ptr<engine::WebRequest> signature_;  // asked for once the list came
-};
-
 class PatchApplier {
 public:
     // A new attempt: no list, no jobs.
     void Reset(int attempt);
     // Takes the fetched patch list of the attempt's resource list, or logs why whole files are used.
-    void Accept(const std::string& listName, const PatchListFetch& fetched, const ResourceList& resources);
+    void Accept(const std::string& listName, const SignedListFetch& fetched, const ResourceList& resources);
     // A patch job for a file that differs, or none (the whole file then).
     std::optional<PatchJob> Plan(const ResourceEntry& entry, const std::string& localfile, const std::string& heldMd5,
                                  const std::string& baseUrl, const std::string& fileUrl);

@@ -234,13 +234,21 @@ bool ResLoaderManager::Fetched(const engine::WebRequest& request) {
     return false;
 }
 
-std::string ResLoaderManager::Distrust(const std::string& name, const std::string& text,
-                                       const engine::WebRequest& signature) {
-    if (!signature.error().empty()) return "签名校验失败: " + name + ".sig could not be fetched: " + signature.error();
-    std::string error;
-    if (!engine::ResourceSignature::verify(AppConst::ResourcePublicKey, text, signature.text(), error))
-        return "签名校验失败: " + name + ": " + error;
-    return "";
+bool ResLoaderManager::Trusted(const std::string& name, const SignedListFetch& fetched, std::string& text) {
+    if (!Fetched(fetched.list())) return false;
+    text = fetched.list().text();
+    if (!fetched.signedLists()) return true;
+    const engine::WebRequest& signature = *fetched.signature();
+    std::string why;
+    if (!signature.error().empty()) {
+        why = "签名校验失败: " + name + ".sig could not be fetched: " + signature.error();
+    } else if (std::string error;
+               !engine::ResourceSignature::verify(AppConst::ResourcePublicKey, text, signature.text(), error)) {
+        why = "签名校验失败: " + name + ": " + error;
+    }
+    if (why.empty()) return true;
+    AttemptFailed(UpdateFailureKind::Untrusted, why);
+    return false;
 }
 
 std::vector<std::string> ResLoaderManager::ReservedNames() const {
@@ -263,21 +271,13 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
     const bool signedLists = ListsAreSigned();
     const uint64_t limit = AppConst::MaxListBytes;
 
-    auto request = engine::WebRequest::Get(listUrl, limit);
-    co_await request;
-    if (!Fetched(*request)) co_return;
     std::error_code ec;
+    {
+        SignedListFetch main(url + loadFileName, stamp, signedLists, limit);
+        co_await main;
+        if (!Trusted(loadFileName, main, filesText)) co_return;
+    }  // the text is ours now
     fs::create_directories(dataPath, ec);
-    filesText = request->text();
-    request.reset();  // the text is ours now
-    if (signedLists) {
-        auto sig = engine::WebRequest::Get(url + loadFileName + ".sig?v=" + stamp, limit);
-        co_await sig;
-        if (const std::string why = Distrust(loadFileName, filesText, *sig); !why.empty()) {
-            AttemptFailed(UpdateFailureKind::Untrusted, why);
-            co_return;
-        }
-    }
     ResourceList list;
     std::string error;
     if (!list.SetMain(filesText, error)) {
@@ -294,19 +294,11 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             for (const std::string& name : names) {
                 if (name.size() < 2) continue;
                 stamp = newStamp();
-                auto game = engine::WebRequest::Get(url + name + "?v=" + stamp, limit);
+                SignedListFetch game(url + name, stamp, signedLists, limit);
                 co_await game;
-                if (!Fetched(*game)) co_return;
-                const std::string& text = gameTexts.emplace_back(game->text());
-                game.reset();
-                if (signedLists) {
-                    auto sig = engine::WebRequest::Get(url + name + ".sig?v=" + stamp, limit);
-                    co_await sig;
-                    if (const std::string why = Distrust(name, text, *sig); !why.empty()) {
-                        AttemptFailed(UpdateFailureKind::Untrusted, why);
-                        co_return;
-                    }
-                }
+                std::string fetchedText;
+                if (!Trusted(name, game, fetchedText)) co_return;
+                const std::string& text = gameTexts.emplace_back(std::move(fetchedText));
                 list.AddGameList(text);
                 gamesText.emplace(name, text);
             }
@@ -335,7 +327,7 @@ engine::FrameTask ResLoaderManager::OnUpdateResource() {
             if (!held.digest.empty() && !patchListAsked) {
                 // Asked for only once a file could be patched: a fresh install never needs it.
                 patchListAsked = true;
-                PatchListFetch patchList(url + PatchList::ListName(loadFileName), stamp, signedLists, limit);
+                SignedListFetch patchList(url + PatchList::ListName(loadFileName), stamp, signedLists, limit);
                 co_await patchList;
                 std::lock_guard lock(SyncRoot());
                 patches_.Accept(loadFileName, patchList, list);

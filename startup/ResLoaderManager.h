@@ -23,6 +23,7 @@
 #include "startup/NotiData.h"
 #include "startup/PatchApplier.h"
 #include "startup/ResourceList.h"
+#include "startup/SignedListFetch.h"
 #include "startup/UpdateFailure.h"
 
 namespace GameWork {
@@ -109,8 +110,9 @@ private:
     void AttemptFailed(UpdateFailureKind kind, const std::string& reason);
     // False (the failure handled) when the request failed.
     bool Fetched(const engine::WebRequest& request);
-    // Empty when the list's signature holds, else the reason.
-    std::string Distrust(const std::string& name, const std::string& text, const engine::WebRequest& signature);
+    // The list came (else Fetched handled it) and, for signed lists, its signature holds (else the
+    // attempt failed); text: the list's.
+    bool Trusted(const std::string& name, const SignedListFetch& fetched, std::string& text);
     // Files of the updater itself that no list entry may name.
     std::vector<std::string> ReservedNames() const;
 

@@ -1,0 +1,18 @@
+#include "startup/SignedListFetch.h"
+
+namespace GameWork {
+
+SignedListFetch::SignedListFetch(const std::string& url, const std::string& stamp, bool signedLists, uint64_t maxBytes)
+    : sigUrl_(url + ".sig?v=" + stamp),
+      signedLists_(signedLists),
+      maxBytes_(maxBytes),
+      list_(engine::WebRequest::Get(url + "?v=" + stamp, maxBytes)) {}
+
+bool SignedListFetch::isDone() const {
+    if (!list_->isDone()) return false;
+    if (!signedLists_ || !list_->error().empty()) return true;
+    if (!signature_) signature_ = engine::WebRequest::Get(sigUrl_, maxBytes_);
+    return signature_->isDone();
+}
+
+}  // namespace GameWork

@@ -1,0 +1,31 @@
+// A list of the update server and, when lists are signed, its detached
+// signature, asked for once the list came: co_await it in a frame task.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/web/WebRequest.h"
+
+namespace GameWork {
+
+class SignedListFetch {
+public:
+    // url: the list's, without its stamp; both requests carry the stamp.
+    SignedListFetch(const std::string& url, const std::string& stamp, bool signedLists, uint64_t maxBytes);
+    bool isDone() const;
+    const engine::WebRequest& list() const { return *list_; }
+    // None until the list came without an error (and never for unsigned lists).
+    const engine::WebRequest* signature() const { return signature_.get(); }
+    bool signedLists() const { return signedLists_; }
+
+private:
+    std::string sigUrl_;
+    bool signedLists_;
+    uint64_t maxBytes_;
+    std::shared_ptr<engine::WebRequest> list_;
+    mutable std::shared_ptr<engine::WebRequest> signature_;
+};
+
+}  // namespace GameWork
