@@ -363,12 +363,19 @@ TEST_F(ResLoaderManagerTest, AFileThatKeepsFailingIsAskedForAgainAtAGrowingPace)
     DevServerProcess server;
     ASSERT_TRUE(server.start(site.root(), {"--fault-first", "4", "--fault", "404", "--only", "a.bin"}));
     update(server.baseUrl());
-    int frameCount = 0;
-    ASSERT_TRUE(runUntil([&] { return ++frameCount, finished(); }));
+    // Frames while every request so far was answered and its failure handled:
+    // the waits before asking again (and each new request's way out). Frames
+    // while an answer travels depend on the machine's load, not on the pace.
+    int waitingFrames = 0;
+    ASSERT_TRUE(runUntil([&] {
+        const size_t handled = log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件");
+        if (handled > 0 && static_cast<size_t>(server.requestCount("/a.bin")) == handled) ++waitingFrames;
+        return finished();
+    }));
     EXPECT_EQ(server.requestCount("/a.bin"), 5);
-    // At once, then 1 s, 2 s and 4 s: about 7 s of 0.1 s frames (and a few while answers travel).
-    EXPECT_GE(frameCount, 68);
-    EXPECT_LE(frameCount, 150);
+    // At once, then 1 s, 2 s and 4 s: 70 frames of 0.1 s (at twice those waits: 140 and more).
+    EXPECT_GE(waitingFrames, 68);
+    EXPECT_LE(waitingFrames, 125);
     EXPECT_EQ(readFile(dataDir() / "a.bin"), "a");
 }
 
