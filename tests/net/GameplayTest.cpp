@@ -123,7 +123,7 @@ TEST_F(GameplayTest, ASlowReceiverEndsTheFrameNearItsBudget) {
     frames(1);
     const auto delivered = [&] {
         const std::string s = seen();
-        return std::count(s.begin(), s.end(), '|');  // after the first one's
+        return std::count(s.begin(), s.end(), '|');  // events after the warm-up one
     };
     EXPECT_GE(delivered(), 16);
     EXPECT_LE(delivered(), 140);
