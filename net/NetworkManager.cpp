@@ -1,5 +1,6 @@
 #include "net/NetworkManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -37,15 +38,26 @@ void sendMessageCall(int64_t self, int32_t proto, script::marshal::MArray data) 
     }
 }
 
+// Bodies are mostly a few dozen bytes: fixed-size copies that overlap at the
+// end beat a call into memcpy for each.
+inline void copyBody(uint8_t* to, const uint8_t* from, size_t n) {
+    if (n >= 16 && n <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8 && n < 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n > 0) {
+        std::memcpy(to, from, n);
+    }
+}
+
 // The manager whose delivery is in the managed sink now.
 NetworkManager* pumping = nullptr;
 
-int32_t takeCall(script::marshal::MArray fields) {
-    return pumping ? pumping->Take(script::marshal::elements<int32_t>(fields)) : 0;
-}
-
-void fillCall(script::marshal::MArray datas) {
-    if (pumping) pumping->Fill(script::marshal::elements<script::marshal::MArray>(datas));
+int32_t takeCall(script::marshal::MArray fields, script::marshal::MArray bodies) {
+    return pumping ? pumping->Take(script::marshal::elements<int32_t>(fields), script::marshal::elements<uint8_t>(bodies))
+                   : 0;
 }
 
 void untakeCall(int32_t count) {
@@ -56,7 +68,6 @@ void untakeCall(int32_t count) {
     script::ScriptRuntime::addInternalCall("GameWork.NetworkManager::__SendMessage2",
                                            reinterpret_cast<const void*>(&sendMessageCall));
     script::ScriptRuntime::addInternalCall("GameWork.SocketEventSink::__Take", reinterpret_cast<const void*>(&takeCall));
-    script::ScriptRuntime::addInternalCall("GameWork.SocketEventSink::__Fill", reinterpret_cast<const void*>(&fillCall));
     script::ScriptRuntime::addInternalCall("GameWork.SocketEventSink::__Untake",
                                            reinterpret_cast<const void*>(&untakeCall));
     return true;
@@ -145,7 +156,7 @@ void NetworkManager::Update() {
     try {
         if (hook) {
             NetEvent event;
-            for (size_t n = 1; NextEvent(event, nullptr); ++n) {
+            for (size_t n = 1; NextEvent(event); ++n) {
                 hook(event);
                 if (n % kBudgetStride == 0 && !budget.left()) break;
             }
@@ -158,11 +169,10 @@ void NetworkManager::Update() {
     EndDelivery();
 }
 
-bool NetworkManager::NextEvent(NetEvent& event, Taken* at) {
+bool NetworkManager::NextEvent(NetEvent& event) {
     for (; deliveringAt_ < delivering_.size(); ++deliveringAt_) {
         EventBatch& batch = *delivering_[deliveringAt_];
         while (batch.next < batch.size()) {
-            if (at) *at = {deliveringAt_, batch.position(), {}};
             if (batch.NextEvent(event)) return true;  // else a body too short for its fields, logged
         }
     }
@@ -186,7 +196,7 @@ void NetworkManager::DeliverToScript() {
     const std::shared_ptr<script::ScriptDomain> appdomain = domainSource() ? domainSource()() : nullptr;
     if (!appdomain) {
         NetEvent event;
-        while (NextEvent(event, nullptr))
+        while (NextEvent(event))
             engine::Log::error("socket event " + std::to_string(event.proto) + " dropped: no script domain");
         return;
     }
@@ -205,7 +215,7 @@ void NetworkManager::DeliverToScript() {
         });
     }
     if (!pump_) return;
-    budgetSpent_ = false;
+    passLeft_.reset();
     pumping = this;
     struct Done {
         ~Done() { pumping = nullptr; }
@@ -213,41 +223,68 @@ void NetworkManager::DeliverToScript() {
     domain.Invoke(pump_, script::ScriptObject{}, {});
 }
 
-int NetworkManager::Take(std::span<int32_t> fields) {
+int NetworkManager::Take(std::span<int32_t> fields, std::span<uint8_t> bodies) {
     taken_.clear();
-    if (budgetSpent_) return 0;
-    const engine::FrameBudget& budget = engine::Engine::current().frameBudget();
-    const size_t capacity = fields.size() / kFields;
+    const size_t capacity = std::min(fields.size() / kFields, PassEvents());
+    if (capacity == 0) return 0;
+    if (taken_.capacity() < capacity) taken_.reserve(capacity);
+    const auto endPass = [this] {
+        passEvents_ = taken_.size();
+        return static_cast<int>(passEvents_);
+    };
+    int32_t* f = fields.data();
+    size_t used = 0;  // bytes of bodies
     NetEvent event;
-    Taken at{};
-    while (taken_.size() < capacity && NextEvent(event, &at)) {
-        int32_t* f = fields.data() + taken_.size() * kFields;
-        f[0] = event.proto;
-        f[1] = event.errocode;
-        f[2] = (event.hasData ? 1 : 0) | (event.hasKet ? 2 : 0);
-        f[3] = event.ket.hlen;
-        f[4] = event.ket.tos;
-        f[5] = event.ket.tlen;
-        f[6] = event.ket.seq;
-        f[7] = event.hasData ? static_cast<int32_t>(event.data.size()) : 0;
-        at.data = event.hasData ? event.data : std::span<const uint8_t>{};
-        taken_.push_back(at);
-        if (taken_.size() % kBudgetStride == 0 && !budget.left()) {
-            budgetSpent_ = true;
-            break;
+    for (; deliveringAt_ < delivering_.size(); ++deliveringAt_) {
+        EventBatch& batch = *delivering_[deliveringAt_];
+        while (batch.next < batch.size()) {
+            if (taken_.size() == capacity) return endPass();
+            const EventBatch::Position before = batch.position();
+            if (!batch.NextEvent(event)) continue;  // a body too short for its fields, logged
+            const size_t length = event.hasData ? event.data.size() : 0;
+            if (length > bodies.size() - used) {
+                if (length > INT32_MAX) {
+                    engine::Log::error("socket event " + std::to_string(event.proto) + " dropped: its " +
+                                       std::to_string(length) + " data bytes do not fit a managed array");
+                    continue;
+                }
+                // The pass ends before it; alone, the sink needs a larger body array.
+                batch.seek(before);
+                if (!taken_.empty()) return endPass();
+                passEvents_ = 0;  // nothing to measure the next pass by
+                return -static_cast<int>(length);
+            }
+            f[0] = event.proto;
+            f[1] = event.errocode;
+            f[2] = (event.hasData ? 1 : 0) | (event.hasKet ? 2 : 0);
+            f[3] = event.ket.hlen;
+            f[4] = event.ket.tos;
+            f[5] = event.ket.tlen;
+            f[6] = event.ket.seq;
+            f[7] = static_cast<int32_t>(length);
+            f += kFields;
+            copyBody(bodies.data() + used, event.data.data(), length);
+            used += length;
+            taken_.push_back({deliveringAt_, before});
         }
     }
-    return static_cast<int>(taken_.size());
+    return endPass();
 }
 
-void NetworkManager::Fill(std::span<script::marshal::MArray> datas) {
-    // The bodies stay in their batches, which are not released before the
-    // frame's delivery ends.
-    for (size_t i = 0; i < taken_.size() && i < datas.size(); ++i) {
-        const std::span<const uint8_t> body = taken_[i].data;
-        if (body.empty() || script::marshal::length(datas[i]) != body.size()) continue;
-        std::memcpy(script::marshal::elements(datas[i], 1), body.data(), body.size());
-    }
+size_t NetworkManager::PassEvents() {
+    // A pass is delivered whole, so it is sized to end about where the
+    // budget does, at the rate of the pass before: a slow receiver does not
+    // run a whole pass past it. A pass after none to measure is a few
+    // events, and the frame's first one is taken even with no time left.
+    const double left = engine::Engine::current().frameBudget().remaining();
+    const bool first = !passLeft_;
+    const double before = first ? 0 : *passLeft_;
+    passLeft_ = left;
+    if (!first && left <= 0) return 0;
+    if (first || passEvents_ == 0) return kBudgetStride;
+    const double perEvent = (before - left) / static_cast<double>(passEvents_);
+    if (perEvent <= 0) return SIZE_MAX;
+    return std::max<size_t>(1, static_cast<size_t>(std::min(left / perEvent, 1e9)));
 }
 
 void NetworkManager::Untake(size_t count) {

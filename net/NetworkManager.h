@@ -19,7 +19,6 @@
 #include "net/NetEvent.h"
 #include "net/Packet.h"
 #include "net/SocketClient.h"
-#include "script/Marshal.h"
 #include "script/ScriptHolder.h"
 #include "util/BaseManager.h"
 
@@ -60,11 +59,11 @@ public:
 
     static void bindMembers(engine::ClassBinder<NetworkManager>& b);
 
-    // The managed sink's pass: events into `fields` (kFields each); 0 when
-    // the frame's events or its budget are done.
-    int Take(std::span<int32_t> fields);
-    // Their bodies into the data arrays the sink made for them.
-    void Fill(std::span<script::marshal::MArray> datas);
+    // The managed sink's pass: events into `fields` (kFields each) and their
+    // bodies one after another into `bodies`; 0 when the frame's events or
+    // its budget are done, minus the length of a body that alone does not
+    // fit into `bodies`.
+    int Take(std::span<int32_t> fields, std::span<uint8_t> bodies);
     // The last `count` events of the last pass were not delivered.
     void Untake(size_t count);
 
@@ -78,18 +77,19 @@ private:
     struct Taken {
         size_t batch;
         EventBatch::Position position;
-        std::span<const uint8_t> data;
     };
     // Fields of an event in the managed sink's pass: proto, code, flags
     // (1 data, 2 packet), hlen, tos, tlen, seq, data length.
     static constexpr size_t kFields = 8;
-    // Events between two looks at the budget.
+    // Events between two looks at the budget; the managed sink's first pass.
     static constexpr size_t kBudgetStride = 16;
     // Hands this frame's events to the gameplay code: one call into the
     // managed sink, which takes them in passes (Take) and calls "OnSocket".
     void DeliverToScript();
-    // The next event to deliver, and where it was (at) to go back to.
-    bool NextEvent(NetEvent& event, Taken* at);
+    // How many events the next pass of the managed sink may take.
+    size_t PassEvents();
+    // The next event to deliver.
+    bool NextEvent(NetEvent& event);
     // Delivered batches go back to the queue's pool, the rest to its front.
     void EndDelivery();
 
@@ -97,7 +97,8 @@ private:
     EventQueue::Batches delivering_;  // kept between frames for its storage
     size_t deliveringAt_ = 0;         // the batch in delivering_ being delivered
     std::vector<Taken> taken_;        // where each event of the managed sink's last pass was
-    bool budgetSpent_ = false;
+    std::optional<double> passLeft_;  // the budget left as the last pass began
+    size_t passEvents_ = 0;           // events of the last pass
     std::weak_ptr<script::ScriptDomain> receiverDomain_;
     std::shared_ptr<script::ScriptMethod> pump_;
     script::ScriptHolder receiverHolder_;  // a reload drops the sink of the unloaded code

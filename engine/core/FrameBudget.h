@@ -22,6 +22,8 @@ public:
     void begin();
     // True while the frame has budget left.
     bool left() const { return now_() < end_; }
+    // Seconds left this frame; none or less once it is spent.
+    double remaining() const { return std::chrono::duration<double>(end_ - now_()).count(); }
     void setSeconds(double seconds);
     double seconds() const { return seconds_; }
 

@@ -57,15 +57,17 @@ namespace GameWork {
 // The shell hands the frame's socket events to the gameplay receiver through
 // here: one call a frame, which takes the events from the shell in passes
 // and calls "OnSocket" for each, through a delegate found once per domain.
-internal static class SocketEventSink {
+internal static unsafe class SocketEventSink {
     static System.Action<NetArgs> onSocket;
     static bool looked;
     // One pass: per event proto, code, flags (1 data, 2 packet), hlen, tos,
-    // tlen, seq, data length; the shell then fills the data arrays made here.
+    // tlen, seq, data length; the data of the pass one after another in
+    // bodies, which the shell fills in the same call.
     const int Fields = 8;
     const int Pass = 256;
+    const int Bodies = 64 * 1024;
     static int[] fields = new int[Fields * Pass];
-    static byte[][] datas = new byte[Pass][];
+    static byte[] bodies = new byte[Bodies];
 
     static void Pump() {
         if (!looked) {
@@ -73,34 +75,62 @@ internal static class SocketEventSink {
             looked = true;
         }
         System.Action<NetArgs> receiver = onSocket;
-        int[] f = fields;
-        byte[][] d = datas;
         for (;;) {
-            int n = __Take(f);
-            if (n == 0) break;
-            if (receiver == null) continue;  // taken and dropped, as without a receiver
-            for (int i = 0, e = 0; i < n; i++, e += Fields)
-                d[i] = (f[e + 2] & 1) != 0 ? new byte[f[e + 7]] : null;
-            __Fill(d);
-            int at = 0;
-            try {
-                for (int e = 0; at < n; at++, e += Fields) {
-                    Packet ket = (f[e + 2] & 2) != 0 ? new Packet((byte)f[e + 3], (byte)f[e + 4], (short)f[e + 5], f[e + 6]) : null;
-                    receiver(new NetArgs(f[e], d[at], f[e + 1], ket));
-                }
-            } catch {
-                // The events after the one that threw go out next frame.
-                __Untake(n - at - 1);
-                throw;
+            int n = __Take(fields, bodies);
+            if (n < 0) {
+                bodies = new byte[-n];  // one body larger than any before
+                continue;
             }
+            if (n == 0) break;
+            if (receiver != null) Deliver(receiver, n);  // else taken and dropped, as without a receiver
         }
-        System.Array.Clear(d, 0, Pass);
+        if (bodies.Length > Bodies) bodies = new byte[Bodies];
+    }
+
+    static void Deliver(System.Action<NetArgs> receiver, int n) {
+        int at = 0;
+        try {
+            fixed (int* f0 = fields)
+            fixed (byte* b0 = bodies) {
+                int* f = f0;
+                byte* b = b0;
+                for (; at < n; at++, f += Fields) {
+                    byte[] data = null;
+                    if ((f[2] & 1) != 0) {
+                        int length = f[7];
+                        data = new byte[length];
+                        if (length > 0) {
+                            fixed (byte* d = data) Copy(d, b, length);
+                            b += length;
+                        }
+                    }
+                    Packet ket = (f[2] & 2) != 0 ? new Packet((byte)f[3], (byte)f[4], (short)f[5], f[6]) : null;
+                    receiver(new NetArgs(f[0], data, f[1], ket));
+                }
+            }
+        } catch {
+            // The events after the one that threw go out next frame.
+            __Untake(n - at - 1);
+            throw;
+        }
+    }
+
+    // Bodies are mostly a few dozen bytes, where word copies that overlap at
+    // the end beat the library's copy.
+    static void Copy(byte* to, byte* from, int length) {
+        if (length >= 8 && length <= 32) {
+            int at = 0;
+            for (; at + 8 < length; at += 8) *(long*)(to + at) = *(long*)(from + at);
+            *(long*)(to + length - 8) = *(long*)(from + length - 8);
+        } else if (length < 8) {
+            for (int i = 0; i < length; i++) to[i] = from[i];
+        } else {
+            System.Buffer.MemoryCopy(from, to, length, length);
+        }
     }
 
     [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-    static extern int __Take(int[] fields);
-    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-    static extern void __Fill(byte[][] datas);
+    static extern int __Take(int[] fields, byte[] bodies);
     [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
     static extern void __Untake(int count);
 

@@ -24,8 +24,10 @@ TEST(FrameBudgetTest, LastsItsTimeFromTheFrameBeginningAndComesBackEachFrame) {
     c.budget.begin();
     c.t += 3ms;
     EXPECT_TRUE(c.budget.left());
+    EXPECT_NEAR(c.budget.remaining(), 0.001, 1e-9);
     c.t += 1ms;
     EXPECT_FALSE(c.budget.left());
+    EXPECT_LE(c.budget.remaining(), 0);
     c.budget.begin();
     EXPECT_TRUE(c.budget.left());
 }

@@ -1,5 +1,6 @@
 // End to end: a gameplay assembly in the script domain connects, sends and
 // receives through the shell, against the dev game server.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -110,6 +111,56 @@ TEST_F(GameplayTest, AFrameDeliversWithinItsBudgetAndLeavesTheRestInOrder) {
     for (int i = 0; i < 40; ++i) expected += std::string(i ? "|" : "") + (i % 2 ? "e76" : "e78");
     EXPECT_EQ(seen(), expected + "|e79");
     engine::Engine::current().frameBudget().setSeconds(engine::FrameBudget::kDefaultSeconds);
+}
+
+TEST_F(GameplayTest, ASlowReceiverEndsTheFrameNearItsBudget) {
+    // 50 µs an event against the 4 ms budget: a frame stops after about 70
+    // (at least the 16 of its first pass), not after a whole pass of 256.
+    constexpr int kEvents = 400;
+    NetworkManager::AddEvent(81, -1, std::nullopt, std::nullopt);
+    frames(1);  // its code compiled and the clock warm: a frame of its own
+    for (int i = 0; i < kEvents; ++i) NetworkManager::AddEvent(81, i, std::nullopt, std::nullopt);
+    frames(1);
+    const auto delivered = [&] {
+        const std::string s = seen();
+        return std::count(s.begin(), s.end(), '|');  // events after the warm-up one
+    };
+    EXPECT_GE(delivered(), 16);
+    EXPECT_LE(delivered(), 140);
+    EXPECT_TRUE(runUntil([&] { return delivered() == kEvents; }));
+    std::string expected = "s-1";
+    for (int i = 0; i < kEvents; ++i) expected += "|s" + std::to_string(i);
+    EXPECT_EQ(seen(), expected);
+}
+
+TEST_F(GameplayTest, DataOfEverySizeArrivesWholeAndStaysTheGames) {
+    // Sizes around the sink's word copies, one larger than its body array
+    // (64 KiB) between small ones, and a frame whose bodies fill that array
+    // several times over; every array the game keeps must keep its bytes.
+    std::vector<std::optional<Bytes>> datas;
+    auto add = [&](size_t length, int seed) {
+        Bytes data(length);
+        for (size_t k = 0; k < length; ++k) data[k] = uint8_t(seed * 31 + k * 7);
+        datas.push_back(data);
+    };
+    int seed = 0;
+    for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 1000, 70000, 3, 200000, 5}) add(length, ++seed);
+    datas.push_back(std::nullopt);
+    for (int i = 0; i < 600; ++i) add(200 + i % 7, ++seed);
+    std::string expected;
+    for (const auto& data : datas) {
+        std::string text = "null";
+        if (data) {
+            long sum = 0;
+            for (size_t k = 0; k < data->size(); ++k) sum += long((*data)[k]) * long(k + 1);
+            text = std::to_string(data->size()) + ":" + std::to_string(sum);
+        }
+        expected += (expected.empty() ? "" : "|") + text;
+        NetworkManager::AddEvent(80, 0, data, std::nullopt);
+    }
+    EXPECT_TRUE(runUntil([&] { return seen().size() >= expected.size(); }));
+    EXPECT_EQ(seen(), expected);
+    EXPECT_EQ(script::toText(call("Kept")), expected);
 }
 
 TEST_F(GameplayTest, AReceiverOfAnotherShapeIsNamedOnce) {
