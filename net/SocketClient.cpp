@@ -242,9 +242,10 @@ void SocketClient::OnDisconnected(uint64_t generation, DisType reason, const std
     }
     const int code = reason == DisType::Exception ? Protocal::Exception : Protocal::Disconnect;
     lastFailure_ = reason == DisType::Exception ? SocketFailure::ConnectionLost : SocketFailure::ServerClosed;
-    NetworkManager::AddEvent(code, 0, std::nullopt, std::nullopt);
+    // Logged before the event is queued, so the line comes before whatever the game does about it.
     engine::Log::error("Connection was closed by the server:>" + text + " Distype:>" +
                        std::to_string(static_cast<int>(reason)));
+    NetworkManager::AddEvent(code, 0, std::nullopt, std::nullopt);
 }
 
 void SocketClient::Close() {
