@@ -1,14 +1,13 @@
 #include "engine/ui/VertexHelper.h"
 
-#include <algorithm>
-
 namespace engine {
 
 void VertexHelper::AddTriangles(const std::vector<uint32_t>& triples) {
     const size_t whole = triples.size() - triples.size() % 3;
-    uint32_t highest = 0;
-    for (size_t i = 0; i < whole; ++i) highest = std::max(highest, triples[i]);
-    if (highest < vertices_.size()) {
+    const auto n = static_cast<uint32_t>(vertices_.size());
+    uint32_t missing = 0;
+    for (size_t i = 0; i < whole; ++i) missing |= uint32_t(triples[i] >= n);  // no early exit: vectorised
+    if (!missing) {
         indices_.insert(indices_.end(), triples.begin(), triples.begin() + static_cast<std::ptrdiff_t>(whole));
         return;
     }
