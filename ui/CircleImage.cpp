@@ -33,8 +33,9 @@ void CircleImage::OnPopulateMesh(VertexHelper& vh) {
     vh.Clear();
     innerVertices.clear();
     outterVertices.clear();
-    const Rect rect = rectTransform()->rect();
-    const float w = rect.width, h = rect.height, px = rectTransform()->pivot().x;
+    const RectTransform* rt = rectTransform();
+    const Rect rect = rt->rect();
+    const float w = rect.width, h = rect.height, px = rt->pivot().x;
     const SpritePtr s = overrideSprite();
     const Vector4 uv = s ? s->outerUV() : Vector4{};
     const Vector2 uvCentre{(uv.x + uv.z) / 2, (uv.y + uv.w) / 2};
