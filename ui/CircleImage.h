@@ -30,7 +30,16 @@ protected:
 
 private:
     static int crossings(engine::Vector2 p, const std::vector<engine::Vector3>& polygon);
+    void updateTriangles(int steps, bool closed);
+    // More steps than any screen shows; beyond it the shape is refused, not built.
+    static constexpr double kMaxSteps = 65536;
     float builtFill_ = -1, builtThickness_ = -1;
     bool builtFillMode_ = true;
     int builtSegments_ = -1;
+    // (cos, sin) of k segment steps, for the step they were computed for.
+    std::vector<engine::Vector2> directions_;
+    float directionStep_ = 0;
+    std::vector<uint32_t> triangles_;
+    int trianglesSteps_ = -1;
+    bool trianglesFill_ = false, trianglesClosed_ = false;
 };

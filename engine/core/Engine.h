@@ -118,7 +118,7 @@ public:
         for (auto& go : objects_) {
             if (go->destroying_ || !go->activeInHierarchy()) continue;
             for (auto& c : go->components_)
-                if ((c->roles() & role) && !go->isGone(c.get())) out.push_back(static_cast<T*>(c.get()));
+                if ((c->roles() & role) && !go->isGoneForWalk(c.get())) out.push_back(static_cast<T*>(c.get()));
         }
         return out;
     }

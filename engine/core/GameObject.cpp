@@ -29,8 +29,6 @@ void GameObject::SetActive(bool value) {
     if (before != after) Engine::current().activationChanged(this, after);
 }
 
-bool GameObject::isGone(const Component* c) { return c->isDestroyed(); }
-
 void GameObject::attach(std::unique_ptr<Component> component) {
     MainThread::check("GameObject::AddComponent");
     Component* c = component.get();

@@ -62,11 +62,12 @@ public:
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
     std::vector<Component*> components() const;
-    // Visits the live components without building a list (per-frame walks).
+    // Visits the live components without building a list (per-frame walks,
+    // main thread only).
     template <class F>
     void forEachComponent(F&& f) const {
         for (auto& c : components_)
-            if (!isGone(c.get())) f(c.get());
+            if (!isGoneForWalk(c.get())) f(c.get());
     }
 
     // Survives scene loads (applies to the object's root).
@@ -84,7 +85,17 @@ private:
     friend class Transform;
     GameObject();
     void attach(std::unique_ptr<Component> component);
-    static bool isGone(const Component* c);
+    // Templates only because Component is incomplete here (every caller has
+    // it complete). The walks' check reads the object's own main-thread flag:
+    // the shared liveness token is a cache miss per component.
+    template <class C>
+    static bool isGone(const C* c) {
+        return c->isDestroyed();
+    }
+    template <class C>
+    static bool isGoneForWalk(const C* c) {
+        return c->destroyedOnMainThread();
+    }
     // Recomputes the cached hierarchy activation of this object and its descendants.
     void refreshHierarchyActivation();
 

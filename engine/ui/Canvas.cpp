@@ -110,38 +110,76 @@ const std::vector<CanvasEntry>& Canvas::collect() {
     return entries_;
 }
 
+// Appended by plain loops rather than a push per vertex: a disc of 64
+// segments is hundreds of vertices and indices.
+void Canvas::writeMesh(const UIMesh& mesh, const Affine2D& toScreen, Color tint, size_t vertexAt, size_t indexAt) {
+    std::vector<UIVertex>& vertices = drawList_.vertices;
+    std::vector<uint32_t>& indices = drawList_.indices;
+    const size_t vertexCount = mesh.vertices.size(), indexCount = mesh.indices.size();
+    if (vertices.size() < vertexAt + vertexCount) vertices.resize(vertexAt + vertexCount);
+    if (indices.size() < indexAt + indexCount) indices.resize(indexAt + indexCount);
+    UIVertex* out = vertices.data() + vertexAt;
+    const UIVertex* in = mesh.vertices.data();
+    for (size_t i = 0; i < vertexCount; ++i) {
+        out[i] = in[i];
+        out[i].position = toScreen.apply(in[i].position);
+    }
+    if (!(tint == Color::white())) {
+        auto mul = [](uint8_t c, float f) { return static_cast<uint8_t>(std::clamp(c * f + 0.5f, 0.0f, 255.0f)); };
+        for (size_t i = 0; i < vertexCount; ++i) {
+            Color32& c = out[i].color;
+            c = {mul(c.r, tint.r), mul(c.g, tint.g), mul(c.b, tint.b), mul(c.a, tint.a)};
+        }
+    }
+    uint32_t* outIndex = indices.data() + indexAt;
+    const uint32_t* inIndex = mesh.indices.data();
+    const auto offset = static_cast<uint32_t>(vertexAt);
+    for (size_t i = 0; i < indexCount; ++i) outIndex[i] = offset + inIndex[i];
+}
+
 const UIDrawList& Canvas::build() {
     collect();
-    drawList_.clear();
+    drawList_.batches.clear();
     lastRebuilds_ = 0;
-    for (const CanvasEntry& e : entries_) {
+    // The arrays keep the last list and are written over, cut to this list's
+    // length at the end. An entry the last build wrote at the same place, from
+    // the same mesh, placement and tint, is still there and is not written
+    // again: a UI that does not move costs no copy.
+    written_.resize(entries_.size());
+    size_t vertexEnd = 0, indexEnd = 0;
+    for (size_t n = 0; n < entries_.size(); ++n) {
+        const CanvasEntry& e = entries_[n];
         Graphic* g = e.graphic;
         if (g->Rebuild()) ++lastRebuilds_;
         const UIMesh& mesh = g->mesh();
-        if (g->cull || mesh.indices.empty() || e.alpha <= 0) continue;
-        if (e.clipped && (e.clipRect.width <= 0 || e.clipRect.height <= 0)) continue;
-        const uint32_t base = static_cast<uint32_t>(drawList_.vertices.size());
-        const Color tint = g->tint() * Color{1, 1, 1, e.alpha};
-        const bool tinted = !(tint == Color::white());
-        auto mul = [](uint8_t c, float f) { return static_cast<uint8_t>(std::clamp(c * f + 0.5f, 0.0f, 255.0f)); };
-        for (UIVertex v : mesh.vertices) {
-            v.position = e.toScreen.apply(v.position);
-            if (tinted)
-                v.color = {mul(v.color.r, tint.r), mul(v.color.g, tint.g), mul(v.color.b, tint.b), mul(v.color.a, tint.a)};
-            drawList_.vertices.push_back(v);
+        WrittenMesh& written = written_[n];
+        if (g->cull || mesh.indices.empty() || e.alpha <= 0 ||
+            (e.clipped && (e.clipRect.width <= 0 || e.clipRect.height <= 0))) {
+            written = {};
+            continue;
         }
+        const WrittenMesh now{g, g->meshVersion(), e.toScreen, g->tint() * Color{1, 1, 1, e.alpha}, vertexEnd, indexEnd};
+        if (!(written == now)) {
+            writeMesh(mesh, now.toScreen, now.tint, vertexEnd, indexEnd);
+            written = now;
+        }
+        const size_t firstIndex = indexEnd, indexCount = mesh.indices.size();
+        vertexEnd += mesh.vertices.size();
+        indexEnd += indexCount;
+
         TexturePtr texture = g->mainTexture();
-        std::shared_ptr<Material> material = g->material();
+        const std::shared_ptr<Material>& material = g->material();
         UIDrawBatch* last = drawList_.batches.empty() ? nullptr : &drawList_.batches.back();
         if (!last || last->texture != texture || last->material != material || last->clipped != e.clipped ||
             (e.clipped && !(last->clipRect == e.clipRect))) {
-            drawList_.batches.push_back({texture, material, e.clipped, e.clipRect,
-                                         static_cast<uint32_t>(drawList_.indices.size()), 0});
+            drawList_.batches.push_back(
+                {std::move(texture), material, e.clipped, e.clipRect, static_cast<uint32_t>(firstIndex), 0});
             last = &drawList_.batches.back();
         }
-        for (uint32_t i : mesh.indices) drawList_.indices.push_back(base + i);
-        last->indexCount += static_cast<uint32_t>(mesh.indices.size());
+        last->indexCount += static_cast<uint32_t>(indexCount);
     }
+    drawList_.vertices.resize(vertexEnd);
+    drawList_.indices.resize(indexEnd);
     return drawList_;
 }
 

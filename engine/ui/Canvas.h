@@ -51,6 +51,7 @@ struct Affine2D {
     Vector3 apply(Vector3 p) const {
         return {origin.x + ex.x * p.x + ey.x * p.y, origin.y + ex.y * p.x + ey.y * p.y, 0};
     }
+    friend bool operator==(const Affine2D&, const Affine2D&) = default;
 };
 
 struct CanvasEntry {
@@ -97,7 +98,18 @@ private:
     void layoutRoot();
     void walk(Transform* t, const Rect* parentRect, const Affine2D& parent, float alpha, bool blocks, bool clipped,
               Rect clip);
+    // What an entry of the last build put into the draw list, and where.
+    struct WrittenMesh {
+        const Graphic* graphic = nullptr;
+        uint64_t meshVersion = 0;
+        Affine2D toScreen;
+        Color tint;
+        size_t vertexAt = 0, indexAt = 0;
+        friend bool operator==(const WrittenMesh&, const WrittenMesh&) = default;
+    };
+    void writeMesh(const UIMesh& mesh, const Affine2D& toScreen, Color tint, size_t vertexAt, size_t indexAt);
     std::vector<CanvasEntry> entries_;
+    std::vector<WrittenMesh> written_;  // by entry index
     UIDrawList drawList_;
     int lastRebuilds_ = 0;
 };

@@ -19,7 +19,7 @@ void Graphic::setColor(Color c) {
     SetVerticesDirty();
 }
 
-std::shared_ptr<Material> Graphic::material() const { return material_ ? material_ : ui::defaultMaterial(); }
+const std::shared_ptr<Material>& Graphic::material() const { return material_ ? material_ : ui::defaultMaterial(); }
 void Graphic::setMaterial(std::shared_ptr<Material> m) {
     material_ = std::move(m);
     SetMaterialDirty();
@@ -81,8 +81,10 @@ bool Graphic::Rebuild() {
         auto* m = static_cast<BaseMeshModifier*>(c);
         if (m->isActiveAndEnabled()) m->ModifyMesh(vh);
     });
-    vh.FillMesh(mesh_);
+    vh.moveInto(mesh_);
     ++rebuildCount_;
+    static uint64_t meshesBuilt = 0;  // main thread only, as above
+    meshVersion_ = ++meshesBuilt;
     return true;
 }
 

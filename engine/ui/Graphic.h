@@ -40,7 +40,7 @@ public:
     void setTint(Color c) { tint_ = c; }
 
     // The material drawn with; the UI default when none was set.
-    std::shared_ptr<Material> material() const;
+    const std::shared_ptr<Material>& material() const;
     void setMaterial(std::shared_ptr<Material> m);
     // The texture drawn with: the override when set, else the graphic's own.
     TexturePtr mainTexture() const;
@@ -63,6 +63,8 @@ public:
     bool Rebuild();
     const UIMesh& mesh() const { return mesh_; }
     uint64_t rebuildCount() const { return rebuildCount_; }
+    // Names the mesh now held; no other mesh of any graphic has had it.
+    uint64_t meshVersion() const { return meshVersion_; }
 
     // Pointer hit at a screen point: inside the rectangle and accepted by
     // every raycast filter on the object and its parents up to the canvas.
@@ -90,6 +92,7 @@ private:
     bool materialDirty_ = true;
     bool layoutDirty_ = true;
     uint64_t rebuildCount_ = 0;
+    uint64_t meshVersion_ = 0;
 };
 
 // A graphic that masks (RectMask2D) above it may clip.

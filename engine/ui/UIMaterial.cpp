@@ -4,6 +4,6 @@
 
 namespace engine::ui {
 
-std::shared_ptr<Material> defaultMaterial() { return Material::DefaultUI(); }
+const std::shared_ptr<Material>& defaultMaterial() { return Material::DefaultUI(); }
 
 }  // namespace engine::ui

@@ -7,6 +7,6 @@
 namespace engine {
 class Material;
 namespace ui {
-std::shared_ptr<Material> defaultMaterial();
+const std::shared_ptr<Material>& defaultMaterial();
 }
 }  // namespace engine

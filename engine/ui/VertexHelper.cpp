@@ -2,11 +2,16 @@
 
 namespace engine {
 
-void VertexHelper::AddTriangle(int a, int b, int c) {
-    const int n = currentVertCount();
-    // A triangle naming a missing vertex would read past the buffer when drawn.
-    if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) return;
-    indices_.insert(indices_.end(), {uint32_t(a), uint32_t(b), uint32_t(c)});
+void VertexHelper::AddTriangles(const std::vector<uint32_t>& triples) {
+    const size_t whole = triples.size() - triples.size() % 3;
+    const auto n = static_cast<uint32_t>(vertices_.size());
+    uint32_t missing = 0;
+    for (size_t i = 0; i < whole; ++i) missing |= uint32_t(triples[i] >= n);  // no early exit: vectorised
+    if (!missing) {
+        indices_.insert(indices_.end(), triples.begin(), triples.begin() + static_cast<std::ptrdiff_t>(whole));
+        return;
+    }
+    for (size_t i = 0; i < whole; i += 3) AddTriangle(int(triples[i]), int(triples[i + 1]), int(triples[i + 2]));
 }
 
 void VertexHelper::AddUIVertexQuad(const UIVertex quad[4]) {
@@ -33,6 +38,12 @@ void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& out) const {
 void VertexHelper::FillMesh(UIMesh& mesh) const {
     mesh.vertices = vertices_;
     mesh.indices = indices_;
+}
+
+void VertexHelper::moveInto(UIMesh& mesh) {
+    mesh.vertices.swap(vertices_);
+    mesh.indices.swap(indices_);
+    Clear();
 }
 
 }  // namespace engine

@@ -9,7 +9,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Application.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIImage.h"
 #include "engine/reflect/ClassDB.h"
 #include "script/ScriptDomain.h"
 #include "util/AppConst.h"
@@ -18,6 +21,7 @@
 #include "startup/UpdatePanel.h"
 #include "engine/platform/LogRing.h"
 #include "util/Util.h"
+#include "ui/CircleImage.h"
 #include "ui/ImageText.h"
 #include "ui/UIEventCmpt.h"
 #include "tests/support/ShellTest.h"
@@ -209,6 +213,26 @@ TEST_F(ShellApiTest, UIEventCmptHoldsTheCallbackGameplayCodeSetsAndCalls) {
     EXPECT_EQ(call("BeginDrag"), "ab True");
     engine::DestroyImmediate(go);
     EXPECT_EQ(call("BeginDragGone"), "True");
+}
+
+TEST_F(ShellApiTest, WidgetChangesFromGameplayCodeAreDrawnByTheNextFrame) {
+    auto* canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
+    auto place = [&](const char* name, engine::Vector2 at) {
+        engine::GameObject* go = engine::GameObject::Create(name);
+        go->transform()->SetParent(canvas->transform(), false);
+        engine::rectTransformOf(go)->setAnchoredPosition(at);
+        return go;
+    };
+    place("Ring", {-100, 0})->AddComponent<CircleImage>();
+    place("Tile", {100, 0})->AddComponent<engine::UIImage>();
+    frames(2);
+    ASSERT_EQ(canvas->drawList().vertices.size(), 21u + 4u);
+    EXPECT_EQ(call("ReshapeWidgets"), "0.5f 1f");
+    frames(1);
+    const std::vector<engine::UIVertex>& drawn = canvas->drawList().vertices;
+    ASSERT_EQ(drawn.size(), 11u + 4u);  // half a disc of 20 segments and the tile
+    EXPECT_EQ(drawn.front().color, (engine::Color32{0, 255, 0, 255}));
+    EXPECT_EQ(drawn.back().color, (engine::Color32{255, 0, 0, 255}));
 }
 
 TEST_F(ShellApiTest, ManagersAreReachedThroughInstance) {

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/CanvasGroup.h"
@@ -34,6 +36,25 @@ TEST(VertexHelperTest, BuildsReadsWritesAndStreamsVertices) {
     EXPECT_EQ(v.position, (Vector3{}));
     vh.Clear();
     EXPECT_EQ(vh.currentVertCount(), 0);
+}
+
+TEST(VertexHelperTest, TrianglesInBulkAreCheckedOneByOne) {
+    VertexHelper vh;
+    UIVertex* v = vh.appendVertices(3);
+    v[2].uv0 = {1, 1};
+    EXPECT_EQ(vh.currentVertCount(), 3);
+    vh.AddTriangles({0, 1, 2, 2, 1, 0});
+    EXPECT_EQ(vh.currentIndexCount(), 6);
+    vh.AddTriangles({0, 1, 2, 0, 1, 3, 2, 1});  // the second names a missing vertex, the last is no triangle
+    EXPECT_EQ(vh.currentIndexCount(), 9);
+    UIMesh mesh;
+    mesh.vertices.resize(7);
+    vh.moveInto(mesh);
+    EXPECT_EQ(mesh.vertices.size(), 3u);
+    EXPECT_EQ(mesh.vertices[2].uv0, (Vector2{1, 1}));
+    EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{0, 1, 2, 2, 1, 0, 0, 1, 2}));
+    EXPECT_EQ(vh.currentVertCount(), 0);
+    EXPECT_EQ(vh.currentIndexCount(), 0);
 }
 
 // Counts its calls and paints the first vertex, so the order after the fill shows.
@@ -180,6 +201,55 @@ TEST_F(GraphicTest, DrawListBatchesByTextureInHierarchyOrder) {
     EXPECT_EQ(list.batches[0].indexCount, 12u);
     EXPECT_EQ(list.batches[1].texture, tex);
     EXPECT_EQ(list.batches[1].firstIndex, 12u);
+}
+
+// The canvas leaves in place what an unchanged graphic put into the last
+// draw list; after any change the list must read as if built from nothing.
+TEST_F(GraphicTest, DrawListAfterAChangeEqualsOneBuiltAfresh) {
+    struct Row {
+        const char* change;
+        std::function<void(GameObject* parent, std::vector<UIImage*>& images)> apply;
+    };
+    const Row rows[] = {
+        {"colour", [](GameObject*, auto& im) { im[1]->setColor({1, 0, 0, 1}); }},
+        {"tint", [](GameObject*, auto& im) { im[1]->setTint({0.5f, 0.5f, 0.5f, 1}); }},
+        {"group alpha", [](GameObject* p, auto&) { p->GetComponent<CanvasGroup>()->alpha = 0.25f; }},
+        {"moved", [](GameObject*, auto& im) { im[1]->rectTransform()->setAnchoredPosition({7, 3}); }},
+        {"turned", [](GameObject*, auto& im) { im[2]->transform()->setLocalRotation(Quaternion::euler(0, 0, 30)); }},
+        {"parent moved", [](GameObject* p, auto&) { p->GetComponent<RectTransform>()->setAnchoredPosition({-5, 0}); }},
+        {"first gone", [](GameObject*, auto& im) { DestroyImmediate(im[0]->gameObject()); }},
+        {"first hidden", [](GameObject*, auto& im) { im[0]->gameObject()->SetActive(false); }},
+        {"first empty", [](GameObject*, auto& im) {
+             im[0]->setType(UIImage::Type::Filled);
+             im[0]->setFillAmount(0);
+         }},
+        {"replaced", [](GameObject* p, auto& im) {
+             DestroyImmediate(im[1]->gameObject());
+             auto* go = GameObject::Create("New");
+             go->transform()->SetParent(p->transform(), false);
+             rectTransformOf(go)->setSizeDelta({20, 20});
+             go->AddComponent<UIImage>()->setColor({0, 0, 1, 1});
+         }},
+    };
+    for (const Row& r : rows) {
+        Canvas* canvas = makeCanvas();
+        GameObject* parent = child(canvas->gameObject(), "Group", {300, 300});
+        parent->AddComponent<CanvasGroup>();
+        std::vector<UIImage*> images;
+        for (int i = 0; i < 3; ++i)
+            images.push_back(child(parent, "I" + std::to_string(i), {20, 20}, {30.0f * i, 0})->AddComponent<UIImage>());
+        canvas->build();
+        const std::vector<UIVertex> before = canvas->build().vertices;  // the second build leaves everything in place
+        r.apply(parent, images);
+        const UIDrawList afterChange = canvas->build();
+        for (const CanvasEntry& e : canvas->entries()) e.graphic->SetAllDirty();
+        const UIDrawList fresh = canvas->build();
+        EXPECT_EQ(afterChange.vertices.size(), fresh.vertices.size()) << r.change;
+        EXPECT_EQ(afterChange.indices, fresh.indices) << r.change;
+        EXPECT_EQ(afterChange.vertices, fresh.vertices) << r.change;
+        EXPECT_FALSE(afterChange.vertices == before) << r.change << ": the change was not drawn";
+        DestroyImmediate(canvas->gameObject());
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -97,13 +98,43 @@ TEST_F(CircleImageTest, ThicknessIsClampedToHalfTheWidthEachFrame) {
 }
 
 TEST_F(CircleImageTest, HostileSegmentCountsDrawNothing) {
-    for (int segments : {0, -4}) {
+    // Past 65,536 steps a shape is refused rather than allocated.
+    for (int segments : {0, -4, 1 << 20, std::numeric_limits<int>::max()}) {
         make();
         circle_->segements = segments;
         frames(1);
         EXPECT_TRUE(circle_->mesh().vertices.size() <= 1) << segments;
         EXPECT_TRUE(circle_->mesh().indices.empty());
         DestroyImmediate(circle_->gameObject());
+    }
+}
+
+// Directions and triangles are kept between rebuilds: whatever shapes came
+// before, a mesh is the one a new circle of the same values gets.
+TEST_F(CircleImageTest, AMeshAfterOtherShapesEqualsANewCirclesMesh) {
+    struct Shape {
+        int segments;
+        bool fill;
+        float percent;
+    };
+    CircleImage* kept = make();
+    for (const Shape& s : {Shape{20, true, 1}, Shape{20, true, 0.5f}, Shape{20, false, 0.5f}, Shape{20, false, 1},
+                           Shape{64, false, 1}, Shape{64, true, 1}, Shape{8, true, 2.5f}, Shape{8, false, 0.25f},
+                           Shape{20, true, 1}}) {
+        CircleImage* fresh = make();
+        for (CircleImage* c : {kept, fresh}) {
+            c->segements = s.segments;
+            c->fill = s.fill;
+            c->fillPercent = s.percent;
+        }
+        frames(1);
+        const std::string shape = std::to_string(s.segments) + (s.fill ? " disc " : " ring ") + std::to_string(s.percent);
+        EXPECT_EQ(kept->mesh().vertices, fresh->mesh().vertices) << shape;
+        EXPECT_EQ(kept->mesh().indices, fresh->mesh().indices) << shape;
+        EXPECT_EQ(kept->outterVertices, fresh->outterVertices) << shape;
+        EXPECT_EQ(kept->innerVertices, fresh->innerVertices) << shape;
+        EXPECT_FALSE(kept->mesh().indices.empty()) << shape;
+        DestroyImmediate(fresh->gameObject());
     }
 }
 
