@@ -1,6 +1,6 @@
 // Rain on the screen glass. Passes, as ScreenRain runs them:
-//   0  blurs the camera image shrunk to a third across, 5 then (pass 5)
-//      down: the misted glass between drops; it reads the camera image
+//   0  blurs the camera image shrunk to a third across (pass 5 blurs that
+//      down): the misted glass between drops; it reads the camera image
 //      itself, as a plain third-size copy of it would read
 //   1  composite over the screen: drops refract the sharp image (_SrcTex),
 //      the mist shows between them, wiped glass shows the scene clear;
