@@ -3,7 +3,7 @@
 // light and snow sprites, 200 vehicles and walkers on their routes, 2,304
 // heat markers with the overlay open, street lights, snow, the bar widgets)
 // with the rain pass on, stepped and drawn by the engine (updates, sort,
-// batch, vertex build and upload, draws, the five rain passes), beside the
+// batch, vertex build and upload, draws, the rain passes), beside the
 // renderer's floor as bench/render_sprites measures it: the same number of
 // quads, already sorted and in clip space, from one pre-built buffer in one
 // draw call into a target of the same size. Both wait for the GPU each frame

@@ -1,6 +1,7 @@
 #include "city/CityMover.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "city/CityFields.h"
@@ -94,35 +95,63 @@ void CityMover::showTurn() {
     if (visible) OnShown(visible);
 }
 
+namespace {
+// Arrival is within 0.15 of the target, tested on the squared distance: the
+// smallest square whose root is not below 0.15, so the test decides exactly
+// as comparing the root would.
+float arrivalLimitSquared() {
+    constexpr float kArrival = 0.15f;
+    float s = kArrival * kArrival;
+    while (std::sqrt(s) >= kArrival) s = std::nextafter(s, 0.0f);
+    while (std::sqrt(s) < kArrival) s = std::nextafter(s, 1.0f);
+    return s;
+}
+const float kArrivedBelow = arrivalLimitSquared();
+}  // namespace
+
+void CityMover::face(float dt) {
+    turnState = TurnState(animState, state);
+    if (turnState == 0) {
+        showDirection();
+    } else {
+        showTurn();
+        time += dt;
+        if (time > turnTime) showDirection();
+    }
+}
+
 void CityMover::Update() {
     const float dt = engine::Time::deltaTime();
-    if (state != animState) {
-        turnState = TurnState(animState, state);
-        if (turnState == 0) {
-            showDirection();
-        } else {
-            showTurn();
-            time += dt;
-            if (time > turnTime) showDirection();
-        }
-    }
-    auto* t = transform();
+    if (state != animState) face(dt);
+    if (!transform_) transform_ = transform();
+    engine::Transform* t = transform_;
+    // A mover at the root (the usual case) reads and writes its local
+    // placement: no walk up a parent chain.
+    const bool root = !t->parent();
+    Vector3 pos = root ? t->localPosition() : t->position();
     if (isMove) {
-        const Vector3 pos = t->position();
         const Vector3 to = targetV3 - pos;
         const float len = to.magnitude();
         const Vector3 dir = len > 0 ? to * (1.0f / len) : Vector3{};
         const Vector3 next = pos + dir * (moveSpeed * dt);
-        t->setPosition(next);
-        if ((targetV3 - next).magnitude() < 0.15f) {
+        if (root) {
+            t->setLocalPosition(next);
+            pos = next;
+        } else {
+            t->setPosition(next);
+            pos = t->position();
+        }
+        const Vector3 left = targetV3 - next;
+        if (left.x * left.x + left.y * left.y + left.z * left.z < kArrivedBelow) {
             ++moveIndex;
             // A path withdrawn while walking (BegMove without a list) ends
             // here, on arrival, with the callback.
             if (targetList && size_t(moveIndex) < targetList->size()) chooseTarget();
             else OnMoveEnd();
+            pos = t->position();
         }
     }
-    const Vector2 c = GameFuncs::GetLogicPos(t->position());
+    const Vector2 c = cell_.cellOf(pos);
     realPos = c;
     pos_x = int(c.x);
     pos_y = int(c.y);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "city/LogicCellCache.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/math/Vector3.h"
@@ -46,6 +47,7 @@ protected:
 
 private:
     void chooseTarget();
+    void face(float dt);
     void showDirection();
     void showTurn();
     engine::StringList pathText() const;
@@ -62,4 +64,6 @@ private:
     engine::Vector3 targetV3;
     int moveIndex = 0;
     std::optional<std::vector<engine::Vector2>> targetList;
+    engine::Transform* transform_ = nullptr;
+    LogicCellCache cell_;
 };

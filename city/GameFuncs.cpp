@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-constexpr float kStep = 1.3f;
 constexpr float kHalf = 0.65f;
 constexpr float kDouble = 2.6f;
 
@@ -33,10 +33,37 @@ Vector3 GameFuncs::GetU3DPos(float x, float y) {
 }
 
 Vector2 GameFuncs::GetLogicPos(Vector3 world) {
-    const float X = world.x, Y = world.y;
-    const float u = ((X - (Y + Y)) - kStep) / kDouble;
-    const float v = ((X + (Y + Y)) - kStep) / kDouble;
-    return {static_cast<float>(TruncToInt(u)), static_cast<float>(TruncToInt(v))};
+    const Vector2 s = LogicSums(world);
+    return {static_cast<float>(CellOfSum(s.x)), static_cast<float>(CellOfSum(s.y))};
+}
+
+int GameFuncs::CellOfSum(float sum) { return TruncToInt(sum / kDouble); }
+
+bool GameFuncs::CellSpan(float sum, float& lo, float& hi) {
+    if (!(std::fabs(sum) < 1e6f)) return false;
+    const int k = CellOfSum(sum);
+    // The quotients where cell k begins and ends (truncation toward zero makes
+    // cell 0 twice as wide); times the divisor they land within a few steps of
+    // float of the first and last sum of the cell, found by stepping from there.
+    const double begins = k > 0 ? k : k - 1.0, ends = k >= 0 ? k + 1.0 : k;
+    constexpr int kMaxSteps = 64;
+    auto edge = [&](double quotient, bool up) -> std::optional<float> {
+        const float outward = up ? HUGE_VALF : -HUGE_VALF;
+        float s = static_cast<float>(quotient * double(kDouble));
+        // An estimate on the inner side of the sum: the sum is a few steps from the edge.
+        if (up ? s < sum : s > sum) s = sum;
+        for (int i = 0; i < kMaxSteps; ++i) {
+            if (CellOfSum(s) != k) s = std::nextafter(s, -outward);
+            else if (const float next = std::nextafter(s, outward); CellOfSum(next) == k) s = next;
+            else return s;
+        }
+        return std::nullopt;
+    };
+    const auto first = edge(begins, false), last = edge(ends, true);
+    if (!first || !last) return false;
+    lo = *first;
+    hi = *last;
+    return true;
 }
 
 int GameFuncs::GetID(int x, int y) {

@@ -117,25 +117,28 @@ void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTextureP
     mtrl->SetFloat(moreRainAmountPropId, moreRainAmount);
     mtrl->SetTexture(srcTexPropId, src);
     mtrl->SetFloat(blendPropId, blend);
-    // The camera image shrunk to a third, blurred, then the composite. Pass 0
-    // reads the camera image as the third-size copy would, so the quick chain
-    // skips the copy: the renderer waited for it before the blur could read it.
+    // The camera image shrunk to a third, blurred across then down, then the
+    // composite. Pass 0 reads the camera image as the third-size copy would,
+    // so the quick chain skips the copy: the renderer waited for it before
+    // the blur could read it.
     auto small = RenderTexture::GetTemporary(smallSize(w), smallSize(h), 0, src->format());
-    RenderTexturePtr small2;
+    auto small2 = RenderTexture::GetTemporary(smallSize(w), smallSize(h), 0, src->format());
     if (quickChain) {
         renderer.Blit(src, small.get(), mtrl.get(), 0);
+        renderer.Blit(small, small2.get(), mtrl.get(), 5);
+        std::swap(small, small2);
     } else {
-        small2 = RenderTexture::GetTemporary(smallSize(w), smallSize(h), 0, src->format());
         renderer.Blit(src, small.get());
         renderer.Blit(small, small2.get(), mtrl.get(), 0);
+        renderer.Blit(small2, small.get(), mtrl.get(), 5);
     }
     // Black glass wipes nothing: the composite skips the canvas read.
     const bool readCanvas = wipe && !canvasBlack_;
     if (wipe && !readCanvas) mtrl->DisableKeyword("WIPE");
-    renderer.Blit(small2 ? small2 : small, dest.get(), mtrl.get(), 1);
+    renderer.Blit(small, dest.get(), mtrl.get(), 1);
     if (wipe && !readCanvas) mtrl->EnableKeyword("WIPE");
     RenderTexture::ReleaseTemporary(small);
-    if (small2) RenderTexture::ReleaseTemporary(small2);
+    RenderTexture::ReleaseTemporary(small2);
 }
 
 // The wipe targets outlive a rain spell: making and freeing them each time

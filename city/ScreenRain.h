@@ -1,6 +1,6 @@
 // Camera post-effect: rain running down the screen glass, wiped away where
-// the player's finger passes. Runs the five passes of "Custom/ScreenRain":
-// the camera image shrunk to a third and blurred in one draw, then the
+// the player's finger passes. Runs the six passes of "Custom/ScreenRain":
+// the camera image shrunk to a third and blurred, across then down, then the
 // full-size composite; the wiped area lives in two third-size canvases that
 // feed back frame to frame. A test shows these pictures match the chain as
 // first designed (quickChain off). Turns itself off when the shader is

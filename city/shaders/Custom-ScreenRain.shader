@@ -1,7 +1,7 @@
 // Rain on the screen glass. Passes, as ScreenRain runs them:
-//   0  blurs the camera image shrunk to a third (taps 1.5 pixels apart):
-//      the misted glass between drops; it reads the camera image itself,
-//      as a plain third-size copy of it would read
+//   0  blurs the camera image shrunk to a third across (pass 5 blurs that
+//      down): the misted glass between drops; it reads the camera image
+//      itself, as a plain third-size copy of it would read
 //   1  composite over the screen: drops refract the sharp image (_SrcTex),
 //      the mist shows between them, wiped glass shows the scene clear;
 //      _Blend mixes the result with the untouched image
@@ -11,6 +11,7 @@
 //   4  lets the canvas mist over again into the second canvas, which the
 //      component copies back; _WipeSize.y is how long that takes (about
 //      y x 30 frames), _WipeSize.x the finger's size
+//   5  the blur's second half, down the image pass 0 made
 // The wipe canvases are third-size too (soft masks, filtered when read); the
 // composite is compiled without WIPE while the canvas is known black.
 #shader "Custom/ScreenRain"
@@ -67,7 +68,6 @@ void main() {
 }
 #fragment
 uniform sampler2D _MainTex;
-in vec2 v_uv;
 out vec4 fragColor;
 // A texel of the image at the target's size as a plain filtered copy would
 // make it: the source read at that texel's centre. With a source of the
@@ -77,24 +77,13 @@ vec3 texel(vec2 t) {
     t = clamp(t, vec2(0.0), _ScreenParams.xy - 1.0);
     return texture(_MainTex, (t + 0.5) / _ScreenParams.xy).rgb;
 }
-// That image filtered between its texels.
-vec3 tap(vec2 uv) {
-    vec2 p = uv * _ScreenParams.xy - 0.5;
-    vec2 i = floor(p);
-    vec2 f = p - i;
-    return mix(mix(texel(i), texel(i + vec2(1.0, 0.0)), f.x), mix(texel(i + vec2(0.0, 1.0)), texel(i + 1.0), f.x), f.y);
-}
+// Nine taps 1.5 texels apart over that image, each filtered between its
+// texels, weigh the 5 x 5 texels around this one by (1, 1, 4, 1, 1) / 8
+// along each axis: this pass weighs them across, pass 5 down.
 void main() {
-    vec2 o = 1.5 / _ScreenParams.xy;
-    vec3 c = tap(v_uv) * 0.25;
-    c += tap(v_uv + vec2(o.x, 0.0)) * 0.125;
-    c += tap(v_uv - vec2(o.x, 0.0)) * 0.125;
-    c += tap(v_uv + vec2(0.0, o.y)) * 0.125;
-    c += tap(v_uv - vec2(0.0, o.y)) * 0.125;
-    c += tap(v_uv + o) * 0.0625;
-    c += tap(v_uv - o) * 0.0625;
-    c += tap(v_uv + vec2(o.x, -o.y)) * 0.0625;
-    c += tap(v_uv + vec2(-o.x, o.y)) * 0.0625;
+    vec2 at = floor(gl_FragCoord.xy);
+    vec3 c = (texel(at - vec2(2.0, 0.0)) + texel(at - vec2(1.0, 0.0)) + texel(at + vec2(1.0, 0.0)) +
+              texel(at + vec2(2.0, 0.0))) * 0.125 + texel(at) * 0.5;
     fragColor = vec4(c, 1.0);
 }
 #pass composite
@@ -194,4 +183,27 @@ void main() {
     float step = max(1.0 / (max(_WipeSize.y, 0.01) * 30.0), 1.0 / 255.0);
     float m = max(texture(_WipeCanvasTex, v_uv).r - step, 0.0);
     fragColor = vec4(m, m, m, 1.0);
+}
+#pass blur-down
+#vertex
+uniform mat4 nh_MatrixVP;
+layout(location = 0) in vec3 nh_Position;
+layout(location = 2) in vec2 nh_UV0;
+out vec2 v_uv;
+void main() {
+    gl_Position = nh_MatrixVP * vec4(nh_Position, 1.0);
+    v_uv = nh_UV0;
+}
+#fragment
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+vec3 texel(vec2 t) {
+    t = clamp(t, vec2(0.0), _ScreenParams.xy - 1.0);
+    return texture(_MainTex, (t + 0.5) / _ScreenParams.xy).rgb;
+}
+void main() {
+    vec2 at = floor(gl_FragCoord.xy);
+    vec3 c = (texel(at - vec2(0.0, 2.0)) + texel(at - vec2(0.0, 1.0)) + texel(at + vec2(0.0, 1.0)) +
+              texel(at + vec2(0.0, 2.0))) * 0.125 + texel(at) * 0.5;
+    fragColor = vec4(c, 1.0);
 }
