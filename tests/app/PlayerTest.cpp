@@ -287,6 +287,17 @@ TEST_F(PlayerTest, WindowRunPresentsAndSnapshotsTheSameFrames) {
     EXPECT_TRUE(std::filesystem::exists(snaps / "frame-000003.png"));
 }
 
+// libcurl and SDL2 are opened where they are first used (the window run above
+// opens SDL2, the update tests libcurl): a headless run that has not gone
+// online has loaded neither.
+TEST_F(PlayerTest, AHeadlessRunLoadsNeitherLibcurlNorSdlBeforeItGoesOnline) {
+    const PlayerRun run = runPlayer(common() + "--fast --frames 3", "LD_DEBUG=files");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_NE(run.output.find("file=libEGL"), std::string::npos) << "no loader trace: " << run.output;
+    EXPECT_EQ(run.output.find("libcurl"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("libSDL2"), std::string::npos) << run.output;
+}
+
 TEST_F(PlayerTest, UnknownSceneExitsWithTwo) {
     const PlayerRun run = runPlayer(common() + "--fast --frames 2 --scene NoSuchScene");
     EXPECT_EQ(run.exitCode, 2) << run.output;
