@@ -1,9 +1,9 @@
 // A shared library opened while the process runs (dlopen) instead of being
-// linked. For the large libraries a run may never call (libcurl, SDL2):
-// linked, the loader maps and relocates them and all they pull in before
-// main, and every library loaded later (the GL driver) is relocated against
-// that longer list, so both sit on the way to the first frame. Opened
-// libraries stay loaded until the process ends.
+// linked, for the large libraries a run may never call (libcurl, SDL2,
+// OpenAL). Linked, the loader maps and relocates them and all they pull in
+// before main, and every library loaded later (the GL driver) is relocated
+// against that longer list, so both sit on the way to the first frame.
+// Opened libraries stay loaded until the process ends.
 #pragma once
 
 #include <string>

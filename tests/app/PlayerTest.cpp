@@ -287,15 +287,21 @@ TEST_F(PlayerTest, WindowRunPresentsAndSnapshotsTheSameFrames) {
     EXPECT_TRUE(std::filesystem::exists(snaps / "frame-000003.png"));
 }
 
-// libcurl and SDL2 are opened where they are first used (the window run above
-// opens SDL2, the update tests libcurl): a headless run that has not gone
-// online has loaded neither.
-TEST_F(PlayerTest, AHeadlessRunLoadsNeitherLibcurlNorSdlBeforeItGoesOnline) {
-    const PlayerRun run = runPlayer(common() + "--fast --frames 3", "LD_DEBUG=files");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    ASSERT_NE(run.output.find("file=libEGL"), std::string::npos) << "no loader trace: " << run.output;
-    EXPECT_EQ(run.output.find("libcurl"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("libSDL2"), std::string::npos) << run.output;
+// libcurl, SDL2 and OpenAL are opened where they are first used (the window
+// run above opens SDL2, the update tests libcurl, --audio-out OpenAL): a
+// headless run that has neither gone online nor made a sound has loaded none.
+TEST_F(PlayerTest, AHeadlessRunLoadsLibcurlSdlAndOpenAlOnlyWhenItUsesThem) {
+    const PlayerRun quiet = runPlayer(common() + "--fast --frames 3", "LD_DEBUG=files");
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.output;
+    ASSERT_NE(quiet.output.find("file=libEGL"), std::string::npos) << "no loader trace: " << quiet.output;
+    for (const char* library : {"libcurl", "libSDL2", "libopenal"})
+        EXPECT_EQ(quiet.output.find(library), std::string::npos) << library << " loaded: " << quiet.output;
+
+    const PlayerRun mixed = runPlayer(common() + "--fast --frames 3 --audio-out " + (dir_ / "mix.wav").string(),
+                                      "LD_DEBUG=files");
+    ASSERT_EQ(mixed.exitCode, 0) << mixed.output;
+    EXPECT_NE(mixed.output.find("file=libopenal"), std::string::npos) << mixed.output;
+    EXPECT_GT(std::filesystem::file_size(dir_ / "mix.wav"), 44u);
 }
 
 TEST_F(PlayerTest, UnknownSceneExitsWithTwo) {
