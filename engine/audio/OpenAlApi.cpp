@@ -6,17 +6,7 @@ namespace engine {
 
 namespace {
 
-struct Loaded {
-    OpenAlApi api;
-    std::string error;
-    bool ok = false;
-};
-
-Loaded load() {
-    Loaded l;
-    SharedLibrary lib;
-    if (!lib.open(NH_OPENAL_SONAME, l.error)) return l;
-    OpenAlApi& a = l.api;
+void bindFunctions(SharedLibrary& lib, OpenAlApi& a) {
     lib.bind(a.alSourcef, "alSourcef");
     lib.bind(a.alSourcei, "alSourcei");
     lib.bind(a.alSourcefv, "alSourcefv");
@@ -44,16 +34,12 @@ Loaded load() {
     lib.bind(a.alcIsExtensionPresent, "alcIsExtensionPresent");
     lib.bind(a.alcGetProcAddress, "alcGetProcAddress");
     lib.bind(a.alcGetString, "alcGetString");
-    l.ok = lib.complete(l.error);
-    return l;
 }
 
 }  // namespace
 
 const OpenAlApi* OpenAlApi::get(std::string* error) {
-    static const Loaded loaded = load();
-    if (!loaded.ok && error) *error = loaded.error;
-    return loaded.ok ? &loaded.api : nullptr;
+    return SharedLibrary::openOnce<OpenAlApi>(NH_OPENAL_SONAME, bindFunctions, error);
 }
 
 }  // namespace engine

@@ -26,6 +26,30 @@ public:
     // True when every bound symbol was found; else false, naming them.
     bool complete(std::string& error) const;
 
+    // The functions of Api, bound by bind from the library of that soname
+    // on the first call (once per process, from any thread); null when the
+    // library or one of them cannot be had, with the reason in error (the
+    // same reason on every call).
+    template <class Api>
+    static const Api* openOnce(const char* soname, void (*bind)(SharedLibrary&, Api&), std::string* error) {
+        struct Loaded {
+            Api api{};
+            std::string error;
+            bool ok = false;
+        };
+        static const Loaded loaded = [&] {
+            Loaded l;
+            SharedLibrary lib;
+            if (lib.open(soname, l.error)) {
+                bind(lib, l.api);
+                l.ok = lib.complete(l.error);
+            }
+            return l;
+        }();
+        if (!loaded.ok && error) *error = loaded.error;
+        return loaded.ok ? &loaded.api : nullptr;
+    }
+
 private:
     void* address(const char* symbol);
 

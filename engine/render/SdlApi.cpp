@@ -6,17 +6,7 @@ namespace engine {
 
 namespace {
 
-struct Loaded {
-    SdlApi api;
-    std::string error;
-    bool ok = false;
-};
-
-Loaded load() {
-    Loaded l;
-    SharedLibrary lib;
-    if (!lib.open(NH_SDL2_SONAME, l.error)) return l;
-    SdlApi& a = l.api;
+void bindFunctions(SharedLibrary& lib, SdlApi& a) {
     lib.bind(a.setHint, "SDL_SetHint");
     lib.bind(a.initSubSystem, "SDL_InitSubSystem");
     lib.bind(a.quitSubSystem, "SDL_QuitSubSystem");
@@ -33,16 +23,12 @@ Loaded load() {
     lib.bind(a.glSetSwapInterval, "SDL_GL_SetSwapInterval");
     lib.bind(a.glSwapWindow, "SDL_GL_SwapWindow");
     lib.bind(a.glGetDrawableSize, "SDL_GL_GetDrawableSize");
-    l.ok = lib.complete(l.error);
-    return l;
 }
 
 }  // namespace
 
 const SdlApi* SdlApi::get(std::string* error) {
-    static const Loaded loaded = load();
-    if (!loaded.ok && error) *error = loaded.error;
-    return loaded.ok ? &loaded.api : nullptr;
+    return SharedLibrary::openOnce<SdlApi>(NH_SDL2_SONAME, bindFunctions, error);
 }
 
 }  // namespace engine

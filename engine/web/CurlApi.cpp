@@ -6,17 +6,7 @@ namespace engine {
 
 namespace {
 
-struct Loaded {
-    CurlApi api;
-    std::string error;
-    bool ok = false;
-};
-
-Loaded load() {
-    Loaded l;
-    SharedLibrary lib;
-    if (!lib.open(NH_CURL_SONAME, l.error)) return l;
-    CurlApi& a = l.api;
+void bindFunctions(SharedLibrary& lib, CurlApi& a) {
     lib.bind(a.globalInit, "curl_global_init");
     lib.bind(a.easyInit, "curl_easy_init");
     lib.bind(a.easySetopt, "curl_easy_setopt");
@@ -38,22 +28,22 @@ Loaded load() {
     lib.bind(a.url, "curl_url");
     lib.bind(a.urlSet, "curl_url_set");
     lib.bind(a.urlCleanup, "curl_url_cleanup");
-    if (!lib.complete(l.error)) return l;
-    const CURLcode rc = a.globalInit(CURL_GLOBAL_DEFAULT);
-    if (rc != CURLE_OK) {
-        l.error = std::string("libcurl could not be initialised: ") + a.easyStrerror(rc);
-        return l;
-    }
-    l.ok = true;
-    return l;
 }
 
 }  // namespace
 
 const CurlApi* CurlApi::get(std::string* error) {
-    static const Loaded loaded = load();
-    if (!loaded.ok && error) *error = loaded.error;
-    return loaded.ok ? &loaded.api : nullptr;
+    const CurlApi* api = SharedLibrary::openOnce<CurlApi>(NH_CURL_SONAME, bindFunctions, error);
+    static const std::string initError = [api] {
+        if (!api) return std::string();
+        const CURLcode rc = api->globalInit(CURL_GLOBAL_DEFAULT);
+        return rc == CURLE_OK ? std::string() : std::string("libcurl could not be initialised: ") + api->easyStrerror(rc);
+    }();
+    if (api && !initError.empty()) {
+        if (error) *error = initError;
+        return nullptr;
+    }
+    return api;
 }
 
 }  // namespace engine
