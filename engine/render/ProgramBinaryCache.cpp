@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "engine/hash/Md5.h"
 
@@ -19,7 +20,10 @@ namespace {
 constexpr char kMagic[8] = {'N', 'H', 'G', 'L', 'P', 'R', 'O', 'G'};
 constexpr size_t kHeaderBytes = sizeof kMagic + 8;
 // Far above any program of ours (a few KiB); a larger file is not one of ours.
-constexpr uint32_t kMaxBinaryBytes = 16u << 20;
+constexpr uint32_t kMaxBinaryBytes = 1u << 20;
+// Binaries of drivers no longer installed are never asked for again; past
+// this many files the folder is emptied and fills again with what is used.
+constexpr size_t kMaxFiles = 1024;
 
 void putU32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
@@ -75,6 +79,14 @@ void ProgramBinaryCache::store(const std::string& key, const Binary& binary) con
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec) return;
+    std::vector<fs::path> kept;
+    size_t files = 0;
+    for (auto it = fs::directory_iterator(folder_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        ++files;
+        if (it->path().extension() == ".bin") kept.push_back(it->path());
+    }
+    if (files >= kMaxFiles)
+        for (const fs::path& old : kept) fs::remove(old, ec);
     std::string header(kMagic, sizeof kMagic);
     putU32(header, binary.format);
     putU32(header, static_cast<uint32_t>(binary.bytes.size()));

@@ -6,7 +6,9 @@
 // refuses one of another version or a damaged one; the caller then compiles
 // the sources again and stores the new binary. The folder is the machine's
 // cache folder: what it holds is derived from the sources and the driver
-// alone, and may be deleted at any time.
+// alone, and may be deleted at any time. It holds binaries of up to 1 MiB,
+// and is emptied when it reaches 1,024 files (binaries of drivers no longer
+// installed are never asked for again).
 #pragma once
 
 #include <cstdint>

@@ -72,6 +72,22 @@ TEST(ProgramBinaryCacheTest, AFileItDidNotWriteWholeIsNotFound) {
     EXPECT_EQ(files, 1u);
 }
 
+TEST(ProgramBinaryCacheTest, AFullFolderIsEmptiedBeforeTheNextBinary) {
+    testsupport::TempDir dir;
+    const auto folder = dir.path() / "programs";
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 1024; ++i) testsupport::writeFile(folder / ("old" + std::to_string(i) + ".bin"), "x");
+    const ProgramBinaryCache cache(folder.string());
+    const std::string key = ProgramBinaryCache::key("d", "v", "f");
+    cache.store(key, {1, {1, 2, 3}});
+    EXPECT_TRUE(cache.find(key));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    // A binary past the size a program of ours can have is not kept.
+    const std::string big = ProgramBinaryCache::key("d", "v", "big");
+    cache.store(big, {1, std::vector<uint8_t>((1u << 20) + 1, 0)});
+    EXPECT_FALSE(cache.find(big));
+}
+
 TEST(ProgramBinaryCacheTest, TheDefaultFolderIsTheMachinesCacheFolder) {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     const std::string saved = xdg ? xdg : "";
