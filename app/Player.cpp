@@ -20,6 +20,7 @@
 #include "engine/platform/LogRing.h"
 #include "engine/web/HttpPolicy.h"
 #include "engine/ui/Font.h"
+#include "engine/render/ProgramBinaryCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/web/WebRequest.h"
 #include "util/AppConst.h"
@@ -354,8 +355,10 @@ int Player::run() {
     engine::Renderer& renderer = engine::Renderer::instance();
     // The GL context takes most of start-up: it is made on a thread while the
     // engine and the scene are set up, and taken over where it is first needed.
-    renderer.openWhenNeeded({options_.window ? engine::RenderBackend::Window : engine::RenderBackend::Headless,
-                             options_.screenWidth, options_.screenHeight});
+    renderer.openWhenNeeded({.backend = options_.window ? engine::RenderBackend::Window : engine::RenderBackend::Headless,
+                             .width = options_.screenWidth,
+                             .height = options_.screenHeight,
+                             .programCache = engine::ProgramBinaryCache::defaultFolder()});
     ContextSettled contextSettled{renderer};
     std::optional<GameWork::RunOutcome::State> headlessEnd;  // set when --frames, --until or --timeout ended the run
     int exitCode = 0;

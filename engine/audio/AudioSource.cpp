@@ -1,17 +1,21 @@
 #include "engine/audio/AudioSource.h"
 
-#include <AL/al.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/OpenAlApi.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
+
+namespace {
+// Loaded: only called for a voice, which the mixer made through it.
+const OpenAlApi& al() { return *OpenAlApi::get(); }
+}  // namespace
 
 NH_REGISTER_CLASS(AudioSource, "Engine.AudioSource", Behaviour);
 NH_REGISTER_CLASS(AudioListener, "Engine.AudioListener", Behaviour);
@@ -99,7 +103,7 @@ void AudioSource::setClipObject(AudioClip* clip) {
 
 void AudioSource::setLoop(bool loop) {
     loop_ = loop;
-    if (main_.id) alSourcei(main_.id, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    if (main_.id) al().alSourcei(main_.id, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
 void AudioSource::setVolume(float volume) {
@@ -114,8 +118,8 @@ void AudioSource::setMute(bool mute) {
 
 void AudioSource::setPitch(float pitch) {
     pitch_ = std::clamp(pitch, 0.0f, 3.0f);
-    if (main_.id) alSourcef(main_.id, AL_PITCH, pitch_);
-    for (auto& v : oneShots_) alSourcef(v.id, AL_PITCH, pitch_);
+    if (main_.id) al().alSourcef(main_.id, AL_PITCH, pitch_);
+    for (auto& v : oneShots_) al().alSourcef(v.id, AL_PITCH, pitch_);
 }
 
 void AudioSource::setSpatialBlend(float blend) {
@@ -135,30 +139,30 @@ void AudioSource::setMaxDistance(float d) {
 }
 
 void AudioSource::applyGain() {
-    if (main_.id) alSourcef(main_.id, AL_GAIN, mute_ ? 0.0f : volume_);
-    for (auto& v : oneShots_) alSourcef(v.id, AL_GAIN, mute_ ? 0.0f : volume_ * v.volumeScale);
+    if (main_.id) al().alSourcef(main_.id, AL_GAIN, mute_ ? 0.0f : volume_);
+    for (auto& v : oneShots_) al().alSourcef(v.id, AL_GAIN, mute_ ? 0.0f : volume_ * v.volumeScale);
 }
 
 void AudioSource::applyVoice(const Voice& v) {
     const bool spatial = audible3D(spatialBlend_);
-    alSourcei(v.id, AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
+    al().alSourcei(v.id, AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
     float pos[3] = {0, 0, 0};
     if (spatial && gameObject()) {
         const Vector3 p = transform()->position();
         pos[0] = p.x, pos[1] = p.y, pos[2] = -p.z;
     }
-    alSourcefv(v.id, AL_POSITION, pos);
-    alSourcef(v.id, AL_REFERENCE_DISTANCE, std::max(minDistance_, 0.0001f));
-    alSourcef(v.id, AL_MAX_DISTANCE, maxDistance_);
-    alSourcef(v.id, AL_ROLLOFF_FACTOR, spatial ? 1.0f : 0.0f);
-    alSourcef(v.id, AL_PITCH, pitch_);
-    alSourcef(v.id, AL_GAIN, mute_ ? 0.0f : volume_ * v.volumeScale);
+    al().alSourcefv(v.id, AL_POSITION, pos);
+    al().alSourcef(v.id, AL_REFERENCE_DISTANCE, std::max(minDistance_, 0.0001f));
+    al().alSourcef(v.id, AL_MAX_DISTANCE, maxDistance_);
+    al().alSourcef(v.id, AL_ROLLOFF_FACTOR, spatial ? 1.0f : 0.0f);
+    al().alSourcef(v.id, AL_PITCH, pitch_);
+    al().alSourcef(v.id, AL_GAIN, mute_ ? 0.0f : volume_ * v.volumeScale);
 }
 
 bool AudioSource::voicePlaying(const Voice& v) const {
     if (!v.id) return false;
     ALint state = AL_STOPPED;
-    alGetSourcei(v.id, AL_SOURCE_STATE, &state);
+    al().alGetSourcei(v.id, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
@@ -168,7 +172,7 @@ float AudioSource::time() const {
     if (!playing_) return startTime_;
     if (main_.id) {
         ALfloat offset = 0;
-        alGetSourcef(main_.id, AL_SEC_OFFSET, &offset);
+        al().alGetSourcef(main_.id, AL_SEC_OFFSET, &offset);
         return offset;
     }
     return static_cast<float>(silentTime_);
@@ -182,7 +186,7 @@ void AudioSource::setTime(float seconds) {
         return;
     }
     silentTime_ = seconds;
-    if (main_.id) alSourcef(main_.id, AL_SEC_OFFSET, seconds);
+    if (main_.id) al().alSourcef(main_.id, AL_SEC_OFFSET, seconds);
 }
 
 void AudioSource::Play() {
@@ -198,12 +202,12 @@ void AudioSource::Play() {
     if (a.mixing()) {
         if (!main_.id) main_.id = a.acquireVoice();
         if (main_.id) {
-            alSourceStop(main_.id);
-            alSourcei(main_.id, AL_BUFFER, static_cast<ALint>(a.bufferFor(clip_)));
-            alSourcei(main_.id, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
+            al().alSourceStop(main_.id);
+            al().alSourcei(main_.id, AL_BUFFER, static_cast<ALint>(a.bufferFor(clip_)));
+            al().alSourcei(main_.id, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
             applyVoice(main_);
-            alSourcef(main_.id, AL_SEC_OFFSET, startTime_);
-            alSourcePlay(main_.id);
+            al().alSourcef(main_.id, AL_SEC_OFFSET, startTime_);
+            al().alSourcePlay(main_.id);
         }
     }
     main_.clip = clip_;
@@ -222,8 +226,8 @@ void AudioSource::stopVoices() {
 
 void AudioSource::Stop() {
     if (main_.id) {
-        alSourceStop(main_.id);
-        alSourcei(main_.id, AL_BUFFER, 0);
+        al().alSourceStop(main_.id);
+        al().alSourcei(main_.id, AL_BUFFER, 0);
     }
     main_.clip.reset();
     stopVoices();
@@ -235,15 +239,15 @@ void AudioSource::Stop() {
 void AudioSource::Pause() {
     if (!playing_ && oneShots_.empty()) return;
     paused_ = true;
-    if (main_.id && playing_) alSourcePause(main_.id);
-    for (auto& v : oneShots_) alSourcePause(v.id);
+    if (main_.id && playing_) al().alSourcePause(main_.id);
+    for (auto& v : oneShots_) al().alSourcePause(v.id);
 }
 
 void AudioSource::UnPause() {
     if (!paused_) return;
     paused_ = false;
-    if (main_.id && playing_) alSourcePlay(main_.id);
-    for (auto& v : oneShots_) alSourcePlay(v.id);
+    if (main_.id && playing_) al().alSourcePlay(main_.id);
+    for (auto& v : oneShots_) al().alSourcePlay(v.id);
 }
 
 void AudioSource::PlayOneShot(AudioClipPtr clip, float volumeScale) {
@@ -259,10 +263,10 @@ void AudioSource::PlayOneShot(AudioClipPtr clip, float volumeScale) {
     Voice v{0, std::move(clip), std::max(0.0f, volumeScale)};
     v.id = a.acquireVoice();  // 0 without a mixer: nothing to play a one-shot on
     if (!v.id) return;
-    alSourcei(v.id, AL_BUFFER, static_cast<ALint>(a.bufferFor(v.clip)));
-    alSourcei(v.id, AL_LOOPING, AL_FALSE);
+    al().alSourcei(v.id, AL_BUFFER, static_cast<ALint>(a.bufferFor(v.clip)));
+    al().alSourcei(v.id, AL_LOOPING, AL_FALSE);
     applyVoice(v);
-    if (!paused_) alSourcePlay(v.id);
+    if (!paused_) al().alSourcePlay(v.id);
     oneShots_.push_back(std::move(v));
 }
 
@@ -284,7 +288,7 @@ bool AudioSource::advance(double seconds) {
         if (playing_ && !paused_ && !voicePlaying(main_)) {
             playing_ = false;
             main_.clip.reset();
-            if (main_.id) alSourcei(main_.id, AL_BUFFER, 0);
+            if (main_.id) al().alSourcei(main_.id, AL_BUFFER, 0);
         }
         std::erase_if(oneShots_, [&](Voice& v) {
             if (paused_ || voicePlaying(v)) return false;

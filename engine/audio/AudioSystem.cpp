@@ -1,7 +1,5 @@
 #include "engine/audio/AudioSystem.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
 #include <AL/alext.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/OpenAlApi.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
@@ -19,6 +18,8 @@ namespace engine {
 namespace {
 ALCdevice* dev(void* d) { return static_cast<ALCdevice*>(d); }
 ALCcontext* ctx(void* c) { return static_cast<ALCcontext*>(c); }
+// Loaded: only called once a device was opened through it.
+const OpenAlApi& al() { return *OpenAlApi::get(); }
 
 // The engine is left-handed with +z forward; OpenAL is right-handed with -z forward.
 void toAl(Vector3 v, float out[3]) {
@@ -37,8 +38,8 @@ AudioSystem::AudioSystem(AudioOptions options) : options_(std::move(options)) {
     if (options_.mode == AudioMode::Headless && !openHeadless())
         Log::warning("audio: OpenAL loopback mixing is not available; sound is off");
     if (context_) {
-        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);  // the usual logarithmic roll-off
-        alDopplerFactor(0);
+        al().alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);  // the usual logarithmic roll-off
+        al().alDopplerFactor(0);
     }
     if (!options_.outFile.empty()) {
         std::string error;
@@ -58,12 +59,12 @@ AudioSystem::~AudioSystem() {
     }
     wav_.close();
     if (context_) {
-        for (auto& [id, b] : buffers_) alDeleteBuffers(1, &b.id);
-        for (unsigned b : retired_) alDeleteBuffers(1, &b);
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(ctx(context_));
+        for (auto& [id, b] : buffers_) al().alDeleteBuffers(1, &b.id);
+        for (unsigned b : retired_) al().alDeleteBuffers(1, &b);
+        al().alcMakeContextCurrent(nullptr);
+        al().alcDestroyContext(ctx(context_));
     }
-    if (device_) alcCloseDevice(dev(device_));
+    if (device_) al().alcCloseDevice(dev(device_));
 }
 
 AudioSystem& AudioSystem::current() { return Engine::current().audio(); }
@@ -73,9 +74,15 @@ bool AudioSystem::openHeadless() {
     // would start the sound server's client threads at its first call, for
     // nothing (a user's own choice of drivers is kept).
     ::setenv("ALSOFT_DRIVERS", "null", 0);
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    std::string why;
+    if (!OpenAlApi::get(&why)) {
+        Log::warning("audio: " + why);
+        return false;
+    }
+    if (!al().alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
+    auto open =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(al().alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(al().alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!open || !render) return false;
     ALCdevice* d = open(nullptr);
     if (!d) return false;
@@ -91,10 +98,10 @@ bool AudioSystem::openHeadless() {
 
 bool AudioSystem::adoptDevice(void* device, const int* attrs) {
     auto* d = static_cast<ALCdevice*>(device);
-    ALCcontext* c = alcCreateContext(d, attrs);
-    if (!c || !alcMakeContextCurrent(c)) {
-        if (c) alcDestroyContext(c);
-        alcCloseDevice(d);
+    ALCcontext* c = al().alcCreateContext(d, attrs);
+    if (!c || !al().alcMakeContextCurrent(c)) {
+        if (c) al().alcDestroyContext(c);
+        al().alcCloseDevice(d);
         return false;
     }
     device_ = d;
@@ -103,11 +110,12 @@ bool AudioSystem::adoptDevice(void* device, const int* attrs) {
 }
 
 bool AudioSystem::openDevice() {
-    ALCdevice* d = alcOpenDevice(nullptr);
+    if (!OpenAlApi::get()) return false;  // headless, tried next, says why
+    ALCdevice* d = al().alcOpenDevice(nullptr);
     if (!d) return false;
     if (!adoptDevice(d, nullptr)) return false;
     mode_ = AudioMode::Device;
-    const ALCchar* name = alcGetString(d, ALC_DEVICE_SPECIFIER);
+    const ALCchar* name = al().alcGetString(d, ALC_DEVICE_SPECIFIER);
     Log::info(std::string("audio: playing through ") + (name ? name : "the default device"));
     return true;
 }
@@ -116,10 +124,10 @@ void AudioSystem::remove(AudioSource* source) { std::erase(sources_, source); }
 
 unsigned AudioSystem::acquireVoice() {
     if (!context_) return 0;
-    alGetError();
+    al().alGetError();
     ALuint id = 0;
-    alGenSources(1, &id);
-    if (alGetError() != AL_NO_ERROR) {
+    al().alGenSources(1, &id);
+    if (al().alGetError() != AL_NO_ERROR) {
         Log::warning("audio: out of voices; the sound is not played");
         return 0;
     }
@@ -128,9 +136,9 @@ unsigned AudioSystem::acquireVoice() {
 
 void AudioSystem::releaseVoice(unsigned voice) {
     if (!context_ || !voice) return;
-    alSourceStop(voice);
-    alSourcei(voice, AL_BUFFER, 0);
-    alDeleteSources(1, &voice);
+    al().alSourceStop(voice);
+    al().alSourcei(voice, AL_BUFFER, 0);
+    al().alDeleteSources(1, &voice);
 }
 
 unsigned AudioSystem::bufferFor(const AudioClipPtr& clip) {
@@ -141,15 +149,15 @@ unsigned AudioSystem::bufferFor(const AudioClipPtr& clip) {
         retired_.push_back(it->second.id);
         buffers_.erase(it);
     }
-    alGetError();
+    al().alGetError();
     ALuint id = 0;
-    alGenBuffers(1, &id);
+    al().alGenBuffers(1, &id);
     const ALenum format = clip->channels() == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
-    alBufferData(id, format, clip->data().data(), static_cast<ALsizei>(clip->data().size() * sizeof(float)),
+    al().alBufferData(id, format, clip->data().data(), static_cast<ALsizei>(clip->data().size() * sizeof(float)),
                  clip->frequency());
-    if (alGetError() != AL_NO_ERROR) {
+    if (al().alGetError() != AL_NO_ERROR) {
         Log::error("audio: clip '" + clip->name() + "' could not be handed to the mixer");
-        alDeleteBuffers(1, &id);
+        al().alDeleteBuffers(1, &id);
         return 0;
     }
     buffers_[clip->instanceId()] = {clip, clip->version(), id};
@@ -171,8 +179,8 @@ void AudioSystem::updateListener() {
         toAl(t->rotation() * Vector3{0, 0, 1}, orientation);
         toAl(t->rotation() * Vector3{0, 1, 0}, orientation + 3);
     }
-    alListenerfv(AL_POSITION, pos);
-    alListenerfv(AL_ORIENTATION, orientation);
+    al().alListenerfv(AL_POSITION, pos);
+    al().alListenerfv(AL_ORIENTATION, orientation);
 }
 
 void AudioSystem::collectBuffers() {
@@ -187,9 +195,9 @@ void AudioSystem::collectBuffers() {
     }
     // A buffer still queued on a voice refuses deletion; try again next frame.
     std::erase_if(retired_, [](unsigned id) {
-        alGetError();
-        alDeleteBuffers(1, &id);
-        return alGetError() == AL_NO_ERROR;
+        al().alGetError();
+        al().alDeleteBuffers(1, &id);
+        return al().alGetError() == AL_NO_ERROR;
     });
 }
 
@@ -233,13 +241,13 @@ float AudioListener::volume() {
     AudioSystem& a = AudioSystem::current();
     if (!a.mixing()) return 1.0f;
     ALfloat gain = 1;
-    alGetListenerf(AL_GAIN, &gain);
+    al().alGetListenerf(AL_GAIN, &gain);
     return gain;
 }
 
 void AudioListener::setVolume(float volume) {
     AudioSystem& a = AudioSystem::current();
-    if (a.mixing()) alListenerf(AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+    if (a.mixing()) al().alListenerf(AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
 }
 
 }  // namespace engine

@@ -3,12 +3,12 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/SdlApi.h"
 
 namespace engine {
 
@@ -81,54 +81,55 @@ private:
 
 class SdlWindowContext : public GlContext {
 public:
+    explicit SdlWindowContext(const SdlApi& sdl) : sdl_(&sdl) {}
     ~SdlWindowContext() override {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (context_) sdl_->glDeleteContext(context_);
+        if (window_) sdl_->destroyWindow(window_);
+        sdl_->quitSubSystem(SDL_INIT_VIDEO);
     }
 
     bool init(const std::string& title, int width, int height, std::string& error) {
-        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = std::string("no window could be opened: ") + SDL_GetError();
+        sdl_->setHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        sdl_->setHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        if (sdl_->initSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("no window could be opened: ") + sdl_->getError();
             return false;
         }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        sdl_->glSetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        sdl_->glSetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        sdl_->glSetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        sdl_->glSetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         // Fit the virtual screen into the display, keeping its aspect.
         int w = width, h = height;
         SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        if (sdl_->getDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
             const double s = std::min({1.0, 0.9 * usable.w / w, 0.9 * usable.h / h});
             w = std::max(1, int(w * s));
             h = std::max(1, int(h * s));
         }
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ = sdl_->createWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
-            error = std::string("no window could be opened: ") + SDL_GetError();
+            error = std::string("no window could be opened: ") + sdl_->getError();
             return false;
         }
-        context_ = SDL_GL_CreateContext(window_);
+        context_ = sdl_->glCreateContext(window_);
         if (!context_) {
-            error = std::string("the window has no GL ES 3 context: ") + SDL_GetError();
+            error = std::string("the window has no GL ES 3 context: ") + sdl_->getError();
             return false;
         }
-        SDL_GL_MakeCurrent(window_, context_);
-        SDL_GL_SetSwapInterval(0);
+        sdl_->glMakeCurrent(window_, context_);
+        sdl_->glSetSwapInterval(0);
         return true;
     }
 
     bool hasWindow() const override { return true; }
-    void drawableSize(int& w, int& h) const override { SDL_GL_GetDrawableSize(window_, &w, &h); }
-    void swap() override { SDL_GL_SwapWindow(window_); }
+    void drawableSize(int& w, int& h) const override { sdl_->glGetDrawableSize(window_, &w, &h); }
+    void swap() override { sdl_->glSwapWindow(window_); }
 
     bool poll(int screenW, int screenH, const std::function<void(const WindowPointerEvent&)>& sink) override {
         int winW = 1, winH = 1;
-        SDL_GetWindowSize(window_, &winW, &winH);
+        sdl_->getWindowSize(window_, &winW, &winH);
         // Window points to virtual-screen pixels, y flipped to bottom-up.
         auto toScreen = [&](float wx, float wy, float& x, float& y) {
             x = wx * screenW / std::max(winW, 1);
@@ -136,7 +137,7 @@ public:
         };
         bool open = true;
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (sdl_->pollEvent(&e)) {
             WindowPointerEvent ev{};
             bool have = true;
             switch (e.type) {
@@ -175,6 +176,7 @@ public:
     }
 
 private:
+    const SdlApi* sdl_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
 };
@@ -198,7 +200,13 @@ std::unique_ptr<GlContext> GlContext::CreateHeadless(std::string& error) {
 
 std::unique_ptr<GlContext> GlContext::CreateWindow(const std::string& title, int width, int height,
                                                    std::string& error) {
-    auto ctx = std::make_unique<SdlWindowContext>();
+    std::string why;
+    const SdlApi* sdl = SdlApi::get(&why);
+    if (!sdl) {
+        error = "no window could be opened: " + why;
+        return nullptr;
+    }
+    auto ctx = std::make_unique<SdlWindowContext>(*sdl);
     if (!ctx->init(title, width, height, error)) return nullptr;
     if (!hasGlEs3()) {
         error = "the window's context is not GL ES 3";

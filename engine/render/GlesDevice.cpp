@@ -52,10 +52,66 @@ GLuint compileStage(GLenum type, const std::string& src, std::string& log) {
     return s;
 }
 
+void readUniforms(GLuint prog, std::vector<RenderDevice::ProgramUniform>& uniforms) {
+    GLint count = 0;
+    glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256];
+        GLsizei len = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(prog, GLuint(i), sizeof name, &len, &size, &type, name);
+        std::string n(name, size_t(len));
+        if (auto b = n.find('['); b != std::string::npos) n.resize(b);
+        RenderDevice::ProgramUniform u;
+        u.location = glGetUniformLocation(prog, n.c_str());
+        u.type = type;
+        u.sampler = type == GL_SAMPLER_2D;
+        u.name = std::move(n);
+        uniforms.push_back(std::move(u));
+    }
+}
+
+// A stored binary the driver accepts, linked into a new program; 0 otherwise.
+GLuint loadProgram(const ProgramBinaryCache& cache, const std::string& key) {
+    const auto binary = cache.find(key);
+    if (!binary) return 0;
+    GLuint prog = glCreateProgram();
+    glProgramBinary(prog, binary->format, binary->bytes.data(), GLsizei(binary->bytes.size()));
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    if (ok) return prog;
+    // Another driver's binary, or a damaged one: compiled from the sources instead.
+    glDeleteProgram(prog);
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    return 0;
+}
+
+void storeProgram(const ProgramBinaryCache& cache, const std::string& key, GLuint prog) {
+    GLint length = 0;
+    glGetProgramiv(prog, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return;
+    ProgramBinaryCache::Binary binary;
+    binary.bytes.resize(size_t(length));
+    GLenum format = 0;
+    glGetProgramBinary(prog, length, &length, &format, binary.bytes.data());
+    if (glGetError() != GL_NO_ERROR || length <= 0) return;
+    binary.bytes.resize(size_t(length));
+    binary.format = format;
+    cache.store(key, binary);
+}
+
 }  // namespace
 
-GlesDevice::GlesDevice(std::unique_ptr<GlContext> context) : context_(std::move(context)) {
+GlesDevice::GlesDevice(std::unique_ptr<GlContext> context, const std::string& programCache)
+    : context_(std::move(context)) {
     if (auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) name_ = name;
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    driver_ = name_ + "|" + (version ? version : "");
+    GLint binaryFormats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
+    if (binaryFormats > 0) programs_ = ProgramBinaryCache(programCache);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -82,6 +138,14 @@ RenderDevice::ProgramError GlesDevice::createProgram(const std::string& vertex, 
                                                      uint32_t& id, std::vector<ProgramUniform>& uniforms,
                                                      std::string& log) {
     id = 0;
+    const std::string key = programs_.enabled() ? ProgramBinaryCache::key(driver_, vertex, fragment) : "";
+    if (!key.empty()) {
+        if (GLuint prog = loadProgram(programs_, key)) {
+            id = prog;
+            readUniforms(prog, uniforms);
+            return ProgramError::None;
+        }
+    }
     GLuint vs = compileStage(GL_VERTEX_SHADER, vertex, log);
     GLuint fs = compileStage(GL_FRAGMENT_SHADER, fragment, log);
     if (!vs || !fs) {
@@ -95,6 +159,7 @@ RenderDevice::ProgramError GlesDevice::createProgram(const std::string& vertex, 
     glBindAttribLocation(prog, 0, "nh_Position");
     glBindAttribLocation(prog, 1, "nh_Color");
     glBindAttribLocation(prog, 2, "nh_UV0");
+    if (!key.empty()) glProgramParameteri(prog, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(prog);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -106,23 +171,8 @@ RenderDevice::ProgramError GlesDevice::createProgram(const std::string& vertex, 
         return ProgramError::Link;
     }
     id = prog;
-    GLint count = 0;
-    glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        char name[256];
-        GLsizei len = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveUniform(prog, GLuint(i), sizeof name, &len, &size, &type, name);
-        std::string n(name, size_t(len));
-        if (auto b = n.find('['); b != std::string::npos) n.resize(b);
-        ProgramUniform u;
-        u.location = glGetUniformLocation(prog, n.c_str());
-        u.type = type;
-        u.sampler = type == GL_SAMPLER_2D;
-        u.name = std::move(n);
-        uniforms.push_back(std::move(u));
-    }
+    if (!key.empty()) storeProgram(programs_, key, prog);
+    readUniforms(prog, uniforms);
     return ProgramError::None;
 }
 

@@ -6,13 +6,16 @@
 #include <string>
 
 #include "engine/render/GlContext.h"
+#include "engine/render/ProgramBinaryCache.h"
 #include "engine/render/RenderDevice.h"
 
 namespace engine {
 
 class GlesDevice : public RenderDevice {
 public:
-    explicit GlesDevice(std::unique_ptr<GlContext> context);
+    // Linked programs are kept in programCache (a folder; "" = none) where
+    // the driver can hand their binaries out.
+    explicit GlesDevice(std::unique_ptr<GlContext> context, const std::string& programCache = {});
     ~GlesDevice() override;
 
     // The GL_RENDERER string.
@@ -56,6 +59,8 @@ public:
 private:
     std::unique_ptr<GlContext> context_;
     std::string name_;
+    std::string driver_;  // renderer and version: what a program binary is valid for
+    ProgramBinaryCache programs_;
     uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
     int maxTextureSize_ = 2048;
     bool reportedError_ = false;

@@ -108,7 +108,7 @@ bool Renderer::openNow(const RendererOptions& options) {
                    "); the player runs without drawing");
         return false;
     }
-    auto gles = std::make_unique<GlesDevice>(std::move(context));
+    auto gles = std::make_unique<GlesDevice>(std::move(context), options.programCache);
     glRendererName_ = gles->name();
     device_ = std::move(gles);
     Log::info("Renderer: " + glRendererName_ + (device().hasWindow() ? " (window)" : " (headless)"));

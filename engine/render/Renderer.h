@@ -45,6 +45,8 @@ struct RendererOptions {
     int width = 1080;
     int height = 1920;
     std::string windowTitle = "norhaven";
+    // Where linked programs are kept between runs (ProgramBinaryCache); "" = not kept.
+    std::string programCache{};
 };
 
 // Pointer input read from the window, in screen pixels (origin bottom-left).

@@ -1,6 +1,6 @@
 #include "engine/web/HttpPolicy.h"
 
-#include <curl/curl.h>
+#include "engine/web/CurlApi.h"
 
 #include <mutex>
 
@@ -31,16 +31,17 @@ void HttpPolicy::set(const HttpPolicy& p) {
 
 void HttpPolicy::applyTo(void* curlEasy, const std::string& caOverride) const {
     CURL* easy = static_cast<CURL*>(curlEasy);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytes);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());  // copied by libcurl
+    const auto setopt = CurlApi::get()->easySetopt;  // loaded: the handle came from it
+    setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    setopt(easy, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    setopt(easy, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytes);
+    setopt(easy, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
+    setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());  // copied by libcurl
     const std::string& ca = caOverride.empty() ? caFile : caOverride;
-    if (!ca.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+    if (!ca.empty()) setopt(easy, CURLOPT_CAINFO, ca.c_str());
 }
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/web/HttpTransferPool.h"
 
-#include <curl/curl.h>
-
+#include "engine/web/CurlApi.h"
 #include "engine/web/HttpPolicy.h"
 #include "engine/web/PartialDownload.h"
 #include "engine/web/PartialIdentity.h"
@@ -45,7 +44,9 @@ struct Transfer {
     Cut cut = Cut::None;
     char message[CURL_ERROR_SIZE] = {0};
 
-    ~Transfer() { curl_slist_free_all(headers); }
+    ~Transfer() {
+        if (headers) CurlApi::get()->slistFreeAll(headers);
+    }
 };
 
 std::string trim(const std::string& s) {
@@ -132,14 +133,14 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-bool validHttpUrl(const std::string& url, std::string& error) {
+bool validHttpUrl(const CurlApi& curl, const std::string& url, std::string& error) {
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
         error = "unsupported URL (http:// or https:// expected): " + url;
         return false;
     }
-    CURLU* parsed = curl_url();
-    const CURLUcode rc = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0);
-    curl_url_cleanup(parsed);
+    CURLU* parsed = curl.url();
+    const CURLUcode rc = curl.urlSet(parsed, CURLUPART_URL, url.c_str(), 0);
+    curl.urlCleanup(parsed);
     if (rc != CURLUE_OK) {
         error = "malformed URL: " + url;
         return false;
@@ -150,6 +151,8 @@ bool validHttpUrl(const std::string& url, std::string& error) {
 }  // namespace
 
 struct HttpTransferPool::Impl {
+    const CurlApi* curl = nullptr;  // null: libcurl cannot be had, for the reason in unavailable
+    std::string unavailable;
     CURLM* multi = nullptr;
     std::thread io;
     std::vector<std::thread> completers;
@@ -184,9 +187,12 @@ HttpTransferPool& HttpTransferPool::shared() {
 }
 
 HttpTransferPool::HttpTransferPool(int completionThreads) : impl_(std::make_unique<Impl>()) {
-    static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-    (void)initialised;
-    impl_->multi = curl_multi_init();
+    impl_->curl = CurlApi::get(&impl_->unavailable);
+    if (impl_->curl) impl_->multi = impl_->curl->multiInit();
+    if (!impl_->multi) {
+        if (impl_->curl) impl_->unavailable = "libcurl cannot start a transfer pool";
+        return;
+    }
     if (completionThreads <= 0)
         completionThreads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
     for (int i = 0; i < completionThreads; ++i) impl_->completers.emplace_back([this] { impl_->completionLoop(); });
@@ -198,16 +204,17 @@ HttpTransferPool::~HttpTransferPool() {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
     }
-    curl_multi_wakeup(impl_->multi);
+    if (!impl_->multi) return;
+    impl_->curl->multiWakeup(impl_->multi);
     impl_->io.join();
     impl_->finishedReady.notify_all();
     for (auto& t : impl_->completers) t.join();
-    curl_multi_cleanup(impl_->multi);
+    impl_->curl->multiCleanup(impl_->multi);
 }
 
 void HttpTransferPool::setMaxConnectionsPerHost(int limit) {
     impl_->maxPerHost.store(std::max(1, limit));
-    curl_multi_wakeup(impl_->multi);
+    if (impl_->multi) impl_->curl->multiWakeup(impl_->multi);
 }
 
 int HttpTransferPool::maxConnectionsPerHost() const { return impl_->maxPerHost.load(); }
@@ -223,8 +230,12 @@ bool HttpTransferPool::download(const std::string& url, const std::string& file,
 
 bool HttpTransferPool::download(const std::string& url, const std::string& file, const HttpDownloadOptions& options,
                                 Handler handler, std::string* error) {
+    if (!impl_->multi) {
+        if (error) *error = impl_->unavailable;
+        return false;
+    }
     std::string why;
-    if (!validHttpUrl(url, why)) {
+    if (!validHttpUrl(*impl_->curl, url, why)) {
         if (error) *error = why;
         return false;
     }
@@ -257,7 +268,7 @@ bool HttpTransferPool::download(const std::string& url, const std::string& file,
     if (busy)
         openError = "another download is writing into " + file;
     else if (t->out.Open(file, openError, sameIdentity) && t->out.Offset() > 0 && !t->out.Validator().empty())
-        t->headers = curl_slist_append(nullptr, ("If-Range: " + t->out.Validator()).c_str());
+        t->headers = impl_->curl->slistAppend(nullptr, ("If-Range: " + t->out.Validator()).c_str());
     if (!openError.empty()) {
         HttpTransferResult r{url, file, false, false, 0, 0, 0, false, openError};
         impl_->hand(std::move(t), std::move(r));
@@ -267,7 +278,7 @@ bool HttpTransferPool::download(const std::string& url, const std::string& file,
         std::lock_guard lock(impl_->mutex);
         impl_->pending.push_back(std::move(t));
     }
-    curl_multi_wakeup(impl_->multi);
+    impl_->curl->multiWakeup(impl_->multi);
     return true;
 }
 
@@ -292,36 +303,36 @@ void HttpTransferPool::Impl::startPending() {
     const HttpPolicy policy = HttpPolicy::current();
     const int limit = maxPerHost.load();
     if (limit != appliedPerHost) {
-        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(limit));
+        curl->multiSetopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(limit));
         appliedPerHost = limit;
     }
     for (auto& t : batch) {
-        CURL* easy = curl_easy_init();
+        CURL* easy = curl->easyInit();
         if (!easy) {
             HttpTransferResult r{t->url, t->file, false, false, 0, 0, 0, false, "cannot create an HTTP transfer"};
             hand(std::move(t), std::move(r));
             continue;
         }
-        curl_easy_setopt(easy, CURLOPT_URL, t->url.c_str());
+        curl->easySetopt(easy, CURLOPT_URL, t->url.c_str());
         // A server that stops sending without closing must not hang the update.
         policy.applyTo(easy, ca);
         // Refused from the announced length already; the body check below also counts resumed bytes.
         if (t->options.maxBytes)
-            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->options.maxBytes));
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+            curl->easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->options.maxBytes));
+        curl->easySetopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
+        curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
+        curl->easySetopt(easy, CURLOPT_WRITEDATA, t.get());
+        curl->easySetopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+        curl->easySetopt(easy, CURLOPT_HEADERDATA, t.get());
         if (t->out.Offset() > 0) {
             const std::string range = std::to_string(t->out.Offset()) + "-";
-            curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // copied by libcurl
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
+            curl->easySetopt(easy, CURLOPT_RANGE, range.c_str());  // copied by libcurl
+            curl->easySetopt(easy, CURLOPT_HTTPHEADER, t->headers);
         }
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->message);
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
-        if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-            curl_easy_cleanup(easy);
+        curl->easySetopt(easy, CURLOPT_ERRORBUFFER, t->message);
+        curl->easySetopt(easy, CURLOPT_PRIVATE, t.get());
+        if (curl->multiAddHandle(multi, easy) != CURLM_OK) {
+            curl->easyCleanup(easy);
             HttpTransferResult r{t->url, t->file, false, false, 0, 0, 0, false, "cannot start the HTTP transfer"};
             hand(std::move(t), std::move(r));
             continue;
@@ -333,17 +344,17 @@ void HttpTransferPool::Impl::startPending() {
 
 void HttpTransferPool::Impl::collectDone() {
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = curl->multiInfoRead(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         CURL* easy = msg->easy_handle;
         const CURLcode rc = msg->data.result;
         Transfer* raw = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
+        curl->easyGetinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
         std::unique_ptr<Transfer> t(raw);
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
+        curl->easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl->multiRemoveHandle(multi, easy);
+        curl->easyCleanup(easy);
         active.erase(easy);
 
         HttpTransferResult r;
@@ -354,7 +365,7 @@ void HttpTransferPool::Impl::collectDone() {
         r.bytes = t->bytes;
         r.resumedFrom = t->resumedFrom;
         r.withoutValidator = t->withoutValidator;
-        const std::string curlText = t->message[0] ? std::string(t->message) : std::string(curl_easy_strerror(rc));
+        const std::string curlText = t->message[0] ? std::string(t->message) : std::string(curl->easyStrerror(rc));
         if (rc == CURLE_FILESIZE_EXCEEDED) t->cut = Cut::TooLarge;
         switch (t->cut) {
             case Cut::TooLarge:
@@ -370,7 +381,7 @@ void HttpTransferPool::Impl::collectDone() {
             case Cut::Write: r.error = "cannot write " + PartialDownload::PartPath(t->file); break;
             case Cut::None:
                 if (rc != CURLE_OK) {
-                    r.error = curlText + " (" + std::string(curl_easy_strerror(rc)) + ")";
+                    r.error = curlText + " (" + std::string(curl->easyStrerror(rc)) + ")";
                 } else if (status == 416) {
                     // The partial reaches the end of the server's file or beyond: it cannot be resumed.
                     r.error = "The remote server returned an error: (416)";
@@ -408,17 +419,17 @@ void HttpTransferPool::Impl::ioLoop() {
         }
         startPending();
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl->multiPerform(multi, &running);
         collectDone();
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl->multiPoll(multi, nullptr, 0, 1000, nullptr);
     }
     // Whatever is still running or queued is reported as cancelled.
     startPending();
     for (CURL* easy : std::vector<CURL*>(active.begin(), active.end())) {
         Transfer* raw = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
+        curl->easyGetinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
+        curl->multiRemoveHandle(multi, easy);
+        curl->easyCleanup(easy);
         std::unique_ptr<Transfer> t(raw);
         HttpTransferResult r{t->url, t->file, false, true, 0, t->bytes, t->resumedFrom, false,
                              "The request was aborted: the transfer pool stopped"};

@@ -1,8 +1,8 @@
 #include "engine/web/WebRequest.h"
 
-#include <curl/curl.h>
 #include <zip.h>
 
+#include "engine/web/CurlApi.h"
 #include "engine/web/HttpPolicy.h"
 
 #include <filesystem>
@@ -127,9 +127,9 @@ int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 bool readHttp(const std::string& url, std::vector<uint8_t>& out, std::string& error, uint64_t maxBytes,
               const std::atomic<bool>* abort, std::atomic<bool>* tooLarge) {
-    static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-    (void)initialised;
-    CURL* curl = curl_easy_init();
+    const CurlApi* api = CurlApi::get(&error);
+    if (!api) return false;
+    CURL* curl = api->easyInit();
     if (!curl) {
         error = "cannot start an HTTP request";
         return false;
@@ -137,18 +137,18 @@ bool readHttp(const std::string& url, std::vector<uint8_t>& out, std::string& er
     HttpBody body{&out, maxBytes, false, abort};
     char message[CURL_ERROR_SIZE] = {0};
     HttpPolicy::current().applyTo(curl);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    if (maxBytes) curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkAbort);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &body);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
-    const CURLcode rc = curl_easy_perform(curl);
+    api->easySetopt(curl, CURLOPT_URL, url.c_str());
+    if (maxBytes) api->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    api->easySetopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    api->easySetopt(curl, CURLOPT_WRITEDATA, &body);
+    api->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, checkAbort);
+    api->easySetopt(curl, CURLOPT_XFERINFODATA, &body);
+    api->easySetopt(curl, CURLOPT_ERRORBUFFER, message);
+    const CURLcode rc = api->easyPerform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    api->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api->easyCleanup(curl);
     if (body.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         error = limitText(maxBytes);
         if (tooLarge) *tooLarge = true;
@@ -161,7 +161,7 @@ bool readHttp(const std::string& url, std::vector<uint8_t>& out, std::string& er
         return false;
     }
     if (rc != CURLE_OK) {
-        error = message[0] ? message : curl_easy_strerror(rc);
+        error = message[0] ? message : api->easyStrerror(rc);
         out.clear();
         return false;
     }

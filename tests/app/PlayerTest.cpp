@@ -277,6 +277,44 @@ TEST_F(PlayerTest, SnapshotsShowTheFirstSceneAtTheScreenSize) {
     EXPECT_EQ(img->pixels[80 * 90 + 45], (engine::Color32{0x16, 0x20, 0x2c, 255}));
 }
 
+// Linked programs are kept in the machine's cache folder between runs: a run
+// that finds them draws what the run that compiled them drew, and one whose
+// kept binaries are damaged compiles them again, replaces them and draws the
+// same, with no GL error.
+TEST_F(PlayerTest, ProgramsKeptBetweenRunsDrawTheSameFrames) {
+    const auto cache = dir_ / "cache";
+    auto snapshot = [&](const std::string& name) {
+        const auto snaps = dir_ / name;
+        const PlayerRun run = runPlayer(common() + "--fast --frames 3 --screen 90x160 --snapshot-at 3 --snapshot-dir " +
+                                            snaps.string(),
+                                        "XDG_CACHE_HOME=" + cache.string());
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("GL reported error"), std::string::npos) << run.output;
+        std::ifstream in(snaps / "frame-000003.png", std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto img = engine::ImageCodec::Decode(bytes);
+        return img ? img->pixels : decltype(img->pixels){};
+    };
+    const auto compiled = snapshot("compiled");
+    ASSERT_FALSE(compiled.empty());
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(cache / "norhaven" / "gl-programs"))
+        kept.push_back(entry.path());
+    ASSERT_FALSE(kept.empty());
+
+    EXPECT_EQ(snapshot("loaded"), compiled);
+
+    std::vector<std::string> garbled;
+    for (const auto& file : kept) {
+        std::string bytes = testsupport::readFile(file);
+        for (size_t i = 16; i < bytes.size(); ++i) bytes[i] = char(bytes[i] ^ 0x5a);  // the driver's part
+        testsupport::writeFile(file, bytes);
+        garbled.push_back(bytes);
+    }
+    EXPECT_EQ(snapshot("recompiled"), compiled);
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_NE(testsupport::readFile(kept[i]), garbled[i]) << kept[i];
+}
+
 TEST_F(PlayerTest, WindowRunPresentsAndSnapshotsTheSameFrames) {
     const auto snaps = dir_ / "win";
     const PlayerRun run = runPlayer(common() + "--window --fast --frames 3 --screen 90x160 --snapshot-at 3 --snapshot-dir " +
@@ -285,6 +323,23 @@ TEST_F(PlayerTest, WindowRunPresentsAndSnapshotsTheSameFrames) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("(window)"), std::string::npos) << run.output;
     EXPECT_TRUE(std::filesystem::exists(snaps / "frame-000003.png"));
+}
+
+// libcurl, SDL2 and OpenAL are opened where they are first used (the window
+// run above opens SDL2, the update tests libcurl, --audio-out OpenAL): a
+// headless run that has neither gone online nor made a sound has loaded none.
+TEST_F(PlayerTest, AHeadlessRunLoadsLibcurlSdlAndOpenAlOnlyWhenItUsesThem) {
+    const PlayerRun quiet = runPlayer(common() + "--fast --frames 3", "LD_DEBUG=files");
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.output;
+    ASSERT_NE(quiet.output.find("file=libEGL"), std::string::npos) << "no loader trace: " << quiet.output;
+    for (const char* library : {"libcurl", "libSDL2", "libopenal"})
+        EXPECT_EQ(quiet.output.find(library), std::string::npos) << library << " loaded: " << quiet.output;
+
+    const PlayerRun mixed = runPlayer(common() + "--fast --frames 3 --audio-out " + (dir_ / "mix.wav").string(),
+                                      "LD_DEBUG=files");
+    ASSERT_EQ(mixed.exitCode, 0) << mixed.output;
+    EXPECT_NE(mixed.output.find("file=libopenal"), std::string::npos) << mixed.output;
+    EXPECT_GT(std::filesystem::file_size(dir_ / "mix.wav"), 44u);
 }
 
 TEST_F(PlayerTest, UnknownSceneExitsWithTwo) {

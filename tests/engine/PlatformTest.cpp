@@ -4,6 +4,7 @@
 
 #include "engine/platform/Application.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/platform/SharedLibrary.h"
 #include "engine/tasks/MainThread.h"
 #include "engine/web/WebRequest.h"
 #include "tests/support/EngineFixture.h"
@@ -114,6 +115,27 @@ std::string load(const std::string& url, std::string* error = nullptr) {
     EXPECT_TRUE(request->isDone());
     if (error) *error = request->error();
     return request->text();
+}
+
+// A library opened at run time says which library or which functions it lacks.
+TEST_F(PlatformTest, ASharedLibraryNamesWhatCannotBeHad) {
+    std::string error;
+    engine::SharedLibrary missing;
+    EXPECT_FALSE(missing.open("libnh-no-such-library.so.7", error));
+    EXPECT_NE(error.find("libnh-no-such-library.so.7 could not be loaded"), std::string::npos) << error;
+
+    engine::SharedLibrary libm;
+    ASSERT_TRUE(libm.open("libm.so.6", error)) << error;
+    double (*cosine)(double) = nullptr;
+    void (*absent)() = nullptr;
+    libm.bind(cosine, "cos");
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+    EXPECT_TRUE(libm.complete(error));
+    libm.bind(absent, "nh_not_in_libm");
+    EXPECT_EQ(absent, nullptr);
+    EXPECT_FALSE(libm.complete(error));
+    EXPECT_EQ(error, "libm.so.6 lacks nh_not_in_libm");
 }
 
 TEST_F(PlatformTest, WebLoaderReadsFilesArchivesAndFoldersStandingForThem) {
