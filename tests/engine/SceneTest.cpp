@@ -2,6 +2,8 @@
 #include <optional>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Engine.h"
 #include "engine/reflect/Variant.h"
 #include "engine/ui/Button.h"
