@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "tests/support/EngineFixture.h"
 
