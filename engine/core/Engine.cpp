@@ -9,6 +9,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
 #include "engine/tasks/MainThread.h"
 

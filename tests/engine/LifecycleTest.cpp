@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;
