@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "engine/assets/ObjectTemplate.h"
+#include "engine/assets/ShaderDescription.h"
 #include "engine/codec/CaseMapping.h"
 #include "engine/platform/Log.h"
 #include "util/Util.h"

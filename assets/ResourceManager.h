@@ -20,13 +20,19 @@
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/MaterialDescription.h"
-#include "engine/assets/ObjectTemplate.h"
-#include "engine/assets/ShaderDescription.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
 #include "util/BaseManager.h"
+
+// Declared only: their JSON members would reach every includer.
+namespace engine {
+class ObjectTemplate;
+class ShaderDescription;
+using ObjectTemplatePtr = std::shared_ptr<ObjectTemplate>;
+using ShaderDescriptionPtr = std::shared_ptr<ShaderDescription>;
+}  // namespace engine
 
 namespace GameWork {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/BenchReport.h"
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 
 namespace {

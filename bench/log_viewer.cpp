@@ -12,6 +12,8 @@
 
 #include "bench/BenchReport.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/LogRing.h"
 

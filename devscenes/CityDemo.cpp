@@ -9,6 +9,7 @@
 #include "city/CityBuilding.h"
 #include "city/CityMap.h"
 #include "city/MainCameraCtrl.h"
+#include "engine/assets/ObjectTemplate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"

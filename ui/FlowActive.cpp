@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/SceneData.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
 
 using namespace engine;

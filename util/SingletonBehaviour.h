@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
 #include "util/SingletonRoot.h"
 

@@ -1,5 +1,7 @@
 #include "engine/assets/ObjectTemplate.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/AssetLimits.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
@@ -68,9 +70,13 @@ bool validObject(const nlohmann::json& o, int depth, uint64_t& parts, std::strin
 }
 }  // namespace
 
-ObjectTemplate::ObjectTemplate(nlohmann::json root) : root_(std::move(root)) {
-    if (root_.is_object()) setName(root_.value("name", std::string()));
+ObjectTemplate::ObjectTemplate() : ObjectTemplate(nlohmann::json::object()) {}
+
+ObjectTemplate::ObjectTemplate(nlohmann::json root) : root_(std::make_unique<nlohmann::json>(std::move(root))) {
+    if (root_->is_object()) setName(root_->value("name", std::string()));
 }
+
+ObjectTemplate::~ObjectTemplate() = default;
 
 GameObject* ObjectTemplate::Instantiate(Transform* parent) const {
     Engine* engine = Engine::currentOrNull();
@@ -80,7 +86,7 @@ GameObject* ObjectTemplate::Instantiate(Transform* parent) const {
     }
     // References resolve against the roots built by the same call, so every
     // path that names the template's root lands in this copy.
-    auto created = engine->instantiateSceneData(nlohmann::json{{"objects", nlohmann::json::array({root_})}}, parent);
+    auto created = engine->instantiateSceneData(nlohmann::json{{"objects", nlohmann::json::array({*root_})}}, parent);
     if (created.empty()) return nullptr;
     created.front()->setName(created.front()->name() + "(Clone)");
     return created.front();

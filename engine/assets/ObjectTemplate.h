@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/assets/Asset.h"
 
@@ -22,11 +22,13 @@ class ClassBinder;
 class ObjectTemplate : public Asset {
 public:
     static constexpr const char* kAssetType = "GameObject";
-    explicit ObjectTemplate(nlohmann::json root = nlohmann::json::object());
+    ObjectTemplate();
+    explicit ObjectTemplate(nlohmann::json root);
+    ~ObjectTemplate() override;
     const char* assetType() const override { return kAssetType; }
 
     // The root object in scene-data form ({"name", "components", "children", ...}).
-    const nlohmann::json& data() const { return root_; }
+    const nlohmann::json& data() const { return *root_; }
     // The copy's root, named after the template with "(Clone)" appended, under
     // parent (world placement of the template kept as local placement).
     // None when the template was destroyed or no engine runs.
@@ -41,7 +43,8 @@ public:
     static void bindMembers(ClassBinder<ObjectTemplate>& b);
 
 private:
-    nlohmann::json root_;
+    // Behind a pointer so that includers need not parse the JSON library.
+    std::unique_ptr<nlohmann::json> root_;
 };
 
 using ObjectTemplatePtr = std::shared_ptr<ObjectTemplate>;

@@ -4,9 +4,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
 #include "engine/tasks/MainThread.h"
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/audio/AudioOptions.h"
 #include "engine/core/FrameBudget.h"
 #include "engine/core/FrameClock.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
 #include "engine/core/SceneData.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputFeed.h"
@@ -34,6 +34,10 @@ namespace engine {
 class AnimationSystem;
 class AudioSystem;
 class Behaviour;
+class Component;
+class GameObject;
+class Object;
+class Transform;
 
 struct EngineOptions {
     PlatformProfile profile = PlatformProfile::of(RuntimePlatform::LinuxPlayer);
@@ -104,9 +108,9 @@ public:
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& go : objects_) {
+        for (auto& go : objectsFor<T>()) {
             if (go->destroying_ || (!includeInactive && !go->activeInHierarchy())) continue;
-            for (T* t : go->GetComponents<T>()) out.push_back(t);
+            for (T* t : go->template GetComponents<T>()) out.push_back(t);
         }
         return out;
     }
@@ -115,7 +119,7 @@ public:
     template <class T>
     std::vector<T*> findObjectsWithRole(uint32_t role) const {
         std::vector<T*> out;
-        for (auto& go : objects_) {
+        for (auto& go : objectsFor<T>()) {
             if (go->destroying_ || !go->activeInHierarchy()) continue;
             for (auto& c : go->components_)
                 if ((c->roles() & role) && !go->isGoneForWalk(c.get())) out.push_back(static_cast<T*>(c.get()));
@@ -124,9 +128,9 @@ public:
     }
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
-        for (auto& go : objects_) {
+        for (auto& go : objectsFor<T>()) {
             if (go->destroying_ || (!includeInactive && !go->activeInHierarchy())) continue;
-            if (T* t = go->GetComponent<T>()) return t;
+            if (T* t = go->template GetComponent<T>()) return t;
         }
         return nullptr;
     }
@@ -190,6 +194,13 @@ private:
     friend class GameObject;
     friend class Behaviour;
     friend class Transform;
+    // The object list as a name that depends on T, so the lookups above are
+    // checked where they are used (a caller naming a component type has
+    // GameObject complete) and this header needs GameObject declared only.
+    template <class T>
+    const std::vector<std::unique_ptr<GameObject>>& objectsFor() const {
+        return objects_;
+    }
     void registerComponent(Component* c);
     void unregisterComponent(Component* c);
     void awakeAndEnable(Component* c);

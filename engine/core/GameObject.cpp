@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Log.h"
 #include "engine/reflect/ClassDB.h"
 #include "engine/tasks/MainThread.h"

@@ -59,6 +59,7 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !isGone(c.get())) out.push_back(t);
         return out;
     }
+    // Defined in Transform.h, which a caller walking the children includes.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
     std::vector<Component*> components() const;
@@ -119,5 +120,3 @@ void DestroyImmediate(Object* object);
 void DontDestroyOnLoad(Object* object);
 
 }  // namespace engine
-
-#include "engine/core/Transform.h"

@@ -2,9 +2,10 @@
 // (immediately or at the end of the frame), never dangles.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
-#include "engine/core/Object.h"
+#include "engine/core/LifeToken.h"
 
 namespace engine {
 

@@ -2,16 +2,13 @@
 // weak handles share, so a destroyed object reads as none everywhere at once.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace engine {
+#include "engine/core/LifeToken.h"
 
-struct LifeToken {
-    std::atomic<bool> alive{true};
-};
+namespace engine {
 
 class Object {
 public:

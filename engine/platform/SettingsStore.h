@@ -3,17 +3,19 @@
 // damaged file reads as empty with a warning. Thread-safe.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 
 class SettingsStore {
 public:
-    SettingsStore() = default;
+    SettingsStore();
     explicit SettingsStore(std::string path);
+    ~SettingsStore();
 
     int GetInt(const std::string& key, int defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0) const;
@@ -31,7 +33,8 @@ public:
 private:
     std::string path_;
     mutable std::mutex mutex_;
-    nlohmann::json values_ = nlohmann::json::object();
+    // Behind a pointer so that includers need not parse the JSON library.
+    std::unique_ptr<nlohmann::json> values_;
 };
 
 }  // namespace engine

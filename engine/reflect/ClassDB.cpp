@@ -3,6 +3,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {

@@ -8,14 +8,16 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
 #include "engine/core/Handle.h"
-#include "engine/core/Object.h"
 #include "engine/reflect/SceneText.h"
 
 namespace engine {
+
+class Object;
 
 using StringList = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;

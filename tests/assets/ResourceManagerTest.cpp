@@ -10,6 +10,8 @@
 #include "engine/assets/AssetPayload.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/ImageCodec.h"
+#include "engine/assets/ObjectTemplate.h"
+#include "engine/assets/ShaderDescription.h"
 #include "engine/codec/CaseMapping.h"
 #include "engine/ui/Text.h"
 #include "util/Util.h"

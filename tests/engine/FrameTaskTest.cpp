@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/tasks/MainThread.h"
 #include "engine/web/WebRequest.h"

@@ -1,7 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;

@@ -2,7 +2,10 @@
 #include <optional>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
 #include "engine/reflect/Variant.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"

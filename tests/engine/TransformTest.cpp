@@ -1,4 +1,5 @@
 #include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;

@@ -2,6 +2,7 @@
 // registered conversions to the UI callbacks, clicked by the input feed.
 #include <gtest/gtest.h>
 
+#include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Slider.h"

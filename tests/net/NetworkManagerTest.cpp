@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "net/Protocal.h"
 #include "tests/net/DevGameServer.h"

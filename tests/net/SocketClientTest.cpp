@@ -1,5 +1,6 @@
 // The socket client against the dev game server on loopback.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "net/Protocal.h"
 #include "tests/net/DevGameServer.h"

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "net/Protocal.h"
 #include "tests/net/DevGameServer.h"

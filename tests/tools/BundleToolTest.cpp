@@ -17,6 +17,8 @@
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/assets/SpriteAtlasManager.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "tests/support/DevServerProcess.h"
 #include "tests/support/EngineFixture.h"
 

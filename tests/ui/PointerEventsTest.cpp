@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Transform.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/EventSystem.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/widgets/WidgetsFixture.h"
 #include "ui/BaseImage.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/widgets/WidgetsFixture.h"
 #include "ui/ImageAnimation.h"
