@@ -105,7 +105,8 @@ bool writeSnapshot(const std::string& dir, long frame, std::string name = {}) {
 int headlessStatus(const GameWork::RunOutcome::State& state, int stopCode) {
     auto firstLine = [](const std::string& text) { return text.substr(0, text.find('\n')); };
     if (!state.gameplayException.empty()) {
-        engine::Log::error("norhaven: a gameplay exception escaped an entry call: " + firstLine(state.gameplayException));
+        engine::Log::error("norhaven: a gameplay exception escaped an entry call: " +
+                           firstLine(state.gameplayException));
         return kExitGameplayException;
     }
     if (!state.startupFailure.empty()) {
@@ -197,7 +198,8 @@ public:
         thread_ = std::thread([this, limit, timeout = *timeout] {
             std::unique_lock lock(mutex_);
             if (wake_.wait_for(lock, limit, [this] { return over_; })) return;
-            std::fprintf(stderr, "norhaven: stopped after the time-out of %g s (the run did not end in time)\n", timeout);
+            std::fprintf(stderr, "norhaven: stopped after the time-out of %g s (the run did not end in time)\n",
+                         timeout);
             std::fflush(stderr);
             std::_Exit(kExitTimeout);
         });
@@ -244,10 +246,13 @@ void forwardWindowInput(engine::Renderer& renderer, engine::Engine& engine) {
     renderer.setWindowEventSink([&engine](const engine::WindowPointerEvent& e) {
         using K = engine::InputState::QueuedKind;
         using W = engine::WindowPointerEvent::Kind;
-        const K kind = e.kind == W::MouseDown ? K::MouseDown : e.kind == W::MouseUp ? K::MouseUp
-                     : e.kind == W::MouseMove ? K::MouseMove : e.kind == W::Wheel ? K::Wheel
-                     : e.kind == W::TouchBegan ? K::TouchBegan : e.kind == W::TouchMoved ? K::TouchMoved
-                                                                                     : K::TouchEnded;
+        const K kind = e.kind == W::MouseDown    ? K::MouseDown
+                       : e.kind == W::MouseUp    ? K::MouseUp
+                       : e.kind == W::MouseMove  ? K::MouseMove
+                       : e.kind == W::Wheel      ? K::Wheel
+                       : e.kind == W::TouchBegan ? K::TouchBegan
+                       : e.kind == W::TouchMoved ? K::TouchMoved
+                                                 : K::TouchEnded;
         engine.input().queue(kind, e.button, {e.x, e.y}, e.wheel);
     });
 }
@@ -258,8 +263,7 @@ bool loadFirstScene(engine::Engine& engine, const std::string& scene) {
     // Missing or unreadable: the line before this one names the file and why.
     if (fs::exists(engine.options().scenesDir + "/" + scene + ".json"))
         engine::Log::error("norhaven: cannot start with scene '" + scene + "'");
-    else
-        engine::Log::error("norhaven: no scene '" + scene + "' in " + engine.options().scenesDir);
+    else engine::Log::error("norhaven: no scene '" + scene + "' in " + engine.options().scenesDir);
     return false;
 }
 
@@ -307,8 +311,8 @@ int runFrames(const PlayerOptions& options, engine::Engine& engine, const UntilT
     for (long frame = 1;; ++frame) {
         engine.step();
         for (auto& observer : observers()) observer();
-        if (snapshots && (options.snapshotAt.count(frame) ||
-                          (options.snapshotEvery > 0 && frame % options.snapshotEvery == 0)))
+        if (snapshots &&
+            (options.snapshotAt.count(frame) || (options.snapshotEvery > 0 && frame % options.snapshotEvery == 0)))
             writeSnapshot(options.snapshotDir, frame);
         for (auto& name : marks.take()) writeSnapshot(options.snapshotDir, frame, name);
         if (renderer.windowCloseRequested()) return 0;
@@ -355,10 +359,11 @@ int Player::run() {
     engine::Renderer& renderer = engine::Renderer::instance();
     // The GL context takes most of start-up: it is made on a thread while the
     // engine and the scene are set up, and taken over where it is first needed.
-    renderer.openWhenNeeded({.backend = options_.window ? engine::RenderBackend::Window : engine::RenderBackend::Headless,
-                             .width = options_.screenWidth,
-                             .height = options_.screenHeight,
-                             .programCache = engine::ProgramBinaryCache::defaultFolder()});
+    renderer.openWhenNeeded(
+        {.backend = options_.window ? engine::RenderBackend::Window : engine::RenderBackend::Headless,
+         .width = options_.screenWidth,
+         .height = options_.screenHeight,
+         .programCache = engine::ProgramBinaryCache::defaultFolder()});
     ContextSettled contextSettled{renderer};
     std::optional<GameWork::RunOutcome::State> headlessEnd;  // set when --frames, --until or --timeout ended the run
     int exitCode = 0;

@@ -19,9 +19,9 @@ namespace player {
 namespace {
 
 // Every key loadConfig reads; anything else draws a warning.
-const char* const kSettingsKeys[] = {"update_server",  "ip_echo_server",        "attribution_key", "resource_public_key",
-                                     "ca_file",        "max_list_bytes",        "stall_seconds",   "socket_queue_limit_mb",
-                                     "ui_font",        "ui_fallback_font",      "DebugMode",       "UpdateMode",
+const char* const kSettingsKeys[] = {"update_server",  "ip_echo_server",   "attribution_key", "resource_public_key",
+                                     "ca_file",        "max_list_bytes",   "stall_seconds",   "socket_queue_limit_mb",
+                                     "ui_font",        "ui_fallback_font", "DebugMode",       "UpdateMode",
                                      "OpenDebugTools", "max_asset_bytes"};
 
 // Edit distance ignoring case, so "Debugmode" and "updateMode" find their key.
@@ -64,8 +64,8 @@ bool number(const std::string& option, const std::string& text, OptionRange rang
                     out <= range.max && (!whole || out == std::floor(out));
     if (!ok) {
         char bounds[96];
-        std::snprintf(bounds, sizeof bounds, "%s from %.15g to %.15g", whole ? "a whole number" : "a number",
-                      range.min, range.max);
+        std::snprintf(bounds, sizeof bounds, "%s from %.15g to %.15g", whole ? "a whole number" : "a number", range.min,
+                      range.max);
         error = option + " needs " + bounds + ", not '" + text + "'";
     }
     return ok;
@@ -209,24 +209,30 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
             ->allow_extra_args(false);
     };
-    option("--app-dir", o.appDir, "DIR", "application data path (packaged assets in DIR/StreamingAssets, DIR/assets "
-                                         "on android, DIR/Raw on ios)");
+    option("--app-dir", o.appDir, "DIR",
+           "application data path (packaged assets in DIR/StreamingAssets, DIR/assets "
+           "on android, DIR/Raw on ios)");
     option("--data-root", o.dataRoot, "DIR", "persistent data folder (default ~/.local/share/norhaven-player)");
-    option("--config", o.configFile, "FILE", "settings file (JSON: update_server, ip_echo_server, attribution_key, "
-                                             "resource_public_key, ca_file, max_list_bytes, max_asset_bytes, "
-                                             "stall_seconds, "
-                                             "socket_queue_limit_mb, ui_font, ui_fallback_font, DebugMode, "
-                                             "UpdateMode, OpenDebugTools)");
-    option("--platform", raw.platform, "NAME", "android|ios|windows|macos|windows-editor|macos-editor|linux (default "
-                                               "linux)");
+    option("--config", o.configFile, "FILE",
+           "settings file (JSON: update_server, ip_echo_server, attribution_key, "
+           "resource_public_key, ca_file, max_list_bytes, max_asset_bytes, "
+           "stall_seconds, "
+           "socket_queue_limit_mb, ui_font, ui_fallback_font, DebugMode, "
+           "UpdateMode, OpenDebugTools)");
+    option("--platform", raw.platform, "NAME",
+           "android|ios|windows|macos|windows-editor|macos-editor|linux (default "
+           "linux)");
     option("--network", raw.network, "MODE", "wifi|mobile|none (default: detected from the interfaces)");
     option("--log", o.logFile, "FILE", "also write the log to FILE");
-    option("--log-level", raw.logLevel, "LEVEL", "info|warning|error: the least level the console and the file show "
-                                                 "(default info)");
-    option("--log-format", raw.logFormat, "F", "text|json (json: one object a line with time, level, subsystem, "
-                                               "message)");
-    option("--input", o.inputFile, "FILE", "scripted input: one event a line with its frame number (30 touch 0 began "
-                                           "540 960 | 40 wheel -1 | 50 mouse down 0 100 200)");
+    option("--log-level", raw.logLevel, "LEVEL",
+           "info|warning|error: the least level the console and the file show "
+           "(default info)");
+    option("--log-format", raw.logFormat, "F",
+           "text|json (json: one object a line with time, level, subsystem, "
+           "message)");
+    option("--input", o.inputFile, "FILE",
+           "scripted input: one event a line with its frame number (30 touch 0 began "
+           "540 960 | 40 wheel -1 | 50 mouse down 0 100 200)");
     option("--scenes", o.scenesDir, "DIR", "scene data folder (default: the scenes shipped with the player)");
     option("--fps", raw.fps, "F", "frame step 1/F s, F from 1 to 1000 (default: the target frame rate)");
     app.add_flag("--fast", o.fast, "fixed steps without sleeping");
@@ -241,16 +247,19 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     option("--seed", raw.seed, "N", "seed of the random source, 0 to 4294967295 (default 1)");
     repeatable("--snapshot-at", raw.snapshotAt, "F", "write frame F of the screen as a PNG (repeatable)");
     option("--snapshot-every", raw.snapshotEvery, "N", "write every Nth frame as a PNG");
-    repeatable("--snapshot-on", raw.snapshotOn, "TEXT=NAME", "TEXT=NAME: write the first frame that logs a line "
-                                                             "containing TEXT as NAME.png (NAME: letters, digits, '-' "
-                                                             "and '_'; repeatable)");
+    repeatable("--snapshot-on", raw.snapshotOn, "TEXT=NAME",
+               "TEXT=NAME: write the first frame that logs a line "
+               "containing TEXT as NAME.png (NAME: letters, digits, '-' "
+               "and '_'; repeatable)");
     option("--snapshot-dir", o.snapshotDir, "DIR", "folder of the snapshots, frame-000123.png (default .)");
-    option("--audio", raw.audio, "MODE", "headless|device|off (default headless: mixed at a fixed rate as frames "
-                                         "advance; device plays through the machine's output)");
+    option("--audio", raw.audio, "MODE",
+           "headless|device|off (default headless: mixed at a fixed rate as frames "
+           "advance; device plays through the machine's output)");
     option("--audio-out", o.audio.outFile, "FILE", "write the headless mix to FILE as 16-bit stereo WAV");
-    app.footer("Exit codes of headless runs (--frames, --until, --timeout): 0 the run reached its end with gameplay "
-               "running, 2 bad option, settings file or first scene, 3 time-out, 4 start-up stopped before "
-               "gameplay (the reason on the last line), 5 a gameplay exception escaped an entry call.");
+    app.footer(
+        "Exit codes of headless runs (--frames, --until, --timeout): 0 the run reached its end with gameplay "
+        "running, 2 bad option, settings file or first scene, 3 time-out, 4 start-up stopped before "
+        "gameplay (the reason on the last line), 5 a gameplay exception escaped an entry call.");
     if (auto exit = cli::parse(app, argc, argv)) return {std::nullopt, *exit};
     std::string error;
     if (!checkValues(raw, o, error)) return {std::nullopt, cli::usageError(app, error)};
@@ -328,18 +337,19 @@ bool loadConfig(PlayerOptions& o, std::string& error) {
     if (!text("update_server", o.updateServer) || !text("ip_echo_server", o.ipEchoServer) ||
         !text("attribution_key", o.attributionKey) || !text("resource_public_key", o.resourcePublicKey) ||
         !text("ca_file", o.caFile) || !count("max_list_bytes", 4294967296.0, o.maxListBytes) ||
-        !count("stall_seconds", 3600.0, o.stallSeconds) ||
-        !text("ui_font", o.uiFont) || !text("ui_fallback_font", o.uiFallbackFont) ||
-        !flag("DebugMode", o.debugMode) || !flag("UpdateMode", o.updateMode) ||
-        !flag("OpenDebugTools", o.openDebugTools))
+        !count("stall_seconds", 3600.0, o.stallSeconds) || !text("ui_font", o.uiFont) ||
+        !text("ui_fallback_font", o.uiFallbackFont) || !flag("DebugMode", o.debugMode) ||
+        !flag("UpdateMode", o.updateMode) || !flag("OpenDebugTools", o.openDebugTools))
         return false;
     if (!o.updateServer.empty() && o.updateServer.back() != '/') o.updateServer += '/';
     if (!o.resourcePublicKey.empty() && !engine::ResourceSignature::isPublicKey(o.resourcePublicKey)) {
-        error = "settings file: \"resource_public_key\" is not an Ed25519 public key (64 hexadecimal digits or a "
-                "PEM \"PUBLIC KEY\" block)";
+        error =
+            "settings file: \"resource_public_key\" is not an Ed25519 public key (64 hexadecimal digits or a "
+            "PEM \"PUBLIC KEY\" block)";
         if (o.resourcePublicKey.find("PRIVATE KEY") != std::string::npos)
-            error += "; this is a private key: give the player the .pub file of norhaven-pack keygen and keep the "
-                     "private key on the signing machine";
+            error +=
+                "; this is a private key: give the player the .pub file of norhaven-pack keygen and keep the "
+                "private key on the signing machine";
         return false;
     }
     for (auto& [key, value] : j.items()) {

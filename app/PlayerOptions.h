@@ -16,7 +16,7 @@ namespace player {
 
 struct PlayerOptions {
     std::string appDir = ".";
-    std::string dataRoot;   // persistent data folder; default under $HOME
+    std::string dataRoot;  // persistent data folder; default under $HOME
     std::string configFile;
     std::string scenesDir;  // default: "scenes" beside the executable
     std::string logFile;
@@ -52,9 +52,9 @@ struct PlayerOptions {
     std::string ipEchoServer;
     std::string attributionKey;
     std::string resourcePublicKey;
-    std::string caFile;                    // extra CA bundle for every https transfer
-    uint64_t maxListBytes = 64ull << 20;   // lists, signatures and the version file
-    long stallSeconds = 30;                // a transfer below 1 byte/s for this long is aborted
+    std::string caFile;                   // extra CA bundle for every https transfer
+    uint64_t maxListBytes = 64ull << 20;  // lists, signatures and the version file
+    long stallSeconds = 30;               // a transfer below 1 byte/s for this long is aborted
     uint64_t maxAssetBytes = engine::AssetLimits::kDefaultMaxAssetBytes;  // one decoded asset of a bundle
     std::optional<double> socketQueueLimitMb;
     std::string uiFont;          // UI text font file ("" the Debian DejaVu Sans)
@@ -68,9 +68,9 @@ struct PlayerOptions {
 struct OptionRange {
     double min, max;
 };
-inline constexpr OptionRange kFpsRange{1, 1000};                // frames a second
-inline constexpr OptionRange kTimeoutRange{0.001, 1e6};         // seconds of wall time
-inline constexpr OptionRange kFrameRange{1, 1e9};               // --frames, --snapshot-at, --snapshot-every
+inline constexpr OptionRange kFpsRange{1, 1000};         // frames a second
+inline constexpr OptionRange kTimeoutRange{0.001, 1e6};  // seconds of wall time
+inline constexpr OptionRange kFrameRange{1, 1e9};        // --frames, --snapshot-at, --snapshot-every
 inline constexpr OptionRange kSeedRange{0, 4294967295.0};
 inline constexpr int kMaxScreenSide = 8192;
 

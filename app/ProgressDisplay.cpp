@@ -24,11 +24,11 @@ namespace {
 
 struct State {
     std::mutex mutex;
-    bool live = false;     // drawing on a terminal
-    std::string line;      // what the live line shows now
-    int percent = -1;      // last logged progress
-    std::string tip;       // last logged tip ("" = none shown)
-    ProgressMeter meter;   // the transfers' bytes and speed
+    bool live = false;    // drawing on a terminal
+    std::string line;     // what the live line shows now
+    int percent = -1;     // last logged progress
+    std::string tip;      // last logged tip ("" = none shown)
+    ProgressMeter meter;  // the transfers' bytes and speed
 };
 
 State& state() {

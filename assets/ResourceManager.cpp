@@ -44,8 +44,8 @@ bool ResourceManager::Initialize(const std::string& manifestName, Callback initO
         return false;
     }
     auto bundle = engine::AssetBundle::LoadFromMemory(std::move(bytes));
-    auto manifest = bundle ? bundle->LoadAsset<engine::AssetBundleManifest>(engine::AssetBundleManifest::kManifestName)
-                           : nullptr;
+    auto manifest =
+        bundle ? bundle->LoadAsset<engine::AssetBundleManifest>(engine::AssetBundleManifest::kManifestName) : nullptr;
     if (!manifest) {
         noteFailure(LoadFailure::NoManifest);
         engine::Log::error("ResourceManager.Initialize: " + path + " holds no bundle manifest");
@@ -102,8 +102,7 @@ std::optional<std::vector<engine::AssetPtr>> ResourceManager::loadAssets(const s
     return out;
 }
 
-engine::AssetPtr ResourceManager::loadAsset(const std::string& abName, const std::string& name,
-                                            std::string_view type) {
+engine::AssetPtr ResourceManager::loadAsset(const std::string& abName, const std::string& name, std::string_view type) {
     engine::AssetBundlePtr bundle = bundleFor(abName);
     return bundle ? bundle->LoadAsset(name, type) : nullptr;
 }
@@ -239,12 +238,15 @@ void initializeOrThrow(ResourceManager* m, const std::string& manifestName) {
 }  // namespace
 
 void ResourceManager::bindMembers(engine::ClassBinder<ResourceManager>& b) {
-    b.staticMethod("get_Instance", +[]() -> ResourceManager* { return ResourceManager::Instance(); })
-        .doc("The resource manager of the running shell, or null before it exists.").bind();
+    b.staticMethod(
+         "get_Instance", +[]() -> ResourceManager* { return ResourceManager::Instance(); })
+        .doc("The resource manager of the running shell, or null before it exists.")
+        .bind();
     // The members gameplay code calls most: generated bindings.
     b.constructible().bind();
     // A manifest that cannot be read reaches script code as an exception.
-    b.method("Initialize", +[](ResourceManager* m, const std::string& manifestName) { initializeOrThrow(m, manifestName); })
+    b.method(
+         "Initialize", +[](ResourceManager* m, const std::string& manifestName) { initializeOrThrow(m, manifestName); })
         .args("manifestName")
         .doc("Reads the bundle manifest data folder + manifestName once; throws when it cannot be read.")
         .bind();
@@ -252,11 +254,13 @@ void ResourceManager::bindMembers(engine::ClassBinder<ResourceManager>& b) {
         .args("manifestName", "initOK")
         .doc("Initialize, then calls initOK if this call read the manifest (not on a repeated call).");
     // The managed half of the callback form: whether this call read the manifest.
-    b.method("__InitializeNow", +[](ResourceManager* m, const std::string& manifestName) {
-        const bool before = m->isInitialized();
-        initializeOrThrow(m, manifestName);
-        return !before;
-    })
+    b.method(
+         "__InitializeNow",
+         +[](ResourceManager* m, const std::string& manifestName) {
+             const bool before = m->isInitialized();
+             initializeOrThrow(m, manifestName);
+             return !before;
+         })
         .args("manifestName")
         .bind();
     b.method("GetAllAssetBundles", &ResourceManager::GetAllAssetBundles)
@@ -296,7 +300,8 @@ void ResourceManager::bindMembers(engine::ClassBinder<ResourceManager>& b) {
         .bind();
     b.method("LoadTextures", &ResourceManager::LoadTextures)
         .args("abName", "assetNames")
-        .doc("One texture per name of the bundle abName, null where it has none; null when the bundle cannot be opened.")
+        .doc(
+            "One texture per name of the bundle abName, null where it has none; null when the bundle cannot be opened.")
         .bind();
     b.method("LoadSprites", &ResourceManager::LoadSprites)
         .args("abName", "assetNames")
@@ -304,23 +309,32 @@ void ResourceManager::bindMembers(engine::ClassBinder<ResourceManager>& b) {
         .bind();
     b.method("LoadAudios", &ResourceManager::LoadAudios)
         .args("abName", "assetNames")
-        .doc("One audio clip per name of the bundle abName, null where it has none; null when the bundle cannot be opened.")
+        .doc(
+            "One audio clip per name of the bundle abName, null where it has none; null when the bundle cannot be "
+            "opened.")
         .bind();
     b.method("LoadPrefabs", &ResourceManager::LoadPrefabs)
         .args("abName", "assetNames")
-        .doc("One object template per name of the bundle abName, null where it has none; null when the bundle cannot be opened.")
+        .doc(
+            "One object template per name of the bundle abName, null where it has none; null when the bundle cannot be "
+            "opened.")
         .bind();
     b.method("LoadMaterials", &ResourceManager::LoadMaterials)
         .args("abName", "assetNames")
-        .doc("One material per name of the bundle abName, null where it has none; null when the bundle cannot be opened.")
+        .doc(
+            "One material per name of the bundle abName, null where it has none; null when the bundle cannot be "
+            "opened.")
         .bind();
     b.method("LoadTextAssets", &ResourceManager::LoadTextAssets)
         .args("abName", "assetNames")
-        .doc("One text asset per name of the bundle abName, null where it has none; null when the bundle cannot be opened.")
+        .doc(
+            "One text asset per name of the bundle abName, null where it has none; null when the bundle cannot be "
+            "opened.")
         .bind();
     b.method("PreloadBoundle", &ResourceManager::PreloadBoundle)
         .args("abName")
-        .doc("Opens the bundle abName (\".unity3d\" added unless it ends so) and its dependencies; the bundle, or null.")
+        .doc(
+            "Opens the bundle abName (\".unity3d\" added unless it ends so) and its dependencies; the bundle, or null.")
         .bind();
     b.method("UnloadAssetBundle", &ResourceManager::UnloadAssetBundle)
         .args("abName", "isThorough")

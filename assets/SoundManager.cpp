@@ -36,8 +36,10 @@ SoundManager::ClipLoader& clipLoader() {
 void SoundManager::SetClipLoader(ClipLoader loader) { clipLoader() = loader ? std::move(loader) : fromBundles; }
 
 void SoundManager::bindMembers(engine::ClassBinder<SoundManager>& b) {
-    b.staticMethod("get_Instance", +[]() -> SoundManager* { return SoundManager::Instance(); })
-        .doc("The sound manager of the running shell, or null before it exists.").bind();
+    b.staticMethod(
+         "get_Instance", +[]() -> SoundManager* { return SoundManager::Instance(); })
+        .doc("The sound manager of the running shell, or null before it exists.")
+        .bind();
     // The members gameplay code calls most: generated bindings.
     b.constructible().bind();
     b.field("bgVol", &SoundManager::bgVol)

@@ -16,7 +16,8 @@ namespace benchreport {
 class GameServer {
 public:
     explicit GameServer(const std::vector<std::string>& options) {
-        const std::string exe = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "norhaven-devserver").string();
+        const std::string exe =
+            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "norhaven-devserver").string();
         std::vector<std::string> args{exe, "game", "--port", "0", "--exit-with-parent"};
         args.insert(args.end(), options.begin(), options.end());
         const auto line = process_.start(args) ? process_.readLine(std::chrono::seconds(10)) : std::nullopt;

@@ -105,7 +105,8 @@ private:
         void ReportRuns(const std::vector<Run>& runs) override {
             for (const Run& r : runs)
                 if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                    out_[r.run_name.function_name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+                    out_[r.run_name.function_name] =
+                        r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
             ConsoleReporter::ReportRuns(runs);
         }
 

@@ -18,7 +18,8 @@ inline std::filesystem::path makeDemoCityFolder(const std::filesystem::path& bin
     const fs::path work = ::mkdtemp(pattern.data());
     const fs::path assets = work / "app/StreamingAssets";
     fs::create_directories(assets);
-    for (const auto& f : fs::directory_iterator(bin / "citybundles")) fs::copy_file(f.path(), assets / f.path().filename());
+    for (const auto& f : fs::directory_iterator(bin / "citybundles"))
+        fs::copy_file(f.path(), assets / f.path().filename());
     fs::copy_file(bin / "HotFix_Project.dll", assets / "HotFix_Project.dll");
     std::ofstream(work / "config.json") << R"({"DebugMode": true})";
     return work;

@@ -32,8 +32,8 @@ inline double median(std::vector<double> v) {
 class QuadFloor {
 public:
     // verts in clip space; one texture for all of them.
-    QuadFloor(const std::vector<engine::Vertex>& verts, const std::vector<uint32_t>& idx, const engine::Texture& texture,
-              int width, int height, const engine::Color& clear)
+    QuadFloor(const std::vector<engine::Vertex>& verts, const std::vector<uint32_t>& idx,
+              const engine::Texture& texture, int width, int height, const engine::Color& clear)
         : width_(width), height_(height), count_(GLsizei(idx.size())), clear_(clear) {
         glGenFramebuffers(1, &fbo_);
         glGenTextures(1, &colour_);

@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 using namespace engine;
 using namespace benchsamples;
 
-
 int main() {
     Log::setConsole(false);
     const fs::path dir = fs::temp_directory_path() / ("nh-bench-bundles-" + std::to_string(std::random_device{}()));
@@ -95,18 +94,16 @@ int main() {
                     const char* src = reinterpret_cast<const char*>(bytes.data() + s.offset);
                     if (s.codec == bundle::Codec::Lz4)
                         LZ4_decompress_safe(src, reinterpret_cast<char*>(out.data()), int(s.stored), int(s.raw));
-                    else if (s.codec == bundle::Codec::Zstd)
-                        ZSTD_decompress(out.data(), out.size(), src, s.stored);
-                    else
-                        std::copy_n(src, s.stored, out.data());
+                    else if (s.codec == bundle::Codec::Zstd) ZSTD_decompress(out.data(), out.size(), src, s.stored);
+                    else std::copy_n(src, s.stored, out.data());
                     checksum += out.empty() ? 0 : out[out.size() / 2];
                 }
             }
         });
         std::printf("%s payloads: %zu sprites loaded (checksum %zu); baseline: read and decompress the same bytes\n",
                     bundle::codecName(codec), loaded, checksum);
-        benchreport::row(std::string("open 200 bundles + load 10,000 sprites, ") + bundle::codecName(codec), tEngine * 1e3,
-                         tRaw * 1e3, "ms", "ratio <= 1.3");
+        benchreport::row(std::string("open 200 bundles + load 10,000 sprites, ") + bundle::codecName(codec),
+                         tEngine * 1e3, tRaw * 1e3, "ms", "ratio <= 1.3");
         if (loaded != size_t(kBundles) * kSpritesPerBundle) status = 1;
     }
     fs::remove_all(dir);

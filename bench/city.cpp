@@ -94,9 +94,10 @@ BENCHMARK(BM_BaselineFrame1000IdleBehaviours);
 int main(int argc, char** argv) {
     const benchreport::GoogleBenchmarks runs(argc, argv);
     benchreport::row("heat map Refresh, 36 blocks, 100 sources vs the same visits over a flat array",
-                     runs.seconds("BM_HeatRefresh36Blocks100Sources") * 1e6, runs.seconds("BM_BaselineFlatRefresh") * 1e6,
+                     runs.seconds("BM_HeatRefresh36Blocks100Sources") * 1e6,
+                     runs.seconds("BM_BaselineFlatRefresh") * 1e6, "us", "ratio <= 2");
+    benchreport::row("frame with 1,000 walking movers vs 1,000 idle behaviours",
+                     runs.seconds("BM_Frame1000Movers") * 1e6, runs.seconds("BM_BaselineFrame1000IdleBehaviours") * 1e6,
                      "us", "ratio <= 2");
-    benchreport::row("frame with 1,000 walking movers vs 1,000 idle behaviours", runs.seconds("BM_Frame1000Movers") * 1e6,
-                     runs.seconds("BM_BaselineFrame1000IdleBehaviours") * 1e6, "us", "ratio <= 2");
     return 0;
 }

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
         engine.screen().height = kH;
         fs::create_directories(GameWork::Util::DataPath());
         for (const auto& f : fs::directory_iterator(bundles))
-            fs::copy_file(f.path(), fs::path(GameWork::Util::DataPath()) / f.path().filename(), fs::copy_options::overwrite_existing);
+            fs::copy_file(f.path(), fs::path(GameWork::Util::DataPath()) / f.path().filename(),
+                          fs::copy_options::overwrite_existing);
         auto* resources = GameWork::ResourceManager::Instance();
         resources->Initialize("bundles.manifest");
         auto prefab = resources->LoadPrefab("cityprefab", "City");
@@ -104,7 +105,8 @@ int main(int argc, char** argv) {
             TextureRef t;
             if (d->isActiveAndEnabled() && d->drawInfo(m, t)) drawers.push_back(d);
         }
-        std::stable_sort(drawers.begin(), drawers.end(), [](auto* a, auto* b) { return a->sortDepth() > b->sortDepth(); });
+        std::stable_sort(drawers.begin(), drawers.end(),
+                         [](auto* a, auto* b) { return a->sortDepth() > b->sortDepth(); });
         std::vector<Vertex> verts;
         std::vector<uint32_t> idx;
         for (auto* d : drawers) d->appendGeometry(verts, idx);
@@ -129,7 +131,8 @@ int main(int argc, char** argv) {
         char what[96];
         std::snprintf(what, sizeof what, "city frame: %zu quads, %d bars, rain, 1080x1920", quads, bars);
         std::printf("%s: %d draw calls\n", what, calls);
-        benchreport::row(std::string(what) + " vs the same quads in one draw call", cityMs, floorMs, "ms", "ratio <= 1.5");
+        benchreport::row(std::string(what) + " vs the same quads in one draw call", cityMs, floorMs, "ms",
+                         "ratio <= 1.5");
         benchreport::row("city frame without the rain pass (heavy snow) vs the same floor", dryMs, floorMs, "ms");
         exitCode = 0;
     }

@@ -40,10 +40,25 @@ int main() {
         image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    const std::vector<std::string> args = {"norhaven", "--app-dir", (work / "app").string(), "--data-root",
-                                           (work / "data").string(), "--config", (work / "config.json").string(),
-                                           "--log", (work / "player.log").string(), "--network", "wifi", "--fast",
-                                           "--fps", "30", "--screen", "216x384", "--reload", "--timeout", "120"};
+    const std::vector<std::string> args = {"norhaven",
+                                           "--app-dir",
+                                           (work / "app").string(),
+                                           "--data-root",
+                                           (work / "data").string(),
+                                           "--config",
+                                           (work / "config.json").string(),
+                                           "--log",
+                                           (work / "player.log").string(),
+                                           "--network",
+                                           "wifi",
+                                           "--fast",
+                                           "--fps",
+                                           "30",
+                                           "--screen",
+                                           "216x384",
+                                           "--reload",
+                                           "--timeout",
+                                           "120"};
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
     auto parsed = player::parseCommandLine(int(argv.size()), argv.data());
@@ -61,10 +76,8 @@ int main() {
     const int listener = engine::Log::addListener([&](const engine::LogEntry& e) {
         if (e.text.rfind("HotFix_Project: Init", 0) != 0) return;
         const auto now = Clock::now();
-        if (inits++ == 0)
-            firstInit = now;
-        else
-            reloads.push_back(ms(now - closed));
+        if (inits++ == 0) firstInit = now;
+        else reloads.push_back(ms(now - closed));
         written = false;
     });
     // The data folder the player loads from is the app's StreamingAssets in development mode.

@@ -35,28 +35,33 @@ int main() {
     }
 
     size_t fields = 0;
-    const double tPlain = benchreport::best([&] {
-        fields = 0;
-        std::vector<std::string_view> lines;
-        const std::string_view all(text);
-        for (size_t start = 0;;) {
-            const size_t at = all.find('\n', start);
-            lines.push_back(all.substr(start, at == std::string_view::npos ? at : at - start));
-            if (at == std::string_view::npos) break;
-            start = at + 1;
-        }
-        for (std::string_view line : lines)
-            for (size_t bar = line.find('|'); bar != std::string_view::npos; bar = line.find('|', bar + 1)) ++fields;
-    }, 3);
+    const double tPlain = benchreport::best(
+        [&] {
+            fields = 0;
+            std::vector<std::string_view> lines;
+            const std::string_view all(text);
+            for (size_t start = 0;;) {
+                const size_t at = all.find('\n', start);
+                lines.push_back(all.substr(start, at == std::string_view::npos ? at : at - start));
+                if (at == std::string_view::npos) break;
+                start = at + 1;
+            }
+            for (std::string_view line : lines)
+                for (size_t bar = line.find('|'); bar != std::string_view::npos; bar = line.find('|', bar + 1))
+                    ++fields;
+        },
+        3);
 
     bool ok = false;
     size_t entries = 0;
     std::string error;
-    const double tValidate = benchreport::best([&] {
-        GameWork::ResourceList list;
-        ok = list.SetMain(text, error) && list.Validate(data, {"files.txt", "files.txt.sig"}, error);
-        entries = list.Entries().size();
-    }, 3);
+    const double tValidate = benchreport::best(
+        [&] {
+            GameWork::ResourceList list;
+            ok = list.SetMain(text, error) && list.Validate(data, {"files.txt", "files.txt.sig"}, error);
+            entries = list.Entries().size();
+        },
+        3);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -84,8 +84,8 @@ int main() {
             double& best = withViewer ? hidden : bare;
             best = std::min(best, perCall([&](int) { s.frame(20); }, 500));
         }
-    benchreport::row("frame, update screen + 20 log lines: viewer hidden vs no viewer object", hidden * 1e6, bare * 1e6, "us",
-                     "ratio <= 1.05");
+    benchreport::row("frame, update screen + 20 log lines: viewer hidden vs no viewer object", hidden * 1e6, bare * 1e6,
+                     "us", "ratio <= 1.05");
 
     Scene shown(true);
     for (size_t i = 0; i < LogRing::kDefaultCapacity; ++i) Log::info("filler " + std::to_string(i));

@@ -37,8 +37,16 @@ int child(const std::string& mode, long frames) {
     const fs::path data = fs::temp_directory_path() / ("nh-bench-frames-" + std::to_string(getpid()));
     // The paced run draws a quarter of the pixels, so that its frames fit
     // their step on a software rasterizer: it measures the pacing.
-    std::vector<std::string> args{"norhaven", "--scene", "city", "--screen", mode == "fast" ? "1080x1920" : "540x960",
-                                  "--frames", std::to_string(frames), "--data-root", data.string(), "--log",
+    std::vector<std::string> args{"norhaven",
+                                  "--scene",
+                                  "city",
+                                  "--screen",
+                                  mode == "fast" ? "1080x1920" : "540x960",
+                                  "--frames",
+                                  std::to_string(frames),
+                                  "--data-root",
+                                  data.string(),
+                                  "--log",
                                   data.string() + ".log"};
     if (mode == "fast") args.push_back("--fast");
     if (mode == "steady") args.insert(args.end(), {"--steady", "--fps", "30"});
@@ -79,13 +87,15 @@ struct Result {
 };
 
 bool run(const char* mode, long frames, Result& r) {
-    const std::string cmd = fs::read_symlink("/proc/self/exe").string() + " --child " + mode + " " + std::to_string(frames);
+    const std::string cmd =
+        fs::read_symlink("/proc/self/exe").string() + " --child " + mode + " " + std::to_string(frames);
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return false;
     char line[512];
     int n = 0;
     while (std::fgets(line, sizeof line, p))
-        if (n != 5) n = std::sscanf(line, "frames: %lf %lf %lf %lf %lf", &r.rss60, &r.rssLast, &r.median, &r.longest, &r.mean);
+        if (n != 5)
+            n = std::sscanf(line, "frames: %lf %lf %lf %lf %lf", &r.rss60, &r.rssLast, &r.median, &r.longest, &r.mean);
     return pclose(p) == 0 && n == 5;
 }
 
@@ -98,15 +108,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "player_frames: a player run failed\n");
         return 1;
     }
-    std::printf("--fast, 1,200 frames: %.0f MB after 60, %.0f MB after 1,200; frames: median %.1f ms, longest %.1f ms\n",
-                fast.rss60, fast.rssLast, fast.median, fast.longest);
-    std::printf("--steady --fps 30, 540x960, 300 frames: mean period %.2f ms, median %.2f ms, longest %.1f ms\n", steady.mean,
-                steady.median, steady.longest);
+    std::printf(
+        "--fast, 1,200 frames: %.0f MB after 60, %.0f MB after 1,200; frames: median %.1f ms, longest %.1f ms\n",
+        fast.rss60, fast.rssLast, fast.median, fast.longest);
+    std::printf("--steady --fps 30, 540x960, 300 frames: mean period %.2f ms, median %.2f ms, longest %.1f ms\n",
+                steady.mean, steady.median, steady.longest);
     benchreport::row("city, --fast: resident size after 1,200 frames vs after 60", fast.rssLast, fast.rss60, "MB",
                      "ratio <= 1.1");
     benchreport::row("city, --fast: longest of 1,200 frames vs the median", fast.longest, fast.median, "ms",
                      "ratio <= 5");
-    benchreport::row("city 540x960, --steady --fps 30: mean period of 300 frames vs 1/30 s", steady.mean, 1000.0 / 30, "ms",
-                     "ratio <= 1.02");
+    benchreport::row("city 540x960, --steady --fps 30: mean period of 300 frames vs 1/30 s", steady.mean, 1000.0 / 30,
+                     "ms", "ratio <= 1.02");
     return 0;
 }

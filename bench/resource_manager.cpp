@@ -19,7 +19,6 @@
 namespace fs = std::filesystem;
 using namespace benchsamples;
 
-
 int main() {
     engine::Log::setConsole(false);
     const fs::path root = fs::temp_directory_path() / ("nh-bench-rm-" + std::to_string(std::random_device{}()));
@@ -53,7 +52,8 @@ int main() {
     const double tCached = best([&] {
         for (int b = 0; b < kBundles; ++b)
             for (int s = 0; s < kSpritesPerBundle; ++s)
-                kept[size_t(b) * kSpritesPerBundle + s] = rm.LoadSprite(bundles[b], names[size_t(b) * kSpritesPerBundle + s]);
+                kept[size_t(b) * kSpritesPerBundle + s] =
+                    rm.LoadSprite(bundles[b], names[size_t(b) * kSpritesPerBundle + s]);
     });
     rm.UnloadAllBundle(false);
 

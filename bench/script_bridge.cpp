@@ -99,10 +99,10 @@ int measure() {
     });
 
     constexpr int kCalls = 1'000'000;
-    const double bound = nsPerCall(kCalls, [&] { domain.Invoke("HotFix_Project.GameEnter", "BoundLoop", {script::Value(kCalls)}); });
-    const double reflected = nsPerCall(kCalls / 10, [&] {
-        domain.Invoke("HotFix_Project.GameEnter", "ReflectedLoop", {script::Value(kCalls / 10)});
-    });
+    const double bound =
+        nsPerCall(kCalls, [&] { domain.Invoke("HotFix_Project.GameEnter", "BoundLoop", {script::Value(kCalls)}); });
+    const double reflected = nsPerCall(
+        kCalls / 10, [&] { domain.Invoke("HotFix_Project.GameEnter", "ReflectedLoop", {script::Value(kCalls / 10)}); });
 
     const double typedByName = nsPerCall(kCalls / 10, [&] {
         domain.Invoke("HotFix_Project.GameEnter", "TypedByNameLoop", {script::Value(kCalls / 10)});

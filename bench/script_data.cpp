@@ -34,9 +34,9 @@ std::string jsonText(std::mt19937& rng) {
         std::snprintf(buf, sizeof buf,
                       R"(%s{"name": "citizen %d", "id": %d, "savings": %lld, "housed": %s, "warmth": %.3f, )"
                       R"("hunger": %.2f, "job": "%s", "shifts": [%d, %d, %d]})",
-                      i ? ", " : "", i, i, static_cast<long long>(rng() % 1000000) - 500000, rng() % 2 ? "true" : "false",
-                      (rng() % 100000) / 1000.0, (rng() % 1000) / 100.0, jobs[rng() % 5], int(rng() % 24),
-                      int(rng() % 24), int(rng() % 24));
+                      i ? ", " : "", i, i, static_cast<long long>(rng() % 1000000) - 500000,
+                      rng() % 2 ? "true" : "false", (rng() % 100000) / 1000.0, (rng() % 1000) / 100.0, jobs[rng() % 5],
+                      int(rng() % 24), int(rng() % 24), int(rng() % 24));
         out += buf;
     }
     return out + "]";
@@ -99,15 +99,16 @@ int main() {
                 kObjects, json.size() / 1e6);
     for (const char* entry : {"FromText", "FromReader", "FromTextReader"}) {
         int64_t counted = 0, plainCounted = 0;
-        const auto [ours, plain] = bestInTurns(
-            [&] { counted = script::toInt(domain->Invoke("HotFix_Project.JsonData", entry, {})); },
-            [&] { plainCounted = script::toInt(domain->Invoke("PlainData.Json", entry, {})); });
+        const auto [ours, plain] =
+            bestInTurns([&] { counted = script::toInt(domain->Invoke("HotFix_Project.JsonData", entry, {})); },
+                        [&] { plainCounted = script::toInt(domain->Invoke("PlainData.Json", entry, {})); });
         if (counted != kObjects || plainCounted != kObjects) {
-            std::fprintf(stderr, "script_data: %s read %lld and %lld objects\n", entry,
-                         static_cast<long long>(counted), static_cast<long long>(plainCounted));
+            std::fprintf(stderr, "script_data: %s read %lld and %lld objects\n", entry, static_cast<long long>(counted),
+                         static_cast<long long>(plainCounted));
             ++failures;
         }
-        benchreport::row(std::string("JSON to script objects, ") + entry + " (plain class = baseline)", ours * 1e3, plain * 1e3, "ms");
+        benchreport::row(std::string("JSON to script objects, ") + entry + " (plain class = baseline)", ours * 1e3,
+                         plain * 1e3, "ms");
     }
 
     const std::vector<std::string> wire = messages(rng);
@@ -116,19 +117,19 @@ int main() {
         varint(delimited, m.size());
         delimited += m;
     }
-    const int64_t split =
-        script::toInt(domain->Invoke("HotFix_Project.Messages", "Set", {script::Value(script::Bytes(delimited.begin(), delimited.end()))}));
+    const int64_t split = script::toInt(domain->Invoke(
+        "HotFix_Project.Messages", "Set", {script::Value(script::Bytes(delimited.begin(), delimited.end()))}));
     int64_t managedSum = 0, nativeSum = 0;
     benchdata::Citizen c;
-    const auto [ours, native] = bestInTurns(
-        [&] { managedSum = script::toInt(domain->Invoke("HotFix_Project.Messages", "Parse", {})); },
-        [&] {
-            nativeSum = 0;
-            for (const std::string& m : wire) {
-                c.ParseFromArray(m.data(), static_cast<int>(m.size()));
-                nativeSum += c.id() + c.home().ring() + static_cast<int64_t>(c.badge().size());
-            }
-        });
+    const auto [ours, native] =
+        bestInTurns([&] { managedSum = script::toInt(domain->Invoke("HotFix_Project.Messages", "Parse", {})); },
+                    [&] {
+                        nativeSum = 0;
+                        for (const std::string& m : wire) {
+                            c.ParseFromArray(m.data(), static_cast<int>(m.size()));
+                            nativeSum += c.id() + c.home().ring() + static_cast<int64_t>(c.badge().size());
+                        }
+                    });
     std::printf("protobuf: %d messages (%.2f MB), factory parser into script classes vs protoc C++, best of 7\n",
                 kObjects, delimited.size() / 1e6);
     if (split != kObjects || managedSum != nativeSum) {

@@ -59,9 +59,9 @@ bool logged(const nlohmann::json& e) {
 }
 
 bool appliedLine(const std::string& text) {
-    for (const char* prefix : {"HotFix_Project: heat levels of ", "HotFix_Project: weather ", "HotFix_Project: day",
-                               "HotFix_Project: night", "HotFix_Project: construction on building ",
-                               "HotFix_Project: boiler ", "HotFix_Project: city moment "})
+    for (const char* prefix :
+         {"HotFix_Project: heat levels of ", "HotFix_Project: weather ", "HotFix_Project: day", "HotFix_Project: night",
+          "HotFix_Project: construction on building ", "HotFix_Project: boiler ", "HotFix_Project: city moment "})
         if (text.rfind(prefix, 0) == 0) return true;
     return false;
 }
@@ -71,7 +71,9 @@ bool appliedLine(const std::string& text) {
 int main() {
     const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
     const bool steady = std::getenv("NH_SOAK_STEADY") != nullptr;
-    const int frames = std::getenv("NH_SOAK_FRAMES") ? std::atoi(std::getenv("NH_SOAK_FRAMES")) : steady ? 18000 : 20000;
+    const int frames = std::getenv("NH_SOAK_FRAMES") ? std::atoi(std::getenv("NH_SOAK_FRAMES"))
+                       : steady                      ? 18000
+                                                     : 20000;
     const std::string name = steady ? "soak --steady, city + looped timeline" : "soak, city + looped timeline";
     const fs::path work = benchfloor::makeDemoCityFolder(bin, "nh-soak");
 
@@ -106,12 +108,25 @@ int main() {
 
     const std::string framesText = std::to_string(frames);
     const std::vector<std::string> args = {"norhaven",
-                                           "--app-dir", (work / "app").string(),
-                                           "--data-root", (work / "data").string(),
-                                           "--config", (work / "config.json").string(),
-                                           "--log", (work / "player.log").string(),
-                                           "--network", "wifi", steady ? "--steady" : "--fast", "--fps", "30", "--seed", "1",
-                                           "--screen", "216x384", "--frames", framesText};
+                                           "--app-dir",
+                                           (work / "app").string(),
+                                           "--data-root",
+                                           (work / "data").string(),
+                                           "--config",
+                                           (work / "config.json").string(),
+                                           "--log",
+                                           (work / "player.log").string(),
+                                           "--network",
+                                           "wifi",
+                                           steady ? "--steady" : "--fast",
+                                           "--fps",
+                                           "30",
+                                           "--seed",
+                                           "1",
+                                           "--screen",
+                                           "216x384",
+                                           "--frames",
+                                           framesText};
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
     auto parsed = player::parseCommandLine(int(argv.size()), argv.data());
@@ -155,7 +170,8 @@ int main() {
     std::printf("\n");
     const std::string n = std::to_string(frames);
     benchreport::row(name + ": RSS at frame " + n + " vs frame 1,000", rssEnd, rssAtSettle, "MB", "ratio <= 1.1");
-    benchreport::row(name + ": worst frame after frame 1,000 vs the median", worst, median(settled), "ms", "ratio <= 5");
+    benchreport::row(name + ": worst frame after frame 1,000 vs the median", worst, median(settled), "ms",
+                     "ratio <= 5");
     benchreport::row(name + ": logged city events applied vs sent", double(applied), double(expected), "events",
                      "ratio >= 1");
     fs::remove_all(work);

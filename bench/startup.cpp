@@ -33,9 +33,11 @@ long long nowNs() {
 
 int playerFirstFrame() {
     const fs::path data = fs::temp_directory_path() / ("nh-bench-startup-" + std::to_string(getpid()));
-    const std::vector<std::string> args{"norhaven", "--fast", "--frames", "1", "--screen",
-                                        std::to_string(kWidth) + "x" + std::to_string(kHeight), "--data-root",
-                                        data.string(), "--log", data.string() + ".log"};
+    const std::vector<std::string> args{"norhaven",    "--fast",
+                                        "--frames",    "1",
+                                        "--screen",    std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                        "--data-root", data.string(),
+                                        "--log",       data.string() + ".log"};
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
     auto parsed = player::parseCommandLine(static_cast<int>(argv.size()), argv.data());

@@ -84,7 +84,7 @@ BENCHMARK(BM_Canvas2000NoneDirty)->Unit(benchmark::kMicrosecond);
 std::string tenThousandGlyphs() {
     // 50 glyphs a sentence (spaces draw nothing and are not counted).
     const std::string latin = "Boilers keep the frozen harbour warm through night ";  // 43 glyphs
-    const std::string chinese = "资源更新失败请检查";                                         // 9 glyphs
+    const std::string chinese = "资源更新失败请检查";                                 // 9 glyphs
     std::string s;
     int glyphs = 0;
     while (glyphs < 10000) {
@@ -150,11 +150,12 @@ BENCHMARK(BM_BaselineHarfBuzzShape10kGlyphs)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     const benchreport::GoogleBenchmarks runs(argc, argv);
     const double all = runs.seconds("BM_Canvas2000AllRebuilt") * 1e6;
-    benchreport::row("canvas of 2,000 graphics, 1 % dirty vs all rebuilt", runs.seconds("BM_Canvas2000OnePercentDirty") * 1e6,
-                     all, "us");
-    benchreport::row("canvas of 2,000 graphics, none dirty vs all rebuilt", runs.seconds("BM_Canvas2000NoneDirty") * 1e6,
-                     all, "us");
-    benchreport::row("text layout of 10,000 glyphs vs HarfBuzz shaping alone", runs.seconds("BM_TextLayout10kGlyphs") * 1e6,
+    benchreport::row("canvas of 2,000 graphics, 1 % dirty vs all rebuilt",
+                     runs.seconds("BM_Canvas2000OnePercentDirty") * 1e6, all, "us");
+    benchreport::row("canvas of 2,000 graphics, none dirty vs all rebuilt",
+                     runs.seconds("BM_Canvas2000NoneDirty") * 1e6, all, "us");
+    benchreport::row("text layout of 10,000 glyphs vs HarfBuzz shaping alone",
+                     runs.seconds("BM_TextLayout10kGlyphs") * 1e6,
                      runs.seconds("BM_BaselineHarfBuzzShape10kGlyphs") * 1e6, "us");
     return 0;
 }

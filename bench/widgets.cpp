@@ -34,7 +34,8 @@ struct Scene {
         engine.screen().height = 1920;
         canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
         auto frames = std::make_shared<std::vector<SpritePtr>>();
-        for (int i = 0; i < 8; ++i) frames->push_back(Sprite::Create(std::make_shared<Texture>(16, 16), {0, 0, 16, 16}));
+        for (int i = 0; i < 8; ++i)
+            frames->push_back(Sprite::Create(std::make_shared<Texture>(16, 16), {0, 0, 16, 16}));
         for (int i = 0; i < 500; ++i) {
             GameObject* go = GameObject::Create("W" + std::to_string(i));
             go->transform()->SetParent(canvas->transform(), false);
@@ -75,7 +76,6 @@ struct Scene {
     }
 };
 
-
 void BM_Floor500StaticImages(benchmark::State& state) {
     Scene s(false);
     for (auto _ : state) s.frame();
@@ -106,7 +106,7 @@ double perFrameMicros(bool widgets) {
 int main(int argc, char** argv) {
     const benchreport::GoogleBenchmarks runs(argc, argv);
     const double floor = perFrameMicros(false), widgets = perFrameMicros(true);
-    benchreport::row("frame of 200 animations, 200 effects, 100 circles vs 500 static images (CPU time)", widgets, floor,
-                     "us", "ratio <= 2");
+    benchreport::row("frame of 200 animations, 200 effects, 100 circles vs 500 static images (CPU time)", widgets,
+                     floor, "us", "ratio <= 2");
     return 0;
 }

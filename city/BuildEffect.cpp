@@ -61,9 +61,12 @@ void BuildEffect::setEndPosText(std::string v) { CityFields::vectorFromText(v, e
 void BuildEffect::bindMembers(engine::ClassBinder<BuildEffect>& b) {
     b.field("state", &BuildEffect::state)
         .doc("Phase: 1 = moving back to begPos, 2 = moving to endPos, 3 = pausing.")
-        .field("buildTime", &BuildEffect::buildTime).doc("Pause length in seconds.")
-        .field("moveSpeed", &BuildEffect::moveSpeed).doc("Speed in local units per second.")
-        .field("begState", &BuildEffect::begState).doc("Phase at start.")
+        .field("buildTime", &BuildEffect::buildTime)
+        .doc("Pause length in seconds.")
+        .field("moveSpeed", &BuildEffect::moveSpeed)
+        .doc("Speed in local units per second.")
+        .field("begState", &BuildEffect::begState)
+        .doc("Phase at start.")
         // Scene data gives the points as "x,y[,z]" texts; gameplay code as vectors.
         .property("begPos", &BuildEffect::begPosText, &BuildEffect::setBegPosText)
         .typedAs<engine::Vector3>([](BuildEffect* o) { return o->begPos; },
@@ -75,9 +78,12 @@ void BuildEffect::bindMembers(engine::ClassBinder<BuildEffect>& b) {
                                   [](BuildEffect* o, engine::Vector3 v) { o->endPos = v; })
         .doc("The end point, in local coordinates.")
         .bind()
-        .field("state1", &BuildEffect::state1).doc("The look shown in phase 1.")
-        .field("state2", &BuildEffect::state2).doc("The look shown in phase 2.")
-        .field("state3", &BuildEffect::state3).doc("The look shown in phase 3.");
+        .field("state1", &BuildEffect::state1)
+        .doc("The look shown in phase 1.")
+        .field("state2", &BuildEffect::state2)
+        .doc("The look shown in phase 2.")
+        .field("state3", &BuildEffect::state3)
+        .doc("The look shown in phase 3.");
 }
 
 NH_REGISTER_CLASS(BuildEffect, "BuildEffect", engine::Behaviour);

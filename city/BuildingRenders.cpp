@@ -38,4 +38,3 @@ void BuildingRenders::Step(float dt) {
     }
     setColor(snowRender, {1, 1, 1, snowAlpha});
 }
-

@@ -25,4 +25,3 @@ private:
     float animTime = 4.0f;
     bool isProcess = false;
 };
-

@@ -89,7 +89,8 @@ void BuildingTopProgressCtrl::placeOnScreen(int bID, engine::Vector3 pos) {
     if (!parent) return;
     const engine::Vector3 screen = cam->WorldToScreenPoint(pos);
     engine::Vector2 local;
-    if (!engine::RectTransform::ScreenPointToLocalPointInRectangle(parent, {screen.x, screen.y}, nullptr, local)) return;
+    if (!engine::RectTransform::ScreenPointToLocalPointInRectangle(parent, {screen.x, screen.y}, nullptr, local))
+        return;
     // Relative to the anchor point (the widget's anchors are a point).
     const engine::Rect r = parent->rect();
     const engine::Vector2 anchor{r.x + rt->anchorMin().x * r.width, r.y + rt->anchorMin().y * r.height};
@@ -143,7 +144,8 @@ void BuildingTopProgressCtrl::bindMembers(engine::ClassBinder<BuildingTopProgres
         .args("bID", "resType1", "resValue1", "resMaxValue1", "costSpeed1")
         .doc("Reports one resource of building bID: fills its bar and starts draining it at costSpeed1.")
         .method("SetData2", &BuildingTopProgressCtrl::SetData2)
-        .args("bID", "resType1", "resValue1", "resMaxValue1", "costSpeed1", "resType2", "resValue2", "resMaxValue2", "costSpeed2")
+        .args("bID", "resType1", "resValue1", "resMaxValue1", "costSpeed1", "resType2", "resValue2", "resMaxValue2",
+              "costSpeed2")
         .doc("Reports two resources of building bID on a two-bar widget.")
         .method("SetPos", &BuildingTopProgressCtrl::SetPos)
         .args("bID", "pos")
@@ -154,7 +156,8 @@ void BuildingTopProgressCtrl::bindMembers(engine::ClassBinder<BuildingTopProgres
         .property("prefeabProcess2", &BuildingTopProgressCtrl::prefab2Name, &BuildingTopProgressCtrl::setPrefab2Name)
         .doc("The template of the two-bar widget, by name.")
         .property("resTypeSprites", &BuildingTopProgressCtrl::resTypeSpriteNames,
-                  &BuildingTopProgressCtrl::setResTypeSpriteNames).doc("The resource-type icons, by sprite name.");
+                  &BuildingTopProgressCtrl::setResTypeSpriteNames)
+        .doc("The resource-type icons, by sprite name.");
 }
 
 NH_REGISTER_CLASS(BuildingTopProgressCtrl, "BuildingTopProgressCtrl", engine::Behaviour);

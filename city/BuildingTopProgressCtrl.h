@@ -19,8 +19,8 @@ public:
     std::vector<engine::SpritePtr> resTypeSprites;
 
     void SetData1(int bID, int resType1, int resValue1, int resMaxValue1, float costSpeed1);
-    void SetData2(int bID, int resType1, int resValue1, int resMaxValue1, float costSpeed1, int resType2,
-                  int resValue2, int resMaxValue2, float costSpeed2);
+    void SetData2(int bID, int resType1, int resValue1, int resMaxValue1, float costSpeed1, int resType2, int resValue2,
+                  int resMaxValue2, float costSpeed2);
     void SetPos(int bID, engine::Vector3 pos);
 
     const TopProgressCtrl* recordOf(int bID) const;

@@ -150,7 +150,8 @@ void CityMap::SetWeather(int weather) {
         int snow, fog, ice;
         bool rain;
     };
-    static constexpr Levels kLevels[] = {{0, 0, 0, false}, {1, 1, 0, false}, {2, 2, 1, false}, {0, 1, 0, true}, {0, 1, 3, true}};
+    static constexpr Levels kLevels[] = {
+        {0, 0, 0, false}, {1, 1, 0, false}, {2, 2, 1, false}, {0, 1, 0, true}, {0, 1, 3, true}};
     if (weather < Clear || weather > RainAndIce) {
         Log::warning("CityMap.SetWeather: unknown weather " + std::to_string(weather));
         return;
@@ -275,22 +276,34 @@ void CityMap::LateUpdate() {
 }
 
 void CityMap::bindMembers(engine::ClassBinder<CityMap>& b) {
-    b.field("bigCfg", &CityMap::bigCfg).doc("Distance thresholds of large heat sources, as \"a;b;c\".")
-        .field("littleCfg", &CityMap::littleCfg).doc("Distance thresholds of small heat sources, as \"a;b;c\".")
-        .field("engerCfg", &CityMap::engerCfg).doc("The third configuration list of the heat map, as \"a;b;c\".")
+    b.field("bigCfg", &CityMap::bigCfg)
+        .doc("Distance thresholds of large heat sources, as \"a;b;c\".")
+        .field("littleCfg", &CityMap::littleCfg)
+        .doc("Distance thresholds of small heat sources, as \"a;b;c\".")
+        .field("engerCfg", &CityMap::engerCfg)
+        .doc("The third configuration list of the heat map, as \"a;b;c\".")
         .field("heatBlocks", &CityMap::heatBlocks)
         .doc("The 8 x 8 blocks that get heat markers, as \"x,y\" of their first cells.")
-        .method("SetDay", &CityMap::SetDay).doc("Switches the city to day (true) or night (false).").args("isDay")
+        .method("SetDay", &CityMap::SetDay)
+        .doc("Switches the city to day (true) or night (false).")
+        .args("isDay")
         .method("SetDayState", &CityMap::SetDayState)
-        .doc("Sets the time of day by state number (1 day, 6 night).").args("state")
+        .doc("Sets the time of day by state number (1 day, 6 night).")
+        .args("state")
         .method("SetWeather", &CityMap::SetWeather)
-        .doc("Sets the weather: 0 clear, 1 light snow, 2 heavy snow, 3 rain, 4 rain and ice.").args("weather")
+        .doc("Sets the weather: 0 clear, 1 light snow, 2 heavy snow, 3 rain, 4 rain and ice.")
+        .args("weather")
         .method("SetHeatLevel", &CityMap::SetHeatLevel)
-        .doc("Sets the heat level of building bID; an unknown id is logged and ignored.").args("bID", "heatLevel")
+        .doc("Sets the heat level of building bID; an unknown id is logged and ignored.")
+        .args("bID", "heatLevel")
         .method("SetBoilerWorking", &CityMap::SetBoilerWorking)
-        .doc("Turns boiler bID's heat and smoke on or off.").args("bID", "working")
-        .method("RefreshHeat", &CityMap::RefreshHeat).doc("Recomputes the heat map from the buildings and boilers.")
-        .method("ShowHeatMap", &CityMap::ShowHeatMap).doc("Opens or closes the heat-map overlay.").args("open")
+        .doc("Turns boiler bID's heat and smoke on or off.")
+        .args("bID", "working")
+        .method("RefreshHeat", &CityMap::RefreshHeat)
+        .doc("Recomputes the heat map from the buildings and boilers.")
+        .method("ShowHeatMap", &CityMap::ShowHeatMap)
+        .doc("Opens or closes the heat-map overlay.")
+        .args("open")
         .method("SetProgress", &CityMap::SetProgress)
         .doc("Shows one progress bar above building bID: resource type, value of maxValue, and its cost speed.")
         .args("bID", "resType", "value", "maxValue", "costSpeed")
@@ -298,14 +311,18 @@ void CityMap::bindMembers(engine::ClassBinder<CityMap>& b) {
         .doc("Shows two progress bars above building bID, one per resource.")
         .args("bID", "resType1", "value1", "max1", "cost1", "resType2", "value2", "max2", "cost2")
         .method("SetConstruction", &CityMap::SetConstruction)
-        .doc("Shows building bID as a construction site (true) or as built (false).").args("bID", "building")
+        .doc("Shows building bID as a construction site (true) or as built (false).")
+        .args("bID", "building")
         .method("SetBuildingSnow", &CityMap::SetBuildingSnow)
-        .doc("Puts snow on building bID's roof or takes it off, faded when fade is true.").args("bID", "snow", "fade")
+        .doc("Puts snow on building bID's roof or takes it off, faded when fade is true.")
+        .args("bID", "snow", "fade")
         .method("GetBuildingIds", &CityMap::GetBuildingIds)
         .doc("The ids of every building of the city, comma-separated.")
-        .method("GetBoilerIds", &CityMap::GetBoilerIds).doc("The ids of the boilers (type 1), comma-separated.")
+        .method("GetBoilerIds", &CityMap::GetBoilerIds)
+        .doc("The ids of the boilers (type 1), comma-separated.")
         .method("GetBuildingCell", &CityMap::GetBuildingCell)
-        .doc("Building bID's cell as \"x,y\"; \"\" for an unknown id.").args("bID");
+        .doc("Building bID's cell as \"x,y\"; \"\" for an unknown id.")
+        .args("bID");
 }
 
 NH_REGISTER_CLASS(CityMap, "CityMap", engine::Behaviour);

@@ -174,8 +174,7 @@ void CityMover::setPathText(engine::StringList v) {
     BegMove(std::move(path));
 }
 
-void CityMover::resolveChildren(const engine::StringList& paths,
-                                std::vector<engine::Handle<engine::GameObject>>& out) {
+void CityMover::resolveChildren(const engine::StringList& paths, std::vector<engine::Handle<engine::GameObject>>& out) {
     out.clear();
     for (const auto& path : paths) {
         engine::Transform* child = transform()->Find(path);
@@ -203,13 +202,20 @@ std::vector<engine::Handle<engine::GameObject>>& listOf(CityMover* m, int which)
 
 void CityMover::bindMembers(engine::ClassBinder<CityMover>& b) {
     const engine::ManagedType objects{"Engine.GameObject[]"};
-    b.field("state", &CityMover::state).doc("The direction the mover should face; a change turns it on the spot.")
-        .field("turnTime", &CityMover::turnTime).doc("Seconds a turn object is shown.")
-        .field("moveSpeed", &CityMover::moveSpeed).doc("Speed in world units per second.")
-        .field("rangeSpeedArea", &CityMover::rangeSpeedArea).doc("Half-width of the random spread of the speed.")
-        .field("isMove", &CityMover::isMove).doc("Whether the mover is walking a path.")
-        .field("pos_x", &CityMover::pos_x).doc("X of the cell the mover stands in.")
-        .field("pos_y", &CityMover::pos_y).doc("Y of the cell the mover stands in.")
+    b.field("state", &CityMover::state)
+        .doc("The direction the mover should face; a change turns it on the spot.")
+        .field("turnTime", &CityMover::turnTime)
+        .doc("Seconds a turn object is shown.")
+        .field("moveSpeed", &CityMover::moveSpeed)
+        .doc("Speed in world units per second.")
+        .field("rangeSpeedArea", &CityMover::rangeSpeedArea)
+        .doc("Half-width of the random spread of the speed.")
+        .field("isMove", &CityMover::isMove)
+        .doc("Whether the mover is walking a path.")
+        .field("pos_x", &CityMover::pos_x)
+        .doc("X of the cell the mover stands in.")
+        .field("pos_y", &CityMover::pos_y)
+        .doc("Y of the cell the mover stands in.")
         .field("realPos", &CityMover::realPos)
         .doc("The cell the mover stands in, as whole-number floats (refreshed every frame).")
         .bind()
@@ -225,15 +231,17 @@ void CityMover::bindMembers(engine::ClassBinder<CityMover>& b) {
         .doc("Called when the mover reaches the end of its path.")
         .args("value")
         // The path as packed floats (x, y per cell), or none.
-        .method("__BegMove", +[](CityMover* m, const engine::Bytes& cells, bool none) {
-            if (none) return m->BegMove(std::nullopt);
-            std::vector<engine::Vector2> list(cells.size() / (2 * sizeof(float)));
-            for (size_t i = 0; i < list.size(); ++i) {
-                std::memcpy(&list[i].x, cells.data() + 8 * i, sizeof(float));
-                std::memcpy(&list[i].y, cells.data() + 8 * i + 4, sizeof(float));
-            }
-            m->BegMove(std::move(list));
-        })
+        .method(
+            "__BegMove",
+            +[](CityMover* m, const engine::Bytes& cells, bool none) {
+                if (none) return m->BegMove(std::nullopt);
+                std::vector<engine::Vector2> list(cells.size() / (2 * sizeof(float)));
+                for (size_t i = 0; i < list.size(); ++i) {
+                    std::memcpy(&list[i].x, cells.data() + 8 * i, sizeof(float));
+                    std::memcpy(&list[i].y, cells.data() + 8 * i + 4, sizeof(float));
+                }
+                m->BegMove(std::move(list));
+            })
         .args("cells", "none")
         .bind()
         // Scene data names the direction and turn objects by their child paths;
@@ -255,24 +263,30 @@ void CityMover::bindMembers(engine::ClassBinder<CityMover>& b) {
         .doc("Replaces the turn objects; null empties the list.")
         .args("value")
         // The pieces of the two lists: 0 stateList, 1 turnList.
-        .method("__ListCount", +[](CityMover* m, int which) { return int(listOf(m, which).size()); })
+        .method(
+            "__ListCount", +[](CityMover* m, int which) { return int(listOf(m, which).size()); })
         .args("which")
         .bind()
-        .method("__ListItem", +[](CityMover* m, int which, int index) -> engine::GameObject* {
-            auto& list = listOf(m, which);
-            return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].get() : nullptr;
-        })
+        .method(
+            "__ListItem",
+            +[](CityMover* m, int which, int index) -> engine::GameObject* {
+                auto& list = listOf(m, which);
+                return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].get() : nullptr;
+            })
         .args("which", "index")
         .bind()
-        .method("__ResizeList", +[](CityMover* m, int which, int count) {
-            listOf(m, which).assign(size_t(std::max(count, 0)), {});
-        })
+        .method(
+            "__ResizeList",
+            +[](CityMover* m, int which, int count) { listOf(m, which).assign(size_t(std::max(count, 0)), {}); })
         .args("which", "count")
         .bind()
-        .method("__SetListItem", +[](CityMover* m, int which, int index, engine::GameObject* go) {
-            auto& list = listOf(m, which);
-            if (index >= 0 && size_t(index) < list.size()) list[size_t(index)] = engine::Handle<engine::GameObject>(go);
-        })
+        .method(
+            "__SetListItem",
+            +[](CityMover* m, int which, int index, engine::GameObject* go) {
+                auto& list = listOf(m, which);
+                if (index >= 0 && size_t(index) < list.size())
+                    list[size_t(index)] = engine::Handle<engine::GameObject>(go);
+            })
         .args("which", "index", "go")
         .bind()
         // Scene data and scripts give the path as "x,y" texts; setting it starts the walk.

@@ -54,7 +54,8 @@ void CityRoute::setRouteText(engine::StringList v) {
 
 void CityRoute::bindMembers(engine::ClassBinder<CityRoute>& b) {
     b.property("route", &CityRoute::routeText, &CityRoute::setRouteText)
-        .doc("The route as \"x,y\" points (scene data); the object walks it in order.").field("loop", &CityRoute::loop)
+        .doc("The route as \"x,y\" points (scene data); the object walks it in order.")
+        .field("loop", &CityRoute::loop)
         .doc("Whether the route starts over at its end.");
 }
 

@@ -15,7 +15,9 @@ void CitySprite::Apply() {
     if (!shader.empty()) {
         auto found = engine::Shader::Find(shader);
         if (found && found->isSupported()) m = std::make_shared<engine::Material>(found);
-        else engine::Log::warning("CitySprite: shader \"" + shader + "\" is missing or unsupported; keeping the default");
+        else
+            engine::Log::warning("CitySprite: shader \"" + shader +
+                                 "\" is missing or unsupported; keeping the default");
     }
     engine::GameObject* go = gameObject();
     if (auto* r = go->GetComponent<engine::SpriteRenderer>()) {
@@ -34,7 +36,8 @@ void CitySprite::Apply() {
 
 void CitySprite::bindMembers(engine::ClassBinder<CitySprite>& b) {
     b.field("sprite", &CitySprite::sprite)
-        .doc("The sprite as \"bundle:asset\", loaded through the bundle manager.").field("shader", &CitySprite::shader)
+        .doc("The sprite as \"bundle:asset\", loaded through the bundle manager.")
+        .field("shader", &CitySprite::shader)
         .doc("The name of a shader for a new material; \"\" keeps the renderer's material.")
         .method("Apply", &CitySprite::Apply)
         .doc("Loads the sprite (and the shader's material) now and gives it to the renderer or image.");

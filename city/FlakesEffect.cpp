@@ -18,10 +18,14 @@ void FlakesEffect::Update() {
 }
 
 void FlakesEffect::bindMembers(engine::ClassBinder<FlakesEffect>& b) {
-    b.field("IsShow", &FlakesEffect::IsShow).doc("Whether the layer fades in (true) or out (false).")
-        .field("StatTime", &FlakesEffect::StatTime).doc("Seconds the fade in takes.")
-        .field("EndTime", &FlakesEffect::EndTime).doc("Seconds the fade out takes.")
-        .field("maxAplha", &FlakesEffect::maxAplha).doc("The opacity the layer fades in to.");
+    b.field("IsShow", &FlakesEffect::IsShow)
+        .doc("Whether the layer fades in (true) or out (false).")
+        .field("StatTime", &FlakesEffect::StatTime)
+        .doc("Seconds the fade in takes.")
+        .field("EndTime", &FlakesEffect::EndTime)
+        .doc("Seconds the fade out takes.")
+        .field("maxAplha", &FlakesEffect::maxAplha)
+        .doc("The opacity the layer fades in to.");
 }
 
 NH_REGISTER_CLASS(FlakesEffect, "FlakesEffect", engine::Behaviour);

@@ -10,7 +10,8 @@ void FlakesMoveEffect::Update() {
 
 void FlakesMoveEffect::bindMembers(engine::ClassBinder<FlakesMoveEffect>& b) {
     b.field("MoveItem1", &FlakesMoveEffect::MoveItem1)
-        .doc("The snow-flake band that scrolls.").field("speed", &FlakesMoveEffect::speed)
+        .doc("The snow-flake band that scrolls.")
+        .field("speed", &FlakesMoveEffect::speed)
         .doc("Scroll speed in units per second.");
 }
 

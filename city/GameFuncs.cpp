@@ -71,9 +71,7 @@ int GameFuncs::GetID(int x, int y) {
     return static_cast<int>(static_cast<unsigned>(x) + static_cast<unsigned>(y) * static_cast<unsigned>(nodeSize));
 }
 
-Vector2 GameFuncs::GetPos(int id) {
-    return {static_cast<float>(id % nodeSize), static_cast<float>(id / nodeSize)};
-}
+Vector2 GameFuncs::GetPos(int id) { return {static_cast<float>(id % nodeSize), static_cast<float>(id / nodeSize)}; }
 
 void GameFuncs::bindMembers(engine::ClassBinder<GameFuncs>& b) {
     b.staticMethod("GetU3DPos", static_cast<engine::Vector3 (*)(float, float)>(&GameFuncs::GetU3DPos))

@@ -44,7 +44,8 @@ void parseThresholds(const std::string& cfg, std::vector<float>& out, const char
         float v = 0;
         const std::string first = ListText::Split(item, ',').front();
         if (!parseFloat(first, v)) {
-            Log::error(std::string("HeatEnergyPicture.Init: ") + what + " item \"" + item + "\" is not a number, skipped");
+            Log::error(std::string("HeatEnergyPicture.Init: ") + what + " item \"" + item +
+                       "\" is not a number, skipped");
             continue;
         }
         out.push_back(v);
@@ -118,8 +119,8 @@ void HeatEnergyPicture::AddBigNode(int bigX, int bigY) {
         }
     }
     if (skipped > 0)
-        Log::warning("HeatEnergyPicture.AddBigNode(" + std::to_string(bigX) + ", " + std::to_string(bigY) + "): " +
-                     std::to_string(skipped) + " cells already had a marker, kept");
+        Log::warning("HeatEnergyPicture.AddBigNode(" + std::to_string(bigX) + ", " + std::to_string(bigY) +
+                     "): " + std::to_string(skipped) + " cells already had a marker, kept");
 }
 
 std::shared_ptr<BuildingHeatData> HeatEnergyPicture::findBuilding(int bID) const {
@@ -183,7 +184,8 @@ void HeatEnergyPicture::buildGrid() {
         return;
     }
     grid_.assign(size_t(gridW_) * size_t(gridH_), nullptr);
-    for (auto& [id, node] : nodeMap) grid_[size_t(node.pos_x - gridX_) + size_t(gridW_) * size_t(node.pos_y - gridY_)] = &node;
+    for (auto& [id, node] : nodeMap)
+        grid_[size_t(node.pos_x - gridX_) + size_t(gridW_) * size_t(node.pos_y - gridY_)] = &node;
 }
 
 void HeatEnergyPicture::Refresh() {
@@ -272,7 +274,9 @@ void HeatEnergyPicture::Hide() {
 }
 
 engine::StringList HeatEnergyPicture::nodeColorsHex() const { return CityFields::colorsToHex(NodeColors); }
-void HeatEnergyPicture::setNodeColorsHex(engine::StringList v) { CityFields::colorsFromHex(v, NodeColors, "NodeColors"); }
+void HeatEnergyPicture::setNodeColorsHex(engine::StringList v) {
+    CityFields::colorsFromHex(v, NodeColors, "NodeColors");
+}
 engine::StringList HeatEnergyPicture::buildingColorsHex() const { return CityFields::colorsToHex(buildingColors); }
 void HeatEnergyPicture::setBuildingColorsHex(engine::StringList v) {
     CityFields::colorsFromHex(v, buildingColors, "buildingColors");
@@ -308,14 +312,16 @@ std::vector<engine::Color> unpackedColors(const engine::Bytes& bytes) {
 engine::Bytes packedRecords(const std::vector<std::shared_ptr<BuildingHeatData>>& list) {
     std::vector<int32_t> ints;
     for (const auto& r : list)
-        ints.insert(ints.end(), {r->bID, r->posID, r->pos_x, r->pos_y, r->level, r->heatLevel, r->hotType, r->isValid ? 1 : 0});
+        ints.insert(ints.end(),
+                    {r->bID, r->posID, r->pos_x, r->pos_y, r->level, r->heatLevel, r->hotType, r->isValid ? 1 : 0});
     return packed(ints);
 }
 }  // namespace
 
 void HeatEnergyPicture::bindMembers(engine::ClassBinder<HeatEnergyPicture>& b) {
     using engine::ManagedType;
-    const ManagedType floats{"float[]"}, ints{"int[]"}, colors{"Engine.Color[]"}, records{"GameWork.BuildingHeatData[]"};
+    const ManagedType floats{"float[]"}, ints{"int[]"}, colors{"Engine.Color[]"},
+        records{"GameWork.BuildingHeatData[]"};
     b.field("go_HeatPicRoot", &HeatEnergyPicture::go_HeatPicRoot)
         .doc("The parent of the overlay's markers; shown while the overlay is open.")
         // Scene data gives the colours as hex texts; gameplay code sees Color[] (city/managed/HeatEnergyPicture.cs).
@@ -325,73 +331,115 @@ void HeatEnergyPicture::bindMembers(engine::ClassBinder<HeatEnergyPicture>& b) {
         .property("buildingColors", &HeatEnergyPicture::buildingColorsHex, &HeatEnergyPicture::setBuildingColorsHex)
         .doc("The building tints by heat level.")
         .handWritten()
-        .declared("get_NodeColors", false, colors, {}).doc("The colours of the four marker levels (a copy).")
+        .declared("get_NodeColors", false, colors, {})
+        .doc("The colours of the four marker levels (a copy).")
         .declared("set_NodeColors", false, {"void"}, {colors})
-        .doc("The colours of the four marker levels (a copy).").args("value")
-        .declared("get_buildingColors", false, colors, {}).doc("The building tints by heat level (a copy).")
+        .doc("The colours of the four marker levels (a copy).")
+        .args("value")
+        .declared("get_buildingColors", false, colors, {})
+        .doc("The building tints by heat level (a copy).")
         .declared("set_buildingColors", false, {"void"}, {colors})
-        .doc("The building tints by heat level (a copy).").args("value")
-        .declared("get_bigCfgs", false, floats, {}).doc("Distance thresholds of large heat sources (a copy).")
+        .doc("The building tints by heat level (a copy).")
+        .args("value")
+        .declared("get_bigCfgs", false, floats, {})
+        .doc("Distance thresholds of large heat sources (a copy).")
         .declared("set_bigCfgs", false, {"void"}, {floats})
-        .doc("Distance thresholds of large heat sources (a copy).").args("value")
-        .declared("get_littleCfgs", false, floats, {}).doc("Distance thresholds of small heat sources (a copy).")
+        .doc("Distance thresholds of large heat sources (a copy).")
+        .args("value")
+        .declared("get_littleCfgs", false, floats, {})
+        .doc("Distance thresholds of small heat sources (a copy).")
         .declared("set_littleCfgs", false, {"void"}, {floats})
-        .doc("Distance thresholds of small heat sources (a copy).").args("value")
+        .doc("Distance thresholds of small heat sources (a copy).")
+        .args("value")
         .declared("get_engerCfgs", false, ints, {})
         .doc("The third configuration list, kept for gameplay code (a copy).")
         .declared("set_engerCfgs", false, {"void"}, {ints})
-        .doc("The third configuration list, kept for gameplay code (a copy).").args("value")
-        .declared("get_heatList", false, records, {}).doc("The heat sources in the order they were fed (a snapshot).")
+        .doc("The third configuration list, kept for gameplay code (a copy).")
+        .args("value")
+        .declared("get_heatList", false, records, {})
+        .doc("The heat sources in the order they were fed (a snapshot).")
         .declared("get_buildingList", false, records, {})
         .doc("Every building fed, in the order first fed (a snapshot).")
-        .method("__Lists", +[](HeatEnergyPicture* h, int which) {
-            switch (which) {
-                case 0: return packedColors(h->NodeColors);
-                case 1: return packedColors(h->buildingColors);
-                case 2: return packed(h->bigCfgs);
-                case 3: return packed(h->littleCfgs);
-                case 4: return packed(h->engerCfgs);
-                case 5: return packedRecords(h->heatList);
-                default: return packedRecords(h->buildingList);
-            }
-        })
+        .method(
+            "__Lists",
+            +[](HeatEnergyPicture* h, int which) {
+                switch (which) {
+                    case 0:
+                        return packedColors(h->NodeColors);
+                    case 1:
+                        return packedColors(h->buildingColors);
+                    case 2:
+                        return packed(h->bigCfgs);
+                    case 3:
+                        return packed(h->littleCfgs);
+                    case 4:
+                        return packed(h->engerCfgs);
+                    case 5:
+                        return packedRecords(h->heatList);
+                    default:
+                        return packedRecords(h->buildingList);
+                }
+            })
         .args("which")
         .bind()
-        .method("__SetList", +[](HeatEnergyPicture* h, int which, const engine::Bytes& values) {
-            switch (which) {
-                case 0: h->NodeColors = unpackedColors(values); break;
-                case 1: h->buildingColors = unpackedColors(values); break;
-                case 2: h->bigCfgs = unpacked<float>(values); break;
-                case 3: h->littleCfgs = unpacked<float>(values); break;
-                case 4: h->engerCfgs = unpacked<int>(values); break;
-                default: break;
-            }
-        })
+        .method(
+            "__SetList",
+            +[](HeatEnergyPicture* h, int which, const engine::Bytes& values) {
+                switch (which) {
+                    case 0:
+                        h->NodeColors = unpackedColors(values);
+                        break;
+                    case 1:
+                        h->buildingColors = unpackedColors(values);
+                        break;
+                    case 2:
+                        h->bigCfgs = unpacked<float>(values);
+                        break;
+                    case 3:
+                        h->littleCfgs = unpacked<float>(values);
+                        break;
+                    case 4:
+                        h->engerCfgs = unpacked<int>(values);
+                        break;
+                    default:
+                        break;
+                }
+            })
         .args("which", "values")
         .bind()
-        .method("__Render", +[](HeatEnergyPicture* h, int which, int index) -> engine::SpriteRenderer* {
-            const auto& list = which == 5 ? h->heatList : h->buildingList;
-            return index >= 0 && index < static_cast<int>(list.size()) ? list[size_t(index)]->render.get() : nullptr;
-        })
+        .method(
+            "__Render",
+            +[](HeatEnergyPicture* h, int which, int index) -> engine::SpriteRenderer* {
+                const auto& list = which == 5 ? h->heatList : h->buildingList;
+                return index >= 0 && index < static_cast<int>(list.size()) ? list[size_t(index)]->render.get()
+                                                                           : nullptr;
+            })
         .args("which", "index")
         .bind()
         .method("Init", &HeatEnergyPicture::Init)
         .args("bigCfg", "littleCfg", "engerCfg")
-        .doc("Parses the three configuration lists (\";\"-separated items) and appends to bigCfgs, littleCfgs and engerCfgs.")
+        .doc(
+            "Parses the three configuration lists (\";\"-separated items) and appends to bigCfgs, littleCfgs and "
+            "engerCfgs.")
         .method("AddBigNode", &HeatEnergyPicture::AddBigNode)
         .args("bigX", "bigY")
         .doc("Adds the markers of the block (bigX, bigY).")
         .method("SetHeatData", &HeatEnergyPicture::SetHeatData)
         .args("bID", "typeID", "x", "y", "heatLevel", "level", "render")
-        .doc("Feeds building bID: its cell, heat level and sprite; typeID 1 and 71 make it a large or small heat source.")
+        .doc(
+            "Feeds building bID: its cell, heat level and sprite; typeID 1 and 71 make it a large or small heat "
+            "source.")
         .method("SetGuoluIsValid", &HeatEnergyPicture::SetGuoluIsValid)
         .args("bID", "isValid")
         .doc("Whether the heat source bID works.")
         .method("Refresh", &HeatEnergyPicture::Refresh)
         .doc("Recolours every marker by the distance to the nearest working heat source.")
-        .method("Open", &HeatEnergyPicture::Open).doc("Shows the overlay and tints the buildings by heat level.")
-        .method("Hide", &HeatEnergyPicture::Hide).doc("Hides the overlay and removes the tints.")
-        .method("IsOpen", &HeatEnergyPicture::IsOpen).doc("Whether the overlay is shown.");
+        .method("Open", &HeatEnergyPicture::Open)
+        .doc("Shows the overlay and tints the buildings by heat level.")
+        .method("Hide", &HeatEnergyPicture::Hide)
+        .doc("Hides the overlay and removes the tints.")
+        .method("IsOpen", &HeatEnergyPicture::IsOpen)
+        .doc("Whether the overlay is shown.");
 }
 
 NH_REGISTER_CLASS(HeatEnergyPicture, "GameWork.HeatEnergyPicture", engine::Behaviour);

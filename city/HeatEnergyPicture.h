@@ -31,7 +31,8 @@ public:
 
     void Init(const std::string& bigCfg, const std::string& littleCfg, const std::string& engerCfg);
     void AddBigNode(int bigX, int bigY);
-    void SetHeatData(int bID, int typeID, int x, int y, int heatLevel, int level, engine::Handle<engine::SpriteRenderer> render);
+    void SetHeatData(int bID, int typeID, int x, int y, int heatLevel, int level,
+                     engine::Handle<engine::SpriteRenderer> render);
     void SetGuoluIsValid(int bID, bool isValid);
     void Refresh();
     void Open();

@@ -80,9 +80,11 @@ void LightAndSnowEffectCtrl::bindMembers(engine::ClassBinder<LightAndSnowEffectC
         .method("SetBuildingSnow", &LightAndSnowEffectCtrl::SetBuildingSnow)
         .args("bID", "snow", "fade")
         .doc("Shows or hides the snow of building bID, fading when fade.")
-        .method("SetDay", &LightAndSnowEffectCtrl::SetDay).args("isDay").doc("Day (lights off) or night (lights on).")
-        .method("CloseLight", &LightAndSnowEffectCtrl::CloseLight).doc("Switches every light off at once.");
+        .method("SetDay", &LightAndSnowEffectCtrl::SetDay)
+        .args("isDay")
+        .doc("Day (lights off) or night (lights on).")
+        .method("CloseLight", &LightAndSnowEffectCtrl::CloseLight)
+        .doc("Switches every light off at once.");
 }
 
 NH_REGISTER_CLASS(LightAndSnowEffectCtrl, "LightAndSnowEffectCtrl", engine::Behaviour);
-

@@ -39,4 +39,3 @@ private:
     std::vector<engine::Handle<engine::SpriteRenderer>> lightList;
     std::map<int, BuildingRenders> buildRenderMap;
 };
-

@@ -156,11 +156,11 @@ void MainCameraCtrl::CameraMoveOnBuild() {
     moveTempTime += engine::Time::deltaTime();
 }
 
-
 void MainCameraCtrl::bindMembers(engine::ClassBinder<MainCameraCtrl>& b) {
     b.field("State", &MainCameraCtrl::State)
         .doc("The camera mode: None pans and zooms, PlayStory animates the zoom, OnBuilding holds the camera.")
-        .field("speedPram", &MainCameraCtrl::speedPram).doc("Factor on the pan displacement.")
+        .field("speedPram", &MainCameraCtrl::speedPram)
+        .doc("Factor on the pan displacement.")
         .field("decelerationRate", &MainCameraCtrl::decelerationRate)
         .doc("Fraction of the pan velocity that survives one second after release.")
         .field("sacleCameraSize", &MainCameraCtrl::sacleCameraSize)
@@ -169,10 +169,14 @@ void MainCameraCtrl::bindMembers(engine::ClassBinder<MainCameraCtrl>& b) {
         .doc("Rate of the story-mode zoom; 0 once the target is reached.")
         .field("scaleLerpMode", &MainCameraCtrl::scaleLerpMode)
         .doc("Story-mode zoom law: 1 approaches proportionally, any other value at a constant rate.")
-        .field("camPosX_Max", &MainCameraCtrl::camPosX_Max).doc("Upper bound of the camera's X.")
-        .field("camPosX_Min", &MainCameraCtrl::camPosX_Min).doc("Lower bound of the camera's X.")
-        .field("camPosY_max", &MainCameraCtrl::camPosY_max).doc("Upper bound of the camera's Y.")
-        .field("camPosY_min", &MainCameraCtrl::camPosY_min).doc("Lower bound of the camera's Y.")
+        .field("camPosX_Max", &MainCameraCtrl::camPosX_Max)
+        .doc("Upper bound of the camera's X.")
+        .field("camPosX_Min", &MainCameraCtrl::camPosX_Min)
+        .doc("Lower bound of the camera's X.")
+        .field("camPosY_max", &MainCameraCtrl::camPosY_max)
+        .doc("Upper bound of the camera's Y.")
+        .field("camPosY_min", &MainCameraCtrl::camPosY_min)
+        .doc("Lower bound of the camera's Y.")
         .field("logicPos", &MainCameraCtrl::logicPos)
         .doc("The grid cell under the pointer, refreshed every frame.")
         .bind()

@@ -32,18 +32,36 @@ bool NpcAnimCtrl::GetBool(const std::string& name) const { return anim ? anim->G
 float NpcAnimCtrl::GetFloat(const std::string& name) const { return anim ? anim->GetFloat(name) : 0.0f; }
 
 void NpcAnimCtrl::bindMembers(engine::ClassBinder<NpcAnimCtrl>& b) {
-    b.field("bSet", &NpcAnimCtrl::bSet).doc("Set to push the parameters into the animator again once it is active.")
-        .field("anim", &NpcAnimCtrl::anim).doc("The character's animator.")
-        .field("moveState", &NpcAnimCtrl::moveState).doc("The movement state parameter.")
-        .field("dragState", &NpcAnimCtrl::dragState).doc("The drag state parameter.")
-        .field("torch", &NpcAnimCtrl::torch).doc("Whether the character carries a torch.")
-        .field("install", &NpcAnimCtrl::install).doc("Whether the character is installing.")
-        .method("SetInt", &NpcAnimCtrl::SetInt).doc("Sets an integer parameter of the animator.").args("name", "value")
-        .method("SetBool", &NpcAnimCtrl::SetBool).doc("Sets a boolean parameter of the animator.").args("name", "value")
-        .method("SetFloat", &NpcAnimCtrl::SetFloat).doc("Sets a float parameter of the animator.").args("name", "value")
-        .method("GetInt", &NpcAnimCtrl::GetInt).doc("An integer parameter of the animator.").args("name")
-        .method("GetBool", &NpcAnimCtrl::GetBool).doc("A boolean parameter of the animator.").args("name")
-        .method("GetFloat", &NpcAnimCtrl::GetFloat).doc("A float parameter of the animator.").args("name");
+    b.field("bSet", &NpcAnimCtrl::bSet)
+        .doc("Set to push the parameters into the animator again once it is active.")
+        .field("anim", &NpcAnimCtrl::anim)
+        .doc("The character's animator.")
+        .field("moveState", &NpcAnimCtrl::moveState)
+        .doc("The movement state parameter.")
+        .field("dragState", &NpcAnimCtrl::dragState)
+        .doc("The drag state parameter.")
+        .field("torch", &NpcAnimCtrl::torch)
+        .doc("Whether the character carries a torch.")
+        .field("install", &NpcAnimCtrl::install)
+        .doc("Whether the character is installing.")
+        .method("SetInt", &NpcAnimCtrl::SetInt)
+        .doc("Sets an integer parameter of the animator.")
+        .args("name", "value")
+        .method("SetBool", &NpcAnimCtrl::SetBool)
+        .doc("Sets a boolean parameter of the animator.")
+        .args("name", "value")
+        .method("SetFloat", &NpcAnimCtrl::SetFloat)
+        .doc("Sets a float parameter of the animator.")
+        .args("name", "value")
+        .method("GetInt", &NpcAnimCtrl::GetInt)
+        .doc("An integer parameter of the animator.")
+        .args("name")
+        .method("GetBool", &NpcAnimCtrl::GetBool)
+        .doc("A boolean parameter of the animator.")
+        .args("name")
+        .method("GetFloat", &NpcAnimCtrl::GetFloat)
+        .doc("A float parameter of the animator.")
+        .args("name");
 }
 
 NH_REGISTER_CLASS(NpcAnimCtrl, "NpcAnimCtrl", engine::Behaviour);

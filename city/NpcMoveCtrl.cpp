@@ -16,7 +16,10 @@ void NpcMoveCtrl::OnShown(engine::GameObject* visible) {
 }
 
 void NpcMoveCtrl::bindMembers(engine::ClassBinder<NpcMoveCtrl>& b) {
-    b.field("effectObj", &NpcMoveCtrl::effectObj).doc("Effect carried by the current direction or turn object.").field("lightRender", &NpcMoveCtrl::lightRender).doc("The character's light; held for other components, the mover does not use it.");
+    b.field("effectObj", &NpcMoveCtrl::effectObj)
+        .doc("Effect carried by the current direction or turn object.")
+        .field("lightRender", &NpcMoveCtrl::lightRender)
+        .doc("The character's light; held for other components, the mover does not use it.");
 }
 
 NH_REGISTER_CLASS(NpcMoveCtrl, "NpcMoveCtrl", CityMover);

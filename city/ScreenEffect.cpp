@@ -90,15 +90,24 @@ void ScreenEffect::setFogLevelsText(engine::StringList v) {
 }
 
 void ScreenEffect::bindMembers(engine::ClassBinder<ScreenEffect>& b) {
-    b.field("iceImage", &ScreenEffect::iceImage).doc("The full-screen ice image.")
-        .field("fogImage", &ScreenEffect::fogImage).doc("The full-screen fog image.")
-        .field("snowBig", &ScreenEffect::snowBig).doc("The particle system of large flakes.")
-        .field("snowLittle", &ScreenEffect::snowLittle).doc("The particle system of small flakes.")
-        .field("iceChangeSpeed", &ScreenEffect::iceChangeSpeed).doc("Opacity change per second of the ice.")
-        .field("fogChangeSpeed", &ScreenEffect::fogChangeSpeed).doc("Opacity change per second of the fog.")
-        .field("iceLevel", &ScreenEffect::iceLevel).doc("The current ice level.")
-        .field("fogLevel", &ScreenEffect::fogLevel).doc("The current fog level.")
-        .field("snowLevel", &ScreenEffect::snowLevel).doc("The current snow-particle level.")
+    b.field("iceImage", &ScreenEffect::iceImage)
+        .doc("The full-screen ice image.")
+        .field("fogImage", &ScreenEffect::fogImage)
+        .doc("The full-screen fog image.")
+        .field("snowBig", &ScreenEffect::snowBig)
+        .doc("The particle system of large flakes.")
+        .field("snowLittle", &ScreenEffect::snowLittle)
+        .doc("The particle system of small flakes.")
+        .field("iceChangeSpeed", &ScreenEffect::iceChangeSpeed)
+        .doc("Opacity change per second of the ice.")
+        .field("fogChangeSpeed", &ScreenEffect::fogChangeSpeed)
+        .doc("Opacity change per second of the fog.")
+        .field("iceLevel", &ScreenEffect::iceLevel)
+        .doc("The current ice level.")
+        .field("fogLevel", &ScreenEffect::fogLevel)
+        .doc("The current fog level.")
+        .field("snowLevel", &ScreenEffect::snowLevel)
+        .doc("The current snow-particle level.")
         // Scene data gives the levels as texts; gameplay code sees records (city/managed/ScreenEffect.cs).
         .property("IceLevelPrarms", &ScreenEffect::iceLevelsText, &ScreenEffect::setIceLevelsText)
         .doc("The targets of the ice overlay per ice level 0..3.")
@@ -117,22 +126,30 @@ void ScreenEffect::bindMembers(engine::ClassBinder<ScreenEffect>& b) {
         .doc("Copies the values of the first four records into the levels.")
         .args("value")
         // The pieces of the records: value 0 is the refraction, 1 the opacity; other levels read 0 and take nothing.
-        .method("__Level", +[](ScreenEffect* e, int fog, int level, int value) {
-            if (level < 0 || level >= 4) return 0.0f;
-            if (fog) return e->FogLevelPrarms[level].alpha;
-            return value == 0 ? e->IceLevelPrarms[level].refraction : e->IceLevelPrarms[level].alpha;
-        })
+        .method(
+            "__Level",
+            +[](ScreenEffect* e, int fog, int level, int value) {
+                if (level < 0 || level >= 4) return 0.0f;
+                if (fog) return e->FogLevelPrarms[level].alpha;
+                return value == 0 ? e->IceLevelPrarms[level].refraction : e->IceLevelPrarms[level].alpha;
+            })
         .args("fog", "level", "value")
         .bind()
-        .method("__SetLevel", +[](ScreenEffect* e, int fog, int level, int value, float v) {
-            if (level < 0 || level >= 4) return;
-            if (fog) e->FogLevelPrarms[level].alpha = v;
-            else (value == 0 ? e->IceLevelPrarms[level].refraction : e->IceLevelPrarms[level].alpha) = v;
-        })
+        .method(
+            "__SetLevel",
+            +[](ScreenEffect* e, int fog, int level, int value, float v) {
+                if (level < 0 || level >= 4) return;
+                if (fog) e->FogLevelPrarms[level].alpha = v;
+                else (value == 0 ? e->IceLevelPrarms[level].refraction : e->IceLevelPrarms[level].alpha) = v;
+            })
         .args("fog", "level", "value", "v")
         .bind()
-        .method("SetIceLevel", &ScreenEffect::SetIceLevel).args("_level").doc("Fades the screen ice to level _level.")
-        .method("SetFogLevel", &ScreenEffect::SetFogLevel).args("_level").doc("Fades the fog to level _level.")
+        .method("SetIceLevel", &ScreenEffect::SetIceLevel)
+        .args("_level")
+        .doc("Fades the screen ice to level _level.")
+        .method("SetFogLevel", &ScreenEffect::SetFogLevel)
+        .args("_level")
+        .doc("Fades the fog to level _level.")
         .method("SetSnowParticleLevel", &ScreenEffect::SetSnowParticleLevel)
         .args("_level")
         .doc("Sets the snowfall to level _level.");

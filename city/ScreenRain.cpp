@@ -8,9 +8,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 
+using engine::Renderer;
 using engine::RenderTexture;
 using engine::RenderTexturePtr;
-using engine::Renderer;
 using engine::Shader;
 
 void ScreenRain::Awake() {
@@ -86,15 +86,14 @@ void ScreenRain::OnRenderImage(const RenderTexturePtr& src, const RenderTextureP
         mtrl->SetTexture(wipeRTCanvasPropId, wipeRTCanvas);
         mtrl->SetTexture(wipeRTCanvas2PropId, wipeRTCanvas2);
         mtrl->SetVector(wipeScreenPosPropId, {wipeScreenPos.x, wipeScreenPos.y, 0, 0});
-        mtrl->SetVector(wipeScreenSizePropId,
-                        {float(renderer.screenWidth()), float(renderer.screenHeight()), 0, 0});
+        mtrl->SetVector(wipeScreenSizePropId, {float(renderer.screenWidth()), float(renderer.screenHeight()), 0, 0});
         mtrl->SetVector(wipeSizePropId, {wipeSizeX, wipeSizeY, 0, 0});
         // The stroke is empty when the finger is off the screen by more than
         // its radius (pass 2); the mist takes every value down by at least
         // one 8-bit step a frame (pass 4), so the canvas is black again after
         // that many quiet frames.
-        const float radius = std::max(wipeSizeX, 0.0f) * 0.1f *
-                             float(std::min(renderer.screenWidth(), renderer.screenHeight()));
+        const float radius =
+            std::max(wipeSizeX, 0.0f) * 0.1f * float(std::min(renderer.screenWidth(), renderer.screenHeight()));
         const float reach = std::hypot(std::max(0.0f, -wipeScreenPos.x), std::max(0.0f, -wipeScreenPos.y));
         const bool stroke = !(radius < reach);
         const float mist = std::max(1.0f / (std::max(wipeSizeY, 0.01f) * 30.0f), 1.0f / 255.0f);
@@ -152,11 +151,16 @@ void ScreenRain::OnDestroy() {
 }
 
 void ScreenRain::bindMembers(engine::ClassBinder<ScreenRain>& b) {
-    b.field("blend", &ScreenRain::blend).doc("Passed to the shader as \"_Blend\".")
-        .field("moreRainAmount", &ScreenRain::moreRainAmount).doc("Passed to the shader as \"_MoreRainAmount\".")
-        .field("wipe", &ScreenRain::wipe).doc("Wiping by touch is on.")
-        .field("wipeSizeX", &ScreenRain::wipeSizeX).doc("The wipe size along X, passed to the shader with wipeSizeY as \"_WipeSize\".")
-        .field("wipeSizeY", &ScreenRain::wipeSizeY).doc("The wipe size along Y, passed to the shader with wipeSizeX as \"_WipeSize\".");
+    b.field("blend", &ScreenRain::blend)
+        .doc("Passed to the shader as \"_Blend\".")
+        .field("moreRainAmount", &ScreenRain::moreRainAmount)
+        .doc("Passed to the shader as \"_MoreRainAmount\".")
+        .field("wipe", &ScreenRain::wipe)
+        .doc("Wiping by touch is on.")
+        .field("wipeSizeX", &ScreenRain::wipeSizeX)
+        .doc("The wipe size along X, passed to the shader with wipeSizeY as \"_WipeSize\".")
+        .field("wipeSizeY", &ScreenRain::wipeSizeY)
+        .doc("The wipe size along Y, passed to the shader with wipeSizeX as \"_WipeSize\".");
 }
 
 NH_REGISTER_CLASS(ScreenRain, "ScreenRain", engine::Behaviour);

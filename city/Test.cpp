@@ -40,7 +40,8 @@ engine::GameObject* copyOf(const engine::GameObject* original) {
             for (const engine::FieldInfo* f : info->fieldOrder)
                 if (!f->isStatic && f->get && f->set) f->set(copy, f->get(c));
     });
-    for (const engine::Transform* child : from->children()) copyOf(child->gameObject())->transform()->SetParent(to, false);
+    for (const engine::Transform* child : from->children())
+        copyOf(child->gameObject())->transform()->SetParent(to, false);
     go->SetActive(original->activeSelf());
     return go;
 }
@@ -68,8 +69,10 @@ void Test::Update() {
 
 void Test::bindMembers(engine::ClassBinder<Test>& b) {
     b.field("count", &Test::count)
-        .doc("Vertices per side of the lattice of sprite copies.").field("sprite", &Test::sprite)
-        .doc("The sprite copied onto the lattice.").field("main", &Test::main)
+        .doc("Vertices per side of the lattice of sprite copies.")
+        .field("sprite", &Test::sprite)
+        .doc("The sprite copied onto the lattice.")
+        .field("main", &Test::main)
         .doc("The camera that turns clicks into grid vertices.");
 }
 

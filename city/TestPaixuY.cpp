@@ -21,7 +21,8 @@ void TestPaixuY::Update() {
     }
 }
 
-void TestPaixuY::bindMembers(engine::ClassBinder<TestPaixuY>& b) { b.field("isOK", &TestPaixuY::isOK)
-        .doc("Set to sort the subtree's sprites once by height (Z = y / 10)."); }
+void TestPaixuY::bindMembers(engine::ClassBinder<TestPaixuY>& b) {
+    b.field("isOK", &TestPaixuY::isOK).doc("Set to sort the subtree's sprites once by height (Z = y / 10).");
+}
 
 NH_REGISTER_CLASS(TestPaixuY, "TestPaixuY", engine::Behaviour);

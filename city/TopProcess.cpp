@@ -10,7 +10,8 @@ engine::StringList namesOf(const std::vector<engine::Handle<engine::UIImage>>& l
     for (const auto& i : list) out.push_back(i ? i->gameObject()->name() : std::string());
     return out;
 }
-void resolve(engine::Transform* root, const engine::StringList& paths, std::vector<engine::Handle<engine::UIImage>>& out) {
+void resolve(engine::Transform* root, const engine::StringList& paths,
+             std::vector<engine::Handle<engine::UIImage>>& out) {
     out.clear();
     for (const auto& p : paths) {
         engine::Transform* t = root->Find(p);

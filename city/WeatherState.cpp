@@ -49,14 +49,22 @@ void WeatherState::setNightColorsText(engine::StringList v) {
 }
 
 void WeatherState::bindMembers(engine::ClassBinder<WeatherState>& b) {
-    b.field("DayState", &WeatherState::DayState).doc("Day or night.")
-        .field("FlakesLevel", &WeatherState::FlakesLevel).doc("The snowflake level.")
-        .field("FogLevel", &WeatherState::FogLevel).doc("The fog level.")
-        .field("ScreenIceLevel", &WeatherState::ScreenIceLevel).doc("The screen-ice level.")
-        .field("SnowParticleLevel", &WeatherState::SnowParticleLevel).doc("The snow-particle level.")
-        .field("changeSpeed", &WeatherState::changeSpeed).doc("Rate of the day/night colour change.")
-        .field("imageNight", &WeatherState::imageNight).doc("The night overlay image.")
-        .field("ScreenEffect", &WeatherState::ScreenEffect).doc("The full-screen effects this state drives.")
+    b.field("DayState", &WeatherState::DayState)
+        .doc("Day or night.")
+        .field("FlakesLevel", &WeatherState::FlakesLevel)
+        .doc("The snowflake level.")
+        .field("FogLevel", &WeatherState::FogLevel)
+        .doc("The fog level.")
+        .field("ScreenIceLevel", &WeatherState::ScreenIceLevel)
+        .doc("The screen-ice level.")
+        .field("SnowParticleLevel", &WeatherState::SnowParticleLevel)
+        .doc("The snow-particle level.")
+        .field("changeSpeed", &WeatherState::changeSpeed)
+        .doc("Rate of the day/night colour change.")
+        .field("imageNight", &WeatherState::imageNight)
+        .doc("The night overlay image.")
+        .field("ScreenEffect", &WeatherState::ScreenEffect)
+        .doc("The full-screen effects this state drives.")
         // Scene data gives the colours as hex texts; gameplay code sees Color[] (city/managed/WeatherState.cs).
         .property("imageNightColor", &WeatherState::nightColorsText, &WeatherState::setNightColorsText)
         .doc("The overlay colour of each time-of-day state (entry DayState - 1).")
@@ -67,24 +75,28 @@ void WeatherState::bindMembers(engine::ClassBinder<WeatherState>& b) {
         .doc("Replaces the first entries, at most eight; the others stay.")
         .args("value")
         // Four floats (r, g, b, a) per colour.
-        .method("__NightColors", +[](WeatherState* w) {
-            engine::Bytes out(w->imageNightColor.size() * 4 * sizeof(float));
-            for (size_t i = 0; i < w->imageNightColor.size(); ++i) {
-                const engine::Color& c = w->imageNightColor[i];
-                const float f[4] = {c.r, c.g, c.b, c.a};
-                std::memcpy(out.data() + i * sizeof f, f, sizeof f);
-            }
-            return out;
-        })
+        .method(
+            "__NightColors",
+            +[](WeatherState* w) {
+                engine::Bytes out(w->imageNightColor.size() * 4 * sizeof(float));
+                for (size_t i = 0; i < w->imageNightColor.size(); ++i) {
+                    const engine::Color& c = w->imageNightColor[i];
+                    const float f[4] = {c.r, c.g, c.b, c.a};
+                    std::memcpy(out.data() + i * sizeof f, f, sizeof f);
+                }
+                return out;
+            })
         .bind()
-        .method("__SetNightColors", +[](WeatherState* w, const engine::Bytes& values) {
-            const size_t n = std::min(values.size() / (4 * sizeof(float)), w->imageNightColor.size());
-            for (size_t i = 0; i < n; ++i) {
-                float c[4];
-                std::memcpy(c, values.data() + i * sizeof c, sizeof c);
-                w->imageNightColor[i] = {c[0], c[1], c[2], c[3]};
-            }
-        })
+        .method(
+            "__SetNightColors",
+            +[](WeatherState* w, const engine::Bytes& values) {
+                const size_t n = std::min(values.size() / (4 * sizeof(float)), w->imageNightColor.size());
+                for (size_t i = 0; i < n; ++i) {
+                    float c[4];
+                    std::memcpy(c, values.data() + i * sizeof c, sizeof c);
+                    w->imageNightColor[i] = {c[0], c[1], c[2], c[3]};
+                }
+            })
         .args("values")
         .bind()
         .method("SetFlakes", &WeatherState::setFlakesBound)

@@ -43,14 +43,17 @@ bool CityDemo::installBundles() {
     const fs::path to = GameWork::Util::DataPath();
     std::error_code ec;
     if (!fs::exists(from / kManifest, ec)) {
-        Log::error("CityDemo: no city bundles in " + from.lexically_normal().string() + " (build the nh_city_bundles target)");
+        Log::error("CityDemo: no city bundles in " + from.lexically_normal().string() +
+                   " (build the nh_city_bundles target)");
         return false;
     }
     fs::create_directories(to, ec);
     for (const auto& entry : fs::directory_iterator(from, ec)) {
         if (!entry.is_regular_file()) continue;
         const fs::path target = to / entry.path().filename();
-        if (fs::exists(target, ec) && engine::Md5::ofFile(target.string()) == engine::Md5::ofFile(entry.path().string())) continue;
+        if (fs::exists(target, ec) &&
+            engine::Md5::ofFile(target.string()) == engine::Md5::ofFile(entry.path().string()))
+            continue;
         const fs::path part = target.string() + ".part";
         fs::copy_file(entry.path(), part, fs::copy_options::overwrite_existing, ec);
         if (!ec) fs::rename(part, target, ec);
@@ -84,7 +87,8 @@ void CityDemo::heatFromBoilers() {
     for (size_t i = 0; i < boilers.size(); ++i) {
         const bool on = int(i) != kColdBoilerIndex;
         city_->SetBoilerWorking(boilers[i], on);
-        if (CityBuilding* b = city_->building(boilers[i]); b && on) working.push_back({b->pos_x + 1.0f, b->pos_y + 1.0f});
+        if (CityBuilding* b = city_->building(boilers[i]); b && on)
+            working.push_back({b->pos_x + 1.0f, b->pos_y + 1.0f});
     }
     for (int id : idsOf(city_->GetBuildingIds())) {
         CityBuilding* b = city_->building(id);
@@ -120,13 +124,16 @@ void CityDemo::Update() {
             int n = 0;
             for (int id : idsOf(c.GetBuildingIds())) {
                 CityBuilding* b = c.building(id);
-                if (!b || b->typeID == 1 || std::abs(b->pos_x - 24) > 4 || std::abs(b->pos_y - 24) > 4 || c.underConstruction(id)) continue;
+                if (!b || b->typeID == 1 || std::abs(b->pos_x - 24) > 4 || std::abs(b->pos_y - 24) > 4 ||
+                    c.underConstruction(id))
+                    continue;
                 if (n % 4 == 0) c.SetProgress(id, n % 8 ? 0 : 2, n == 4 ? 4 : 40 + 3 * n, 60, 0.2f);
                 else if (n % 4 == 2) c.SetProgress2(id, 0, 50, 60, 0.3f, 1, 20 + 5 * n, 60, 0.1f);
                 ++n;
             }
             for (int id : idsOf(c.GetBuildingIds()))
-                if (CityBuilding* b = c.building(id); b && b->child("Site") && std::abs(b->pos_x - 22) < 6 && std::abs(b->pos_y - 22) < 6) {
+                if (CityBuilding* b = c.building(id);
+                    b && b->child("Site") && std::abs(b->pos_x - 22) < 6 && std::abs(b->pos_y - 22) < 6) {
                     c.SetConstruction(id, true);
                     c.SetProgress(id, 1, 35, 100, 0);
                 }
@@ -156,11 +163,13 @@ void CityDemo::Update() {
             c.SetWeather(CityMap::LightSnow);
             look(59.2f, 6.6f, 7, 3);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
-void CityDemo::bindMembers(engine::ClassBinder<CityDemo>& b) { b.field("bundleFolder", &CityDemo::bundleFolder)
-        .doc("The folder the demo city's bundles are read from."); }
+void CityDemo::bindMembers(engine::ClassBinder<CityDemo>& b) {
+    b.field("bundleFolder", &CityDemo::bundleFolder).doc("The folder the demo city's bundles are read from.");
+}
 
 NH_REGISTER_CLASS(CityDemo, "CityDemo", engine::Behaviour);

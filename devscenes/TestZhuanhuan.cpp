@@ -50,8 +50,8 @@ std::string TestZhuanhuan::Dir::GetFillStr() const {
 
 const std::string& TestZhuanhuan::sampleText() {
     static const std::string sample = [] {
-        const char* lines[] = {"file1", "file2", "dir3", "dir2", "file1", "file2", "]", "]", "file4",
-                               "dir1",  "]",     "file3", "*",   "file2", "file1", "*", "#"};
+        const char* lines[] = {"file1", "file2", "dir3",  "dir2", "file1", "file2", "]", "]", "file4",
+                               "dir1",  "]",     "file3", "*",    "file2", "file1", "*", "#"};
         std::string s;
         for (const char* line : lines) s += std::string(line) + (std::string(line) == "#" ? "" : "\r\n");
         return s;
@@ -117,9 +117,12 @@ void TestZhuanhuan::BtnChange_OnClick() {
 }
 
 void TestZhuanhuan::bindMembers(engine::ClassBinder<TestZhuanhuan>& b) {
-    b.field("input", &TestZhuanhuan::input).doc("The input field whose text is converted.")
-        .field("textOutPut", &TestZhuanhuan::textOutPut).doc("The text that shows the result.")
-        .field("textTips", &TestZhuanhuan::textTips).doc("The text that shows tips and errors.")
+    b.field("input", &TestZhuanhuan::input)
+        .doc("The input field whose text is converted.")
+        .field("textOutPut", &TestZhuanhuan::textOutPut)
+        .doc("The text that shows the result.")
+        .field("textTips", &TestZhuanhuan::textTips)
+        .doc("The text that shows tips and errors.")
         .method("BtnChange_OnClick", &TestZhuanhuan::BtnChange_OnClick)
         .doc("Converts the input's text and shows the result.");
 }

@@ -30,11 +30,11 @@ using namespace engine;
 
 namespace {
 
-const char* kDigits[10][5] = {
-    {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"},
-    {"###", "..#", "###", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
-    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", "..#", "..#", "..#"}, {"###", "#.#", "###", "#.#", "###"},
-    {"###", "#.#", "###", "..#", "###"}};
+const char* kDigits[10][5] = {{"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"},
+                              {"###", "..#", "###", "#..", "###"}, {"###", "..#", "###", "..#", "###"},
+                              {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+                              {"###", "#..", "###", "#.#", "###"}, {"###", "..#", "..#", "..#", "..#"},
+                              {"###", "#.#", "###", "#.#", "###"}, {"###", "#.#", "###", "..#", "###"}};
 
 SpritePtr makeSprite(int w, int h, const std::function<Color32(int, int)>& pixel, const std::string& name) {
     auto t = std::make_shared<Texture>(w, h);
@@ -59,10 +59,13 @@ T* component(Transform* root, const std::string& path) {
 }
 
 SpritePtr roundSprite(int w, int h, Color32 ink, const std::string& name) {
-    return makeSprite(w, h, [=](int x, int y) {
-        const float dx = (x + 0.5f - w / 2.0f) / (w / 2.0f), dy = (y + 0.5f - h / 2.0f) / (h / 2.0f);
-        return dx * dx + dy * dy <= 1 ? ink : Color32{0, 0, 0, 0};
-    }, name);
+    return makeSprite(
+        w, h,
+        [=](int x, int y) {
+            const float dx = (x + 0.5f - w / 2.0f) / (w / 2.0f), dy = (y + 0.5f - h / 2.0f) / (h / 2.0f);
+            return dx * dx + dy * dy <= 1 ? ink : Color32{0, 0, 0, 0};
+        },
+        name);
 }
 
 // The world under the canvas: its objects sit at canvas positions / kCanvasPerWorld.
@@ -79,60 +82,87 @@ void WidgetsDemo::Start() {
     if (GameObject* go = find(root, "Counter"))
         if (auto* text = go->GetComponent<ImageText>())
             for (int d = 0; d < 10; ++d)
-                text->mapList().push_back({char16_t('0' + d), makeSprite(3, 5, [&](int x, int y) {
-                    return kDigits[d][4 - y][x] == '#' ? Color32{255, 236, 160, 255} : none;
-                }, "digit" + std::to_string(d))});
+                text->mapList().push_back(
+                    {char16_t('0' + d), makeSprite(
+                                            3, 5,
+                                            [&](int x, int y) {
+                                                return kDigits[d][4 - y][x] == '#' ? Color32{255, 236, 160, 255} : none;
+                                            },
+                                            "digit" + std::to_string(d))});
     // A snowflake blinking through eight frames: arms grow, then shrink.
     if (GameObject* go = find(root, "Flake"))
         if (auto* anim = go->GetComponent<ImageAnimation>()) {
             auto frames = std::make_shared<std::vector<SpritePtr>>();
             for (int f = 0; f < 8; ++f) {
                 const int len = 2 + (f < 4 ? f : 7 - f) * 2;
-                frames->push_back(makeSprite(17, 17, [&](int x, int y) {
-                    const int dx = std::abs(x - 8), dy = std::abs(y - 8);
-                    const bool arm = (dx == 0 || dy == 0 || dx == dy) && std::max(dx, dy) <= len;
-                    return arm ? Color32{220, 240, 255, 255} : none;
-                }, "flake" + std::to_string(f)));
+                frames->push_back(makeSprite(
+                    17, 17,
+                    [&](int x, int y) {
+                        const int dx = std::abs(x - 8), dy = std::abs(y - 8);
+                        const bool arm = (dx == 0 || dy == 0 || dx == dy) && std::max(dx, dy) <= len;
+                        return arm ? Color32{220, 240, 255, 255} : none;
+                    },
+                    "flake" + std::to_string(f)));
             }
             anim->setSprites(frames);
         }
     if (GameObject* go = find(root, "Ripple"))
         if (auto* image = go->GetComponent<UIImage>())
-            image->setSprite(makeSprite(32, 32, [&](int x, int y) {
-                const float r = std::hypot(x - 15.5f, y - 15.5f);
-                return r > 12 && r < 15.5f ? Color32{255, 255, 255, 255} : none;
-            }, "ripple"));
+            image->setSprite(makeSprite(
+                32, 32,
+                [&](int x, int y) {
+                    const float r = std::hypot(x - 15.5f, y - 15.5f);
+                    return r > 12 && r < 15.5f ? Color32{255, 255, 255, 255} : none;
+                },
+                "ripple"));
     if (GameObject* go = find(root, "Face"))
         if (auto* face = go->GetComponent<FaceCartoon>())
             for (int f = 0; f < 3; ++f)
-                face->sprites.push_back(makeSprite(12, 12, [&](int x, int y) {
-                    const float r = std::hypot(x - 5.5f, y - 5.5f);
-                    const bool eye = y == 7 && (x == 3 || x == 8);
-                    const bool mouth = y == 3 - (f == 2 ? 1 : 0) && x >= 3 && x <= 8 && (f > 0 || x % 2 == 0);
-                    if (r > 5.8f) return none;
-                    return eye || mouth ? Color32{40, 30, 20, 255} : Color32{250, 200, 70, 255};
-                }, "face" + std::to_string(f)));
-    const SpritePtr white = makeSprite(2, 2, [](int, int) { return Color32{255, 255, 255, 255}; }, "white");
+                face->sprites.push_back(makeSprite(
+                    12, 12,
+                    [&](int x, int y) {
+                        const float r = std::hypot(x - 5.5f, y - 5.5f);
+                        const bool eye = y == 7 && (x == 3 || x == 8);
+                        const bool mouth = y == 3 - (f == 2 ? 1 : 0) && x >= 3 && x <= 8 && (f > 0 || x % 2 == 0);
+                        if (r > 5.8f) return none;
+                        return eye || mouth ? Color32{40, 30, 20, 255} : Color32{250, 200, 70, 255};
+                    },
+                    "face" + std::to_string(f)));
+    const SpritePtr white = makeSprite(
+        2, 2,
+        [](int, int) {
+            return Color32{255, 255, 255, 255};
+        },
+        "white");
     if (auto* circle = component<CircleImage>(root, "Dial")) circle->setOverrideSprite(white);
     // Frost over the gradient: pale streaks the ramp tints.
     if (auto* image = component<UIImage>(root, "Frost"))
-        image->setSprite(makeSprite(30, 14, [](int x, int y) {
-            const bool streak = (x + 2 * y) % 9 < 2 || (x * 7 + y * 3) % 23 == 0;
-            return streak ? Color32{255, 255, 255, 255} : Color32{170, 170, 170, 255};
-        }, "frost"));
+        image->setSprite(makeSprite(
+            30, 14,
+            [](int x, int y) {
+                const bool streak = (x + 2 * y) % 9 < 2 || (x * 7 + y * 3) % 23 == 0;
+                return streak ? Color32{255, 255, 255, 255} : Color32{170, 170, 170, 255};
+            },
+            "frost"));
     if (auto* image = component<UIImage>(root, "Bubble"))
-        image->setSprite(makeSprite(14, 24, [](int x, int y) {
-            const float dx = x - 6.5f, dy = y - 15.5f;
-            const float r = std::hypot(dx, dy);
-            if (r <= 6.8f) return r > 5.4f ? Color32{255, 255, 255, 255} : Color32{120, 190, 240, 200};
-            const bool tail = y < 10 && std::abs(dx) <= 0.9f + y * 0.12f;
-            return tail ? Color32{255, 255, 255, 255} : Color32{0, 0, 0, 0};
-        }, "bubble"));
+        image->setSprite(makeSprite(
+            14, 24,
+            [](int x, int y) {
+                const float dx = x - 6.5f, dy = y - 15.5f;
+                const float r = std::hypot(dx, dy);
+                if (r <= 6.8f) return r > 5.4f ? Color32{255, 255, 255, 255} : Color32{120, 190, 240, 200};
+                const bool tail = y < 10 && std::abs(dx) <= 0.9f + y * 0.12f;
+                return tail ? Color32{255, 255, 255, 255} : Color32{0, 0, 0, 0};
+            },
+            "bubble"));
     if (auto* image = component<UIImage>(root, "Follower"))
-        image->setSprite(makeSprite(32, 32, [](int x, int y) {
-            const float r = std::hypot(x - 15.5f, y - 15.5f);
-            return r > 12.5f && r < 15.5f ? Color32{127, 211, 240, 255} : Color32{0, 0, 0, 0};
-        }, "halo"));
+        image->setSprite(makeSprite(
+            32, 32,
+            [](int x, int y) {
+                const float r = std::hypot(x - 15.5f, y - 15.5f);
+                return r > 12.5f && r < 15.5f ? Color32{127, 211, 240, 255} : Color32{0, 0, 0, 0};
+            },
+            "halo"));
     if (auto* texts = component<TextCombin>(root, "CardTexts")) texts->ResetTexts();
     spawnSparks();
 
@@ -145,16 +175,22 @@ void WidgetsDemo::Start() {
         camera->orthographicSize = float(Screen::height()) / 2 * canvasPerPixel / kCanvasPerWorld;
     }
     if (auto* star = component<SpriteRenderer>(w, "FlowStar"))
-        star->sprite = makeSprite(16, 16, [](int x, int y) {
-            const float dx = x - 7.5f, dy = y - 7.5f;
-            const float a = std::atan2(dy, dx), r = std::hypot(dx, dy);
-            return r < 3.2f + 4.6f * std::pow(std::abs(std::cos(2.5f * a)), 3.0f) ? Color32{255, 255, 255, 255}
-                                                                                    : Color32{0, 0, 0, 0};
-        }, "star");
-    const SpritePtr square = makeSprite(16, 16, [](int x, int y) {
-        const bool edge = x == 0 || y == 0 || x == 15 || y == 15;
-        return edge ? Color32{40, 40, 40, 255} : Color32{255, 255, 255, 255};
-    }, "square");
+        star->sprite = makeSprite(
+            16, 16,
+            [](int x, int y) {
+                const float dx = x - 7.5f, dy = y - 7.5f;
+                const float a = std::atan2(dy, dx), r = std::hypot(dx, dy);
+                return r < 3.2f + 4.6f * std::pow(std::abs(std::cos(2.5f * a)), 3.0f) ? Color32{255, 255, 255, 255}
+                                                                                      : Color32{0, 0, 0, 0};
+            },
+            "star");
+    const SpritePtr square = makeSprite(
+        16, 16,
+        [](int x, int y) {
+            const bool edge = x == 0 || y == 0 || x == 15 || y == 15;
+            return edge ? Color32{40, 40, 40, 255} : Color32{255, 255, 255, 255};
+        },
+        "square");
     for (const char* name : {"Back", "Front"})
         if (auto* r = component<SpriteRenderer>(w, name)) r->sprite = square;
     // The queue fixer acts on the shared material: give that sprite a material of its own.
@@ -169,7 +205,8 @@ void WidgetsDemo::Start() {
             const float a = 2 * std::numbers::pi_v<float> * float(k) / n;
             mesh->vertices.push_back({{std::cos(a), std::sin(a), 0}, 0xffffffffu, {0.5f, 0.5f}});
         }
-        for (int k = 0; k < n; ++k) mesh->indices.insert(mesh->indices.end(), {0u, uint32_t(1 + k), uint32_t(1 + (k + 1) % n)});
+        for (int k = 0; k < n; ++k)
+            mesh->indices.insert(mesh->indices.end(), {0u, uint32_t(1 + k), uint32_t(1 + (k + 1) % n)});
         breath->mesh = mesh;
     }
 }
@@ -239,12 +276,14 @@ void WidgetsDemo::Update() {
         if (GameObject* go = find(transform(), "Counter"))
             if (auto* text = go->GetComponent<ImageText>()) text->setText(std::to_string(1000 + frame_ * 7));
     // The tip hides itself when done; show it again for the next rise.
-    if (GameObject* tip = find(transform(), "TipAnchor/Tip"); tip && !tip->activeSelf() && frame_ % 30 == 0) tip->SetActive(true);
+    if (GameObject* tip = find(transform(), "TipAnchor/Tip"); tip && !tip->activeSelf() && frame_ % 30 == 0)
+        tip->SetActive(true);
     if (GameObject* go = find(transform(), "Dial"))
         if (auto* circle = go->GetComponent<CircleImage>()) circle->fillPercent = float(frame_ % 120) / 120.0f;
 }
 
-void WidgetsDemo::bindMembers(ClassBinder<WidgetsDemo>& b) { b.method("OnLongpress", &WidgetsDemo::OnLongpress)
-        .doc("Logs a long press of the demo button."); }
+void WidgetsDemo::bindMembers(ClassBinder<WidgetsDemo>& b) {
+    b.method("OnLongpress", &WidgetsDemo::OnLongpress).doc("Logs a long press of the demo button.");
+}
 
 NH_REGISTER_CLASS(WidgetsDemo, "WidgetsDemo", engine::Behaviour);

@@ -21,13 +21,12 @@ void Adapt_IMessage::Adaptor::WriteTo(const script::ScriptObject& output) {
     Invoke(1, args);
 }
 
-int Adapt_IMessage::Adaptor::CalculateSize() {
-    return static_cast<int>(script::toInt(Invoke(2, {})));
-}
+int Adapt_IMessage::Adaptor::CalculateSize() { return static_cast<int>(script::toInt(Invoke(2, {}))); }
 
 script::Bytes Adapt_IMessage::Adaptor::ToByteArray() {
     const int size = CalculateSize();
-    script::ScriptObject output = AppDomain->New("GameWork.Proto.CodedOutputStream", {script::Value(script::Bytes(static_cast<size_t>(size)))});
+    script::ScriptObject output =
+        AppDomain->New("GameWork.Proto.CodedOutputStream", {script::Value(script::Bytes(static_cast<size_t>(size)))});
     WriteTo(output);
     script::MethodHandle flush = output.type().GetMethod("CheckNoSpaceLeft", 0);
     AppDomain->Invoke(flush, output, {});

@@ -17,7 +17,7 @@ public:
     std::vector<std::string> AdaptedTypes() const override { return {"GameWork.Proto.IMessage"}; }
     std::string AdaptorName() const override { return "GameWork.Adapt_IMessage.Adaptor"; }
     std::unique_ptr<script::AdaptorObject> CreateAdaptor(const std::shared_ptr<script::ScriptDomain>& domain,
-                                                             const script::ScriptObject& instance) override;
+                                                         const script::ScriptObject& instance) override;
 
     class Adaptor : public MyAdaptor {
     public:

@@ -21,7 +21,7 @@ public:
     }
     std::string AdaptorName() const override { return "GameWork.EnumeratorAdapter.Adaptor"; }
     std::unique_ptr<script::AdaptorObject> CreateAdaptor(const std::shared_ptr<script::ScriptDomain>& domain,
-                                                             const script::ScriptObject& instance) override;
+                                                         const script::ScriptObject& instance) override;
 
     class Adaptor : public engine::FrameEnumerator, public script::AdaptorObject {
     public:

@@ -74,8 +74,8 @@ void GameManager::OnHotFixLoaded() {
     } catch (const std::exception& e) {
         // No entry to call (a wrong namespace, a missing type): the gameplay never started.
         Util::LogError(e.what());
-        RunOutcome::StartupStopped(std::string("the gameplay entry ") + kEntryType + ".Init cannot be called: " +
-                                   e.what());
+        RunOutcome::StartupStopped(std::string("the gameplay entry ") + kEntryType +
+                                   ".Init cannot be called: " + e.what());
     }
 }
 
@@ -90,8 +90,10 @@ void GameManager::PollReload() {
     auto build = watcher_->Poll();
     if (!build) return;
     if (!ReloadHotFix(build->image, &build->symbols)) return;
-    const double ms = std::chrono::duration<double, std::milli>(AssemblyWatcher::Clock::now() - build->closedAt).count();
-    Util::Log("hot reload: HotFix_Project.dll reloaded, " + std::to_string(std::lround(ms)) + " ms from the file's close to Init");
+    const double ms =
+        std::chrono::duration<double, std::milli>(AssemblyWatcher::Clock::now() - build->closedAt).count();
+    Util::Log("hot reload: HotFix_Project.dll reloaded, " + std::to_string(std::lround(ms)) +
+              " ms from the file's close to Init");
 }
 
 bool GameManager::ReloadHotFix(const std::vector<uint8_t>& image, const std::vector<uint8_t>* symbols) {

@@ -22,7 +22,7 @@ public:
     std::vector<std::string> AdaptedTypes() const override { return {"Engine.Behaviour"}; }
     std::string AdaptorName() const override { return "GameWork.SceneComponentAdapter.Adaptor"; }
     std::unique_ptr<script::AdaptorObject> CreateAdaptor(const std::shared_ptr<script::ScriptDomain>& domain,
-                                                             const script::ScriptObject& instance) override;
+                                                         const script::ScriptObject& instance) override;
 
     class Adaptor : public engine::Behaviour, public script::AdaptorObject {
     public:

@@ -71,7 +71,8 @@ int64_t startCoroutine(int64_t self, script::marshal::MObject routine) {
     }
     auto task = ScriptCoroutine::adapt(r);
     if (!task) {
-        script::marshal::raise("System.InvalidOperationException", "no cross-domain adapter registered for " + r.typeName());
+        script::marshal::raise("System.InvalidOperationException",
+                               "no cross-domain adapter registered for " + r.typeName());
         return 0;
     }
     return static_cast<int64_t>(behaviour->StartCoroutine(std::move(task)));
@@ -83,8 +84,10 @@ void stopCoroutine(int64_t self, int64_t task) {
 }
 
 [[maybe_unused]] const bool registered = [] {
-    script::ScriptRuntime::addInternalCall("Engine.Behaviour::__StartCoroutine", reinterpret_cast<const void*>(&startCoroutine));
-    script::ScriptRuntime::addInternalCall("Engine.Behaviour::__StopCoroutine", reinterpret_cast<const void*>(&stopCoroutine));
+    script::ScriptRuntime::addInternalCall("Engine.Behaviour::__StartCoroutine",
+                                           reinterpret_cast<const void*>(&startCoroutine));
+    script::ScriptRuntime::addInternalCall("Engine.Behaviour::__StopCoroutine",
+                                           reinterpret_cast<const void*>(&stopCoroutine));
     script::ScriptRuntime::addInternalCall("GameWork.GameManager::__DoCoroutine1",
                                            reinterpret_cast<const void*>(&doCoroutine));
     return true;

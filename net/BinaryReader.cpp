@@ -21,7 +21,8 @@ int64_t BinaryReader::ReadInt64() { return static_cast<int64_t>(readLittle<uint6
 
 std::vector<uint8_t> BinaryReader::ReadBytes(int64_t count) {
     if (count < 0) throw StreamError("Non-negative number required (count " + std::to_string(count) + ").");
-    if (static_cast<uint64_t>(count) > stream_->Remaining()) throw StreamError("Unable to read beyond the end of the stream.");
+    if (static_cast<uint64_t>(count) > stream_->Remaining())
+        throw StreamError("Unable to read beyond the end of the stream.");
     std::vector<uint8_t> out(static_cast<size_t>(count));
     stream_->Read(out.data(), out.size());
     return out;

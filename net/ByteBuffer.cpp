@@ -20,7 +20,8 @@ To reversedBits(From v) {
 }
 }  // namespace
 
-ByteBuffer::ByteBuffer() : stream(std::make_unique<MemoryStream>()), writer(std::make_unique<BinaryWriter>(stream.get())) {}
+ByteBuffer::ByteBuffer()
+    : stream(std::make_unique<MemoryStream>()), writer(std::make_unique<BinaryWriter>(stream.get())) {}
 
 ByteBuffer::ByteBuffer(std::optional<std::vector<uint8_t>> data) {
     if (data) {
@@ -41,12 +42,14 @@ void ByteBuffer::Close() {
 }
 
 BinaryWriter& ByteBuffer::writing() {
-    if (!writer) throw StreamError(stream ? "ByteBuffer was created for reading." : "Cannot access a closed ByteBuffer.");
+    if (!writer)
+        throw StreamError(stream ? "ByteBuffer was created for reading." : "Cannot access a closed ByteBuffer.");
     return *writer;
 }
 
 BinaryReader& ByteBuffer::reading() {
-    if (!reader) throw StreamError(stream ? "ByteBuffer was created for writing." : "Cannot access a closed ByteBuffer.");
+    if (!reader)
+        throw StreamError(stream ? "ByteBuffer was created for writing." : "Cannot access a closed ByteBuffer.");
     return *reader;
 }
 

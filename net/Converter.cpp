@@ -19,9 +19,13 @@ T reversed(T v) {
 constexpr bool kLittle = std::endian::native == std::endian::little;
 
 template <class T>
-T big(T v) { return kLittle ? reversed(v) : v; }
+T big(T v) {
+    return kLittle ? reversed(v) : v;
+}
 template <class T>
-T little(T v) { return kLittle ? v : reversed(v); }
+T little(T v) {
+    return kLittle ? v : reversed(v);
+}
 }  // namespace
 
 uint16_t Converter::GetBigEndian(uint16_t v) { return big(v); }

@@ -6,7 +6,8 @@
 namespace GameWork {
 
 void MemoryStream::SetPosition(size_t position) {
-    if (position > bytes_.size()) throw StreamError("Position " + std::to_string(position) + " is beyond the end of the stream.");
+    if (position > bytes_.size())
+        throw StreamError("Position " + std::to_string(position) + " is beyond the end of the stream.");
     position_ = position;
 }
 

@@ -13,7 +13,8 @@ std::string NetArgs::ToString() const {
     } else {
         s += "Packet:null\r\n";
     }
-    s += "data:" + (data ? engine::utf8Sanitize({reinterpret_cast<const char*>(data->data()), data->size()}) : std::string("null"));
+    s += "data:" + (data ? engine::utf8Sanitize({reinterpret_cast<const char*>(data->data()), data->size()})
+                         : std::string("null"));
     return s;
 }
 

@@ -56,8 +56,9 @@ inline void copyBody(uint8_t* to, const uint8_t* from, size_t n) {
 NetworkManager* pumping = nullptr;
 
 int32_t takeCall(script::marshal::MArray fields, script::marshal::MArray bodies) {
-    return pumping ? pumping->Take(script::marshal::elements<int32_t>(fields), script::marshal::elements<uint8_t>(bodies))
-                   : 0;
+    return pumping
+               ? pumping->Take(script::marshal::elements<int32_t>(fields), script::marshal::elements<uint8_t>(bodies))
+               : 0;
 }
 
 void untakeCall(int32_t count) {
@@ -67,7 +68,8 @@ void untakeCall(int32_t count) {
 [[maybe_unused]] const bool sendRegistered = [] {
     script::ScriptRuntime::addInternalCall("GameWork.NetworkManager::__SendMessage2",
                                            reinterpret_cast<const void*>(&sendMessageCall));
-    script::ScriptRuntime::addInternalCall("GameWork.SocketEventSink::__Take", reinterpret_cast<const void*>(&takeCall));
+    script::ScriptRuntime::addInternalCall("GameWork.SocketEventSink::__Take",
+                                           reinterpret_cast<const void*>(&takeCall));
     script::ScriptRuntime::addInternalCall("GameWork.SocketEventSink::__Untake",
                                            reinterpret_cast<const void*>(&untakeCall));
     return true;
@@ -81,7 +83,8 @@ GameWork::SocketClient* NetworkManager::SocketClient() {
 
 bool NetworkManager::IsConnect() { return socket && socket->Connected(); }
 
-void NetworkManager::AddEvent(int _event, int code, std::optional<std::vector<uint8_t>> data, std::optional<Packet> ket) {
+void NetworkManager::AddEvent(int _event, int code, std::optional<std::vector<uint8_t>> data,
+                              std::optional<Packet> ket) {
     std::unique_ptr<EventBatch> batch = mEvents.NewBatch();
     const size_t length = data ? data->size() : 0;
     batch->Reserve(1, length);
@@ -184,8 +187,9 @@ void NetworkManager::EndDelivery() {
     while (done < delivering_.size() && delivering_[done]->next >= delivering_[done]->size()) ++done;
     for (size_t i = 0; i < done; ++i) mEvents.Release(std::move(delivering_[i]));
     if (done < delivering_.size())
-        mEvents.PutBack(EventQueue::Batches(std::make_move_iterator(delivering_.begin() + static_cast<std::ptrdiff_t>(done)),
-                                            std::make_move_iterator(delivering_.end())));
+        mEvents.PutBack(
+            EventQueue::Batches(std::make_move_iterator(delivering_.begin() + static_cast<std::ptrdiff_t>(done)),
+                                std::make_move_iterator(delivering_.end())));
     delivering_.clear();
     deliveringAt_ = 0;
     taken_.clear();
@@ -306,23 +310,32 @@ void NetworkManager::OnDestroy() {
 }
 
 void NetworkManager::bindMembers(engine::ClassBinder<NetworkManager>& b) {
-    b.staticMethod("get_Instance", +[]() -> NetworkManager* { return NetworkManager::Instance(); })
-        .doc("The network manager of the running shell, or null before it exists.").bind();
+    b.staticMethod(
+         "get_Instance", +[]() -> NetworkManager* { return NetworkManager::Instance(); })
+        .doc("The network manager of the running shell, or null before it exists.")
+        .bind();
     b.field("pingTime", &NetworkManager::pingTime)
-        .doc("A ping time kept for gameplay code (50 by default); the shell does not read it.").bind();
-    b.staticMethod("get_SocketClient", +[]() -> GameWork::SocketClient* {
-        NetworkManager* m = NetworkManager::Instance();
-        return m ? m->SocketClient() : nullptr;
-    }).doc("The network manager's socket client, or null before it exists.").bind();
+        .doc("A ping time kept for gameplay code (50 by default); the shell does not read it.")
+        .bind();
+    b.staticMethod(
+         "get_SocketClient",
+         +[]() -> GameWork::SocketClient* {
+             NetworkManager* m = NetworkManager::Instance();
+             return m ? m->SocketClient() : nullptr;
+         })
+        .doc("The network manager's socket client, or null before it exists.")
+        .bind();
     // From script code an event carries no packet header.
-    b.staticMethod("AddEvent", +[](int event, int code, const engine::Bytes& data) {
-        AddEvent(event, code, data, std::nullopt);
-    }).doc("Queues a network event (event, code and data) for the next frame.").args("event", "code", "data").bind();
+    b.staticMethod(
+         "AddEvent", +[](int event, int code, const engine::Bytes& data) { AddEvent(event, code, data, std::nullopt); })
+        .doc("Queues a network event (event, code and data) for the next frame.")
+        .args("event", "code", "data")
+        .bind();
     b.method("IsConnect", &NetworkManager::IsConnect).doc("Whether the socket is connected.").bind();
     b.method("SendConnect", &NetworkManager::SendConnect)
-        .doc("Connects to the game server, closing a connected socket first.").bind();
-    b.method("ConnectToServer", &NetworkManager::ConnectToServer)
-        .doc("Connects the socket to the game server.");
+        .doc("Connects to the game server, closing a connected socket first.")
+        .bind();
+    b.method("ConnectToServer", &NetworkManager::ConnectToServer).doc("Connects the socket to the game server.");
     b.method("Close", &NetworkManager::Close).doc("Closes the socket.").bind();
     b.method("ResetMemory", &NetworkManager::ResetMemory).doc("Frees the socket's buffers.").bind();
 }

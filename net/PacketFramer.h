@@ -75,9 +75,9 @@ public:
         packet.hlen = header[0];
         packet.tos = header[1];
         packet.tlen = ReadTotalLength(header);
-        packet.seq = static_cast<int32_t>(static_cast<uint32_t>(header[4]) | static_cast<uint32_t>(header[5]) << 8 |
-                                          static_cast<uint32_t>(header[6]) << 16 |
-                                          static_cast<uint32_t>(header[7]) << 24);
+        packet.seq =
+            static_cast<int32_t>(static_cast<uint32_t>(header[4]) | static_cast<uint32_t>(header[5]) << 8 |
+                                 static_cast<uint32_t>(header[6]) << 16 | static_cast<uint32_t>(header[7]) << 24);
         return packet;
     }
 

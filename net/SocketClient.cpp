@@ -288,17 +288,27 @@ namespace {
 // ByteBuffer is net/managed/SocketClient.cs over SendBytes).
 struct SocketClientMembers {
     static void bindMembers(engine::ClassBinder<SocketClient>& b) {
-        b.staticMethod("get_loggedIn", +[] { return SocketClient::loggedIn.load(); })
-            .doc("Whether the player has logged in on this connection.").bind();
-        b.staticMethod("set_loggedIn", +[](bool v) { SocketClient::loggedIn = v; })
-            .doc("Sets whether the player has logged in on this connection.").args("v").bind();
+        b.staticMethod(
+             "get_loggedIn", +[] { return SocketClient::loggedIn.load(); })
+            .doc("Whether the player has logged in on this connection.")
+            .bind();
+        b.staticMethod(
+             "set_loggedIn", +[](bool v) { SocketClient::loggedIn = v; })
+            .doc("Sets whether the player has logged in on this connection.")
+            .args("v")
+            .bind();
         b.method("SendConnect", &SocketClient::SendConnect).doc("Connects to the game server.").bind();
         b.method("Close", &SocketClient::Close).doc("Closes the connection.").bind();
         b.method("Connected", &SocketClient::Connected).doc("Whether the connection is open.").bind();
-        b.method("SendBytes", +[](SocketClient* c, const engine::Bytes& body) {
-            ByteBuffer buffer(body);
-            c->SendMessage(buffer);
-        }).doc("Sends body as one framed message.").args("body").bind();
+        b.method(
+             "SendBytes",
+             +[](SocketClient* c, const engine::Bytes& body) {
+                 ByteBuffer buffer(body);
+                 c->SendMessage(buffer);
+             })
+            .doc("Sends body as one framed message.")
+            .args("body")
+            .bind();
     }
 };
 }  // namespace

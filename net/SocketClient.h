@@ -27,7 +27,7 @@
 namespace engine {
 class TcpClient;
 struct IoSequence;
-}
+}  // namespace engine
 
 namespace GameWork {
 
@@ -110,7 +110,7 @@ private:
     std::atomic<uint64_t> pausedGeneration_{0};  // 0: reading or not connected
     std::atomic<bool> removed_{false};
     std::atomic<SocketFailure> lastFailure_{SocketFailure::None};
-    size_t queueLimit_ = 0;  // taken from AppConst at each connect
+    size_t queueLimit_ = 0;                  // taken from AppConst at each connect
     std::function<void()> beforeFirstRead_;  // guarded by clientLock_
     // All connections of this client complete in one sequence.
     std::shared_ptr<engine::IoSequence> sequence_;

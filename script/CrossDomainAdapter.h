@@ -29,7 +29,7 @@ public:
     // Name of the adaptor objects' class, for diagnostics.
     virtual std::string AdaptorName() const = 0;
     virtual std::unique_ptr<AdaptorObject> CreateAdaptor(const std::shared_ptr<ScriptDomain>& domain,
-                                                             const ScriptObject& instance) = 0;
+                                                         const ScriptObject& instance) = 0;
 };
 
 }  // namespace script

@@ -142,7 +142,9 @@ const engine::ClassInfo* staticClass(Site& site) {
     return r ? r->cls : engine::ClassDB::find(site.type);
 }
 
-std::string where(const Site& site, engine::Object* self) { return site.type.empty() && self ? self->name() : site.type; }
+std::string where(const Site& site, engine::Object* self) {
+    return site.type.empty() && self ? self->name() : site.type;
+}
 
 MObject callAt(const Resolution* r, const Site& site, engine::Object* self, MonoArray* args, int64_t* bits,
                int32_t* kind) {
@@ -151,7 +153,7 @@ MObject callAt(const Resolution* r, const Site& site, engine::Object* self, Mono
     auto values = arguments(args);
     if (r->methods.empty()) {
         raise("System.MissingMethodException", where(site, self) + "." + site.member + " with " +
-                                                    std::to_string(values.size()) + " arguments is not registered");
+                                                   std::to_string(values.size()) + " arguments is not registered");
         return nullptr;
     }
     for (const engine::MethodInfo* m : r->methods)

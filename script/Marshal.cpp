@@ -150,7 +150,8 @@ MObject variant(const engine::Variant& v) {
             else if constexpr (std::is_same_v<T, engine::Object*>) return wrap(x);
             else if constexpr (std::is_same_v<T, engine::StringList>) return reinterpret_cast<MObject>(strings(x));
             else if constexpr (std::is_same_v<T, engine::SharedObject>) return wrapShared(x);
-            else if constexpr (std::is_same_v<T, engine::ObjectList>) return reinterpret_cast<MObject>(objects(x, "Engine.Object"));
+            else if constexpr (std::is_same_v<T, engine::ObjectList>)
+                return reinterpret_cast<MObject>(objects(x, "Engine.Object"));
             else return value(Value(x));
         },
         v);

@@ -60,8 +60,7 @@ Value invokeRaw(const std::shared_ptr<DomainState>& state, MonoMethod* method, M
     MonoObject* exc = nullptr;
     void* target = self;
     if (self && mono_class_is_valuetype(mono_object_get_class(self))) target = mono_object_unbox(self);
-    MonoObject* result = mono_runtime_invoke(method, target,
-                                             count ? block.ptrs.data() : nullptr, &exc);
+    MonoObject* result = mono_runtime_invoke(method, target, count ? block.ptrs.data() : nullptr, &exc);
     if (exc) runtime::rethrow(exc);
     return runtime::fromResult(state, result, mono_signature_get_return_type(sig));
 }
@@ -177,10 +176,8 @@ const std::shared_ptr<DomainState>& ScriptDomain::state() {
     runtime::track(st);
     const std::string api = apiAssemblyPath();
     MonoAssembly* apiAssembly = mono_domain_assembly_open(st->domain, api.c_str());
-    if (apiAssembly)
-        st->apiImage = mono_assembly_get_image(apiAssembly);
-    else
-        engine::Log::error("script domain: managed API assembly not found: " + api);
+    if (apiAssembly) st->apiImage = mono_assembly_get_image(apiAssembly);
+    else engine::Log::error("script domain: managed API assembly not found: " + api);
     state_ = std::move(st);
     return state_;
 }
@@ -197,11 +194,11 @@ void ScriptDomain::LoadAssembly(const Bytes& image, const Bytes* symbols) {
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     // The runtime keeps its own copy: the image outlives nothing of ours.
     std::vector<char> data(image.begin(), image.end());
-    MonoImage* img = mono_image_open_from_data_with_name(data.data(), static_cast<uint32_t>(data.size()), true,
-                                                         &status, false, imageName.c_str());
+    MonoImage* img = mono_image_open_from_data_with_name(data.data(), static_cast<uint32_t>(data.size()), true, &status,
+                                                         false, imageName.c_str());
     if (!img || status != MONO_IMAGE_OK)
-        throw ScriptError("script domain: not a loadable assembly image (" +
-                          std::string(mono_image_strerror(status)) + ")");
+        throw ScriptError("script domain: not a loadable assembly image (" + std::string(mono_image_strerror(status)) +
+                          ")");
     if (symbols && !symbols->empty()) {
         st->buffers.emplace_back(symbols->begin(), symbols->end());
         auto& pdb = st->buffers.back();
@@ -303,8 +300,8 @@ ScriptDomain::ShellCallback ScriptDomain::ToShellCallback(const ScriptObject& de
     // domain carries (the button callback is converted from it).
     const bool plainAction = shape.arguments.empty() && shape.result == "System.Void";
     if (!plainAction && !IsDelegateShapeRegistered(shape))
-        throw ScriptError("script domain: no delegate adapter registered for the shape " + shape.describe() +
-                          " of " + delegate.typeName());
+        throw ScriptError("script domain: no delegate adapter registered for the shape " + shape.describe() + " of " +
+                          delegate.typeName());
     auto invoke = std::make_shared<ScriptMethod>(
         state(), mono_get_delegate_invoke(mono_object_get_class(static_cast<MonoObject*>(delegate.raw()))));
     std::weak_ptr<ScriptDomain> self = weak_from_this();
@@ -315,7 +312,7 @@ ScriptDomain::ShellCallback ScriptDomain::ToShellCallback(const ScriptObject& de
 }
 
 void ScriptDomain::RegisterDelegateConversion(const std::string& targetType, DelegateShape from,
-                                             DelegateConversion conversion) {
+                                              DelegateConversion conversion) {
     journal_.push_back("conversion " + targetType + " from " + from.describe());
     conversions_[targetType] = {std::move(from), std::move(conversion)};
 }
@@ -407,15 +404,18 @@ Value ScriptDomain::Invoke(const MethodHandle& method, const ScriptObject& insta
                     if (exc) runtime::rethrow(reinterpret_cast<MonoObject*>(exc));
                     return {};
                 case kInstanceBool: {
-                    MonoBoolean r = reinterpret_cast<MonoBoolean (*)(MonoObject*, MonoException**)>(method->thunk_)(self, &exc);
+                    MonoBoolean r =
+                        reinterpret_cast<MonoBoolean (*)(MonoObject*, MonoException**)>(method->thunk_)(self, &exc);
                     if (exc) runtime::rethrow(reinterpret_cast<MonoObject*>(exc));
                     return static_cast<bool>(r);
                 }
-                default: break;
+                default:
+                    break;
             }
         }
     }
-    if (!method->IsStatic() && !self) throw ScriptError("script call: instance method " + method->Name() + " without an instance");
+    if (!method->IsStatic() && !self)
+        throw ScriptError("script call: instance method " + method->Name() + " without an instance");
     return invokeRaw(st, static_cast<MonoMethod*>(method->raw()), method->IsStatic() ? nullptr : self, args);
 }
 
@@ -428,7 +428,8 @@ void ScriptDomain::callSlow(const MethodHandle& method) {
     }
 }
 
-Value ScriptDomain::Invoke(const MethodHandle& method, const ScriptObject& instance, std::initializer_list<Value> args) {
+Value ScriptDomain::Invoke(const MethodHandle& method, const ScriptObject& instance,
+                           std::initializer_list<Value> args) {
     return Invoke(method, instance, std::span<const Value>(args.begin(), args.size()));
 }
 
@@ -526,7 +527,8 @@ ScriptObject ScriptDomain::WrapNative(engine::Object* object) {
         mono_field_set_value(w, f, &v);
     }
     if (MonoMethod* ctor = mono_class_get_method_from_name(k, ".ctor", 0)) invokeRaw(st, ctor, w, {});
-    st->wrappers[id] = DomainState::Wrapper{engine::Handle<engine::Object>(object), mono_gchandle_new_weakref(w, false), {}};
+    st->wrappers[id] =
+        DomainState::Wrapper{engine::Handle<engine::Object>(object), mono_gchandle_new_weakref(w, false), {}};
     return ScriptObject::fromRaw(st, w);
 }
 
@@ -538,8 +540,10 @@ void ScriptDomain::BindNative(engine::Object* object, const ScriptObject& wrappe
     if (!base || !mono_class_is_subclass_of(mono_object_get_class(w), base, false)) return;
     const int64_t id = object->instanceId();
     mono_field_set_value(w, mono_class_get_field_from_name(base, "m_id"), const_cast<int64_t*>(&id));
-    if (auto it = st->wrappers.find(id); it != st->wrappers.end() && it->second.weak) mono_gchandle_free(it->second.weak);
-    st->wrappers[id] = DomainState::Wrapper{engine::Handle<engine::Object>(object), mono_gchandle_new_weakref(w, false), {}};
+    if (auto it = st->wrappers.find(id); it != st->wrappers.end() && it->second.weak)
+        mono_gchandle_free(it->second.weak);
+    st->wrappers[id] =
+        DomainState::Wrapper{engine::Handle<engine::Object>(object), mono_gchandle_new_weakref(w, false), {}};
 }
 
 engine::Object* ScriptDomain::UnwrapNative(const ScriptObject& wrapper) {

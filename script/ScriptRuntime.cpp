@@ -53,10 +53,8 @@ bool loopbackPortFree(int port) {
 
 void ScriptRuntime::addInternalCall(const char* name, const void* function) {
     auto& g = globals();
-    if (g.root)
-        mono_add_internal_call(name, function);
-    else
-        g.pendingCalls.emplace_back(name, function);
+    if (g.root) mono_add_internal_call(name, function);
+    else g.pendingCalls.emplace_back(name, function);
 }
 
 namespace {
@@ -102,13 +100,13 @@ MonoDomain* ensure() {
     g.suspend = getenv("MONO_THREADS_SUSPEND");
     if (g.debugPort > 0 && !loopbackPortFree(g.debugPort)) {
         engine::Log::warning("script runtime: 127.0.0.1:" + std::to_string(g.debugPort) +
-                           " is in use; this run has no debugger");
+                             " is in use; this run has no debugger");
         g.debugPort = 0;
     }
     if (g.debugPort > 0) {
         // Loopback only: a debugger reachable from the network could run any code.
-        std::string agent = "--debugger-agent=transport=dt_socket,server=y,suspend=n,address=127.0.0.1:" +
-                            std::to_string(g.debugPort);
+        std::string agent =
+            "--debugger-agent=transport=dt_socket,server=y,suspend=n,address=127.0.0.1:" + std::to_string(g.debugPort);
         std::vector<char> arg(agent.begin(), agent.end());
         arg.push_back('\0');
         char* argv[] = {arg.data()};

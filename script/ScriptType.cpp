@@ -33,7 +33,9 @@ bool ScriptType::IsSubclassOf(const ScriptType& other) const {
     return klass_ && other.klass_ && mono_class_is_subclass_of(cls(klass_), cls(other.klass_), true);
 }
 
-bool ScriptType::IsInterface() const { return klass_ && (mono_class_get_flags(cls(klass_)) & 0x20) != 0; }  // interface flag
+bool ScriptType::IsInterface() const {
+    return klass_ && (mono_class_get_flags(cls(klass_)) & 0x20) != 0;
+}  // interface flag
 
 std::vector<ScriptType> ScriptType::Interfaces() const {
     std::vector<ScriptType> out;

@@ -24,7 +24,8 @@ struct NativeRef {
     engine::Object* object = nullptr;
 };
 
-using Value = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, Bytes, ScriptObject, NativeRef>;
+using Value =
+    std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, Bytes, ScriptObject, NativeRef>;
 
 inline bool isNone(const Value& v) {
     if (std::holds_alternative<std::monostate>(v)) return true;

@@ -65,8 +65,9 @@ Value eventData(ScriptDomain& domain, const engine::PointerEventData& e) {
     ScriptType type = domain.FindType("Engine.UI.PointerEventData");
     if (type) {
         MethodHandle m = type.GetMethod("SetVectors", 6);
-        domain.Invoke(m, data, {Value(e.position.x), Value(e.position.y), Value(e.delta.x), Value(e.delta.y),
-                                Value(e.pressPosition.x), Value(e.pressPosition.y)});
+        domain.Invoke(m, data,
+                      {Value(e.position.x), Value(e.position.y), Value(e.delta.x), Value(e.delta.y),
+                       Value(e.pressPosition.x), Value(e.pressPosition.y)});
     }
     return Value(data);
 }
@@ -85,29 +86,38 @@ void add(int64_t id, MonoString* evt, int32_t trigger, MonoObject* call) {
             return domain->ToShellCallback((*conversion)(listener));
         };
         if (auto* b = dynamic_cast<engine::Button*>(widget); b && name == "onClick") {
-            addHeld(domain, widget, convert("Engine.UI.UIAction"),
-                    [b](auto held) { return b->onClick.AddListener([held] { run(held->cb, {}); }); },
-                    [b](engine::Object*, uint64_t id) { b->onClick.RemoveListener(id); });
+            addHeld(
+                domain, widget, convert("Engine.UI.UIAction"),
+                [b](auto held) { return b->onClick.AddListener([held] { run(held->cb, {}); }); },
+                [b](engine::Object*, uint64_t id) { b->onClick.RemoveListener(id); });
         } else if (auto* t = dynamic_cast<engine::Toggle*>(widget); t && name == "onValueChanged") {
-            addHeld(domain, widget, convert("Engine.UI.UIAction`1[System.Boolean]"),
-                    [t](auto held) { return t->onValueChanged.AddListener([held](bool on) { run(held->cb, {Value(on)}); }); },
-                    [t](engine::Object*, uint64_t id) { t->onValueChanged.RemoveListener(id); });
+            addHeld(
+                domain, widget, convert("Engine.UI.UIAction`1[System.Boolean]"),
+                [t](auto held) {
+                    return t->onValueChanged.AddListener([held](bool on) { run(held->cb, {Value(on)}); });
+                },
+                [t](engine::Object*, uint64_t id) { t->onValueChanged.RemoveListener(id); });
         } else if (auto* s = dynamic_cast<engine::Slider*>(widget); s && name == "onValueChanged") {
-            addHeld(domain, widget, convert("Engine.UI.UIAction`1[System.Single]"),
-                    [s](auto held) { return s->onValueChanged.AddListener([held](float v) { run(held->cb, {Value(v)}); }); },
-                    [s](engine::Object*, uint64_t id) { s->onValueChanged.RemoveListener(id); });
+            addHeld(
+                domain, widget, convert("Engine.UI.UIAction`1[System.Single]"),
+                [s](auto held) {
+                    return s->onValueChanged.AddListener([held](float v) { run(held->cb, {Value(v)}); });
+                },
+                [s](engine::Object*, uint64_t id) { s->onValueChanged.RemoveListener(id); });
         } else if (auto* et = dynamic_cast<engine::EventTrigger*>(widget);
-                   et && name == "trigger" && trigger >= 0 && trigger < static_cast<int>(engine::EventTriggerType::Count)) {
+                   et && name == "trigger" && trigger >= 0 &&
+                   trigger < static_cast<int>(engine::EventTriggerType::Count)) {
             const auto type = static_cast<engine::EventTriggerType>(trigger);
             std::weak_ptr<ScriptDomain> weak = domain;
-            addHeld(domain, widget, convert("Engine.UI.UIAction`1[Engine.UI.PointerEventData]"),
-                    [et, type, weak](auto held) {
-                        return et->AddListener(type, [held, weak](const engine::PointerEventData& e) {
-                            auto d = weak.lock();
-                            if (d && held->cb) run(held->cb, {eventData(*d, e)});
-                        });
-                    },
-                    [et, type](engine::Object*, uint64_t id) { et->RemoveListener(type, id); });
+            addHeld(
+                domain, widget, convert("Engine.UI.UIAction`1[Engine.UI.PointerEventData]"),
+                [et, type, weak](auto held) {
+                    return et->AddListener(type, [held, weak](const engine::PointerEventData& e) {
+                        auto d = weak.lock();
+                        if (d && held->cb) run(held->cb, {eventData(*d, e)});
+                    });
+                },
+                [et, type](engine::Object*, uint64_t id) { et->RemoveListener(type, id); });
         } else {
             raise("System.ArgumentException", widget->name() + " has no UI event " + name);
         }
@@ -120,8 +130,10 @@ void removeAll(int64_t id, MonoString* evt) {
     engine::Object* widget = native(id);
     const std::string name = str(reinterpret_cast<MString>(evt));
     if (auto* b = dynamic_cast<engine::Button*>(widget); b && name == "onClick") b->onClick.RemoveAllListeners();
-    else if (auto* t = dynamic_cast<engine::Toggle*>(widget); t && name == "onValueChanged") t->onValueChanged.RemoveAllListeners();
-    else if (auto* s = dynamic_cast<engine::Slider*>(widget); s && name == "onValueChanged") s->onValueChanged.RemoveAllListeners();
+    else if (auto* t = dynamic_cast<engine::Toggle*>(widget); t && name == "onValueChanged")
+        t->onValueChanged.RemoveAllListeners();
+    else if (auto* s = dynamic_cast<engine::Slider*>(widget); s && name == "onValueChanged")
+        s->onValueChanged.RemoveAllListeners();
 }
 
 [[maybe_unused]] const bool registered = [] {

@@ -80,7 +80,9 @@ void GameManager::bindMembers(engine::ClassBinder<GameManager>& b) {
         .doc("Called when the resources are ready: loads the hot-fix assembly.");
     b.method("LoadScene", &GameManager::LoadScene).doc("Loads the scene name now.").args("name").bind();
     b.method("LoadSceneAsync", &GameManager::LoadSceneAsync)
-        .doc("Loads the scene name over the next frames.").args("name").bind();
+        .doc("Loads the scene name over the next frames.")
+        .args("name")
+        .bind();
     b.method("ApplicationQuit", &GameManager::ApplicationQuit).doc("Quits the application.").bind();
     b.method("CheckExtractResource", &GameManager::CheckExtractResource)
         .doc("Extracts the packaged resources when needed, then checks the version.");
@@ -89,8 +91,10 @@ void GameManager::bindMembers(engine::ClassBinder<GameManager>& b) {
         .doc("Starts updating the resources from the update server.");
     b.method("OnHotFixLoaded", &GameManager::OnHotFixLoaded)
         .doc("Called when the hot-fix assembly is loaded: calls its entry.");
-    b.staticMethod("get_Instance", +[]() -> GameManager* { return GameManager::Instance(); })
-        .doc("The game manager of the running shell, or null before it exists.").bind();
+    b.staticMethod(
+         "get_Instance", +[]() -> GameManager* { return GameManager::Instance(); })
+        .doc("The game manager of the running shell, or null before it exists.")
+        .bind();
 }
 
 NH_REGISTER_CLASS(GameManager, "GameWork.GameManager", engine::Behaviour);

@@ -148,7 +148,8 @@ engine::FrameTask GameManager::OnExtractResource() {
         tipText("正在解包文件:>" + name);
         std::string why;
         if (!ResourceList::IsSafeRelativePath(name, why) || !ResourceList::ResolveInside(dataPath, name, error)) {
-            fail("unsafe path in the packaged resource list (" + (why.empty() ? error : why) + "): " + ResourceList::Quote(line));
+            fail("unsafe path in the packaged resource list (" + (why.empty() ? error : why) +
+                 "): " + ResourceList::Quote(line));
             co_return;
         }
         const std::string target = dataPath + name;
@@ -221,8 +222,8 @@ engine::FrameTask GameManager::DownloadAppForce() {
     std::string error;
     if (!AppConst::ResourcePublicKey.empty()) {
         // A signed version file, or a hostile server could send the player to a store of its choosing.
-        auto sig = engine::WebRequest::Get(AppConst::ServerVersionAddress() + ".sig?t=" + std::to_string(Util::GetTime()),
-                                           AppConst::MaxListBytes);
+        auto sig = engine::WebRequest::Get(
+            AppConst::ServerVersionAddress() + ".sig?t=" + std::to_string(Util::GetTime()), AppConst::MaxListBytes);
         co_await sig;
         const std::string text = Util::GetFileText(engine::PartialDownload::PartPath(path));
         if (!sig->error().empty()) error = std::string(kVersionFile) + ".sig could not be fetched: " + sig->error();
@@ -278,8 +279,8 @@ void GameManager::OnLoadAppForce(const NotiData& data) {
 }
 
 void GameManager::VersionCheckFailed(int lineNumber, const std::string& line, const std::string& reason) {
-    const std::string why =
-        "version file line " + std::to_string(lineNumber) + " cannot be read (" + reason + "): " + ResourceList::Quote(line);
+    const std::string why = "version file line " + std::to_string(lineNumber) + " cannot be read (" + reason +
+                            "): " + ResourceList::Quote(line);
     Util::LogError(why);
     UpdateFailure::Set(UpdateFailureKind::VersionRefused, why);
     showTip(UpdateTipType::CheckFailed);

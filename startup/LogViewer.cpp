@@ -97,7 +97,7 @@ struct BarButton {
 
 // A button in a tool bar row, `x` canvas units from the row's left.
 BarButton barButton(GameObject* row, const std::string& name, float x, float width, const std::string& text,
-                  const char* textColor, std::function<void()> onClick) {
+                    const char* textColor, std::function<void()> onClick) {
     GameObject* go = node(row, name, {0, 0}, {0, 1}, {0, 0.5f}, {width, -8}, {x, 0});
     UIImage* bg = image(go, kOffColor);
     auto* button = go->AddComponent<Button>();
@@ -153,14 +153,15 @@ void LogViewer::build() {
     GameObject* bar1 = node(root, "Levels", {0, 1}, {1, 1}, {0.5f, 1}, {0, kBarHeight}, {0, -kStatsHeight});
     const float w = 170;
     for (int level = 0; level < 3; ++level) {
-        const BarButton b = barButton(bar1, kLevelNames[level], kGap + level * (w + kGap), w, "", kLevelColors[level],
-                                      [this, level] { setLevelShown(static_cast<LogLevel>(level), !filter_.levels[level]); });
+        const BarButton b =
+            barButton(bar1, kLevelNames[level], kGap + level * (w + kGap), w, "", kLevelColors[level],
+                      [this, level] { setLevelShown(static_cast<LogLevel>(level), !filter_.levels[level]); });
         levelButtons_[level] = b.background;
         levelLabels_[level] = b.label;
     }
-    collapseButton_ = barButton(bar1, "Collapse", kGap + 3 * (w + kGap), w, "Collapse", "#e9eef2",
-                                [this] { setCollapse(!filter_.collapse); })
-                          .background;
+    collapseButton_ = barButton(bar1, "Collapse", kGap + 3 * (w + kGap), w, "Collapse", "#e9eef2", [this] {
+                          setCollapse(!filter_.collapse);
+                      }).background;
 
     GameObject* bar2 =
         node(root, "Tools", {0, 1}, {1, 1}, {0.5f, 1}, {0, kBarHeight}, {0, -(kStatsHeight + kBarHeight + kGap)});
@@ -177,15 +178,15 @@ void LogViewer::build() {
     followButton_ = barButton(bar2, "Follow", 400, 148, "Follow", "#e9eef2", [this] { setFollow(true); }).background;
     barButton(bar2, "Export", 556, 156, "Export", "#e9eef2", [this] { Export(); });
 
-    GameObject* list = node(root, "List", {0, 0}, {1, 1}, {0.5f, 1}, {-2 * kGap, -(kListTop + kGap)},
-                            {0, -(kListTop + kGap / 2)});
+    GameObject* list =
+        node(root, "List", {0, 0}, {1, 1}, {0.5f, 1}, {-2 * kGap, -(kListTop + kGap)}, {0, -(kListTop + kGap / 2)});
     image(list, "#05080c");
     list->AddComponent<RectMask2D>();
     list_ = list;
     rowsRoot_ = node(list, "Rows", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
 
-    GameObject* detail = node(root, "Detail", {0, 0}, {1, 1}, {0.5f, 1}, {-2 * kGap, -(kListTop + kGap)},
-                              {0, -(kListTop + kGap / 2)});
+    GameObject* detail =
+        node(root, "Detail", {0, 0}, {1, 1}, {0.5f, 1}, {-2 * kGap, -(kListTop + kGap)}, {0, -(kListTop + kGap / 2)});
     image(detail, "#101a24");
     GameObject* closeRow = node(detail, "Close", {1, 1}, {1, 1}, {1, 1}, {156, 56}, {-kGap, -kGap});
     UIImage* closeBg = image(closeRow, "#2d4a63");
@@ -193,8 +194,8 @@ void LogViewer::build() {
     close->targetGraphic = closeBg;
     close->onClick.AddListener([this] { showDetail(nullptr); });
     label(stretch(closeRow, "Text"), "Close", 24, "#e9eef2", TextAnchor::MiddleCenter);
-    GameObject* viewport = node(detail, "Viewport", {0, 0}, {1, 1}, {0.5f, 1}, {-2 * kGap, -(56 + 3 * kGap)},
-                                {0, -(56 + 2 * kGap)});
+    GameObject* viewport =
+        node(detail, "Viewport", {0, 0}, {1, 1}, {0.5f, 1}, {-2 * kGap, -(56 + 3 * kGap)}, {0, -(56 + 2 * kGap)});
     image(viewport, "#101a24");
     viewport->AddComponent<RectMask2D>();
     GameObject* content = node(viewport, "Content", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
@@ -247,7 +248,8 @@ void LogViewer::refreshRows() {
     LogRing& ring = LogRing::global();
     const uint64_t version = ring.version();
     if (version == seenVersion_ && !filterDirty_) return;
-    const uint64_t topSeq = !follow_ && !rows_.empty() ? rows_[std::min<size_t>(top_, rows_.size() - 1)].record->seq : 0;
+    const uint64_t topSeq =
+        !follow_ && !rows_.empty() ? rows_[std::min<size_t>(top_, rows_.size() - 1)].record->seq : 0;
     const float fraction = top_ - std::floor(top_);
     LogRing::Snapshot snap = ring.snapshot();
     rows_ = buildLogRows(snap.records, filter_);
@@ -291,7 +293,8 @@ void LogViewer::showRows() {
         Color color = hex(kLevelColors[0]);
         if (index < rows_.size()) {
             const LogRow& row = rows_[index];
-            shown = (row.count > 1 ? "(" + std::to_string(row.count) + ") " : "") + rowText(row.record->text, kRowChars);
+            shown =
+                (row.count > 1 ? "(" + std::to_string(row.count) + ") " : "") + rowText(row.record->text, kRowChars);
             color = hex(kLevelColors[static_cast<size_t>(row.record->level)]);
         }
         if (shown != view.shown) {

@@ -34,7 +34,7 @@ class LogViewer : public engine::Behaviour,
 public:
     static constexpr float kRowHeight = 34;
     static constexpr float kWheelRows = 3;
-    static constexpr size_t kRowChars = 160;     // a row shows the first line, cut to this
+    static constexpr size_t kRowChars = 160;       // a row shows the first line, cut to this
     static constexpr size_t kDetailBytes = 12000;  // the whole-line view, cut to this
 
     // Reads the resident memory in bytes: the process's by default or with none; tests fix it.

@@ -100,12 +100,13 @@ PatchResult PatchApplier::Finish(const PatchJob& job, const std::string& localfi
     }
     result.wroteTarget = true;
     engine::Md5 md5;
-    const bool applied = engine::ZstdPatch::Apply(localfile, patchFile, job.maxOutput,
-                                                  [&](const char* data, size_t n) {
-                                                      md5.update(data, n);
-                                                      return out.Write(data, n);
-                                                  },
-                                                  error);
+    const bool applied = engine::ZstdPatch::Apply(
+        localfile, patchFile, job.maxOutput,
+        [&](const char* data, size_t n) {
+            md5.update(data, n);
+            return out.Write(data, n);
+        },
+        error);
     if (!out.Close() && applied) error = "cannot write the partial of " + localfile;
     if (!applied || !error.empty()) {
         result.reason = "cannot apply it: " + error;

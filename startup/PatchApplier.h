@@ -26,15 +26,15 @@
 namespace GameWork {
 
 struct PatchJob {
-    std::string url;          // the patch
-    std::string fileUrl;      // the whole file, the fallback
-    std::string staging;      // local path whose partial receives the patch
+    std::string url;      // the patch
+    std::string fileUrl;  // the whole file, the fallback
+    std::string staging;  // local path whose partial receives the patch
     std::string patchMd5;
     std::string expectedMd5;  // the resource list's MD5 of the result
     uint64_t bytes = 0;       // the patch's listed size
     uint64_t maxOutput = 0;   // the most bytes the result may have
     int attempt = 0;
-    bool resumed = false;     // the download failed once and was asked for again
+    bool resumed = false;  // the download failed once and was asked for again
 };
 
 struct PatchResult {

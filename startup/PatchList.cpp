@@ -41,7 +41,8 @@ bool PatchList::Parse(const std::string& text, int resourceVersion, std::string&
     const std::vector<std::string> lines = ResourceList::SplitPieces(text);
     const std::vector<std::string> header = ResourceList::Split(lines[0], '|');
     int version = 0;
-    if (header.size() != 2 || ResourceList::Trim(header[0]) != "version" || !ResourceList::ParseInt32(header[1], version)) {
+    if (header.size() != 2 || ResourceList::Trim(header[0]) != "version" ||
+        !ResourceList::ParseInt32(header[1], version)) {
         error = "patch list header is not \"version|N\": " + ResourceList::Quote(lines[0]);
         return false;
     }

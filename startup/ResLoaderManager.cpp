@@ -478,7 +478,8 @@ void ResLoaderManager::RemoveUnlistedPartials() {
         if (!listed.count(rel) && !listed.count(target)) stale.push_back(it->path());
     }
     for (const fs::path& path : stale) fs::remove(path, ec);
-    if (!stale.empty()) Util::Log("removed " + std::to_string(stale.size()) + " partial download file(s) no list names");
+    if (!stale.empty())
+        Util::Log("removed " + std::to_string(stale.size()) + " partial download file(s) no list names");
 }
 
 void ResLoaderManager::BeginDownload(const std::string& fileUrl, const std::string& file) {
@@ -534,8 +535,10 @@ void ResLoaderManager::OnThreadEvent(const NotiData& data, const std::string& li
         } else {
             engine::PartialDownload::Discard(data.evPath);  // resuming a wrong file would keep it wrong
             if (data.resumedWithoutValidator)
-                Util::LogWarning("a partial resumed without a server validator did not give the listed MD5, "
-                                 "downloading the whole file: " + data.evPath);
+                Util::LogWarning(
+                    "a partial resumed without a server validator did not give the listed MD5, "
+                    "downloading the whole file: " +
+                    data.evPath);
             CountFailure();
             Util::LogError("文件效验失败，重新下载文件：" + data.evPath);
             RequestAgain(data);
@@ -578,7 +581,8 @@ void ResLoaderManager::BeginPatch(const PatchJob& job, const std::string& file) 
         link->with([&](ResLoaderManager& self) { current = self.patches_.IsCurrent(file, job.attempt); });
         if (!current) return;  // an ended attempt's
         PatchResult result;
-        if (data.evName == NotiConst::UPDATE_DOWNLOAD) result = PatchApplier::Finish(job, file);  // no lock: it may take a while
+        if (data.evName == NotiConst::UPDATE_DOWNLOAD)
+            result = PatchApplier::Finish(job, file);  // no lock: it may take a while
         else result.downloadFailed = true;
         link->with([&](ResLoaderManager& self) { self.OnPatchDone(file, job.attempt, result); });
     });
@@ -616,7 +620,8 @@ void ResLoaderManager::RequestAgain(const NotiData& data) {
     }
     // The wait runs in frame time on the main thread, so fixed-step runs pace the same way every time.
     engine::MainThread::post([link = link_, attempt = attempt_, fileUrl = data.evUrl, file = data.evPath, delay] {
-        link->with([&](ResLoaderManager& self) { self.StartCoroutine(self.RequestLater(attempt, fileUrl, file, delay)); });
+        link->with(
+            [&](ResLoaderManager& self) { self.StartCoroutine(self.RequestLater(attempt, fileUrl, file, delay)); });
     });
 }
 
@@ -645,9 +650,11 @@ void ResLoaderManager::bindMembers(engine::ClassBinder<ResLoaderManager>& b) {
         .doc("Attempts made in this update; past maxErrorCount the update ends as failed.");
     b.field("maxErrorCount", &ResLoaderManager::maxErrorCount).doc("Attempts after which the update ends as failed.");
     b.field("fileCount", &ResLoaderManager::fileCount).doc("The number of entries of the server's resource list.");
-    b.property("downLoadSize", +[](ResLoaderManager* m) { return m->downLoadSize.load(); }, nullptr)
+    b.property(
+         "downLoadSize", +[](ResLoaderManager* m) { return m->downLoadSize.load(); }, nullptr)
         .doc("Kilobytes downloaded in this update.");
-    b.property("loadProcess", +[](ResLoaderManager* m) { return m->loadProcess.load(); }, nullptr)
+    b.property(
+         "loadProcess", +[](ResLoaderManager* m) { return m->loadProcess.load(); }, nullptr)
         .doc("The update's progress in percent.");
     b.method("StartUpdateRes", &ResLoaderManager::StartUpdateRes)
         .doc("Starts updating from the list fileName; _isMainRes for the main resources.")
@@ -655,13 +662,18 @@ void ResLoaderManager::bindMembers(engine::ClassBinder<ResLoaderManager>& b) {
     b.method("ReStartUpdate", &ResLoaderManager::ReStartUpdate)
         .doc("Starts a new attempt, or ends the update as failed past maxErrorCount attempts.");
     b.method("DownLoadEnd", &ResLoaderManager::DownLoadEnd)
-        .doc("Ends the update: on success the main resources go on to the hot-fix load, else a tip.").args("isSucess");
+        .doc("Ends the update: on success the main resources go on to the hot-fix load, else a tip.")
+        .args("isSucess");
     b.method("AddGameFile", &ResLoaderManager::AddGameFile)
-        .doc("Adds a file to the list of game files, kept in the settings.").args("fileNmae");
+        .doc("Adds a file to the list of game files, kept in the settings.")
+        .args("fileNmae");
     b.method("GetLocalResVersion", &ResLoaderManager::GetLocalResVersion)
-        .doc("The resource version in the local list fileName.").args("fileName");
-    b.staticMethod("get_Instance", +[]() -> ResLoaderManager* { return ResLoaderManager::Instance(); })
-        .doc("The resource updater of the running shell, or null before it exists.").bind();
+        .doc("The resource version in the local list fileName.")
+        .args("fileName");
+    b.staticMethod(
+         "get_Instance", +[]() -> ResLoaderManager* { return ResLoaderManager::Instance(); })
+        .doc("The resource updater of the running shell, or null before it exists.")
+        .bind();
 }
 
 NH_REGISTER_CLASS(ResLoaderManager, "GameWork.ResLoaderManager", engine::Behaviour);

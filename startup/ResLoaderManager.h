@@ -128,9 +128,9 @@ private:
     int errorCount = 0;
     int peakInFlight_ = 0;
     int failureTips_ = 0;
-    int attempt_ = 0;                         // under the lock: retries of an ended attempt are dropped
+    int attempt_ = 0;                          // under the lock: retries of an ended attempt are dropped
     std::map<std::string, int> fileFailures_;  // local path -> failures in a row, under the lock
-    PatchApplier patches_;                    // under the lock
+    PatchApplier patches_;                     // under the lock
 
     std::shared_ptr<CompletionLink<ResLoaderManager>> link_;
 };

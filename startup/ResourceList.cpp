@@ -348,8 +348,8 @@ bool checkFoldersAreNoFiles(const std::vector<ResourceEntry>& views, const Folde
             folders.emplace(parent.substr(0, slash), first);
     for (const auto& [folder, first] : folders) {
         if (index.contains(folder)) {
-            error = "resource list names " + ResourceList::Quote(folder) + " both as a file and as a folder: " +
-                    ResourceList::Quote(views[first].path);
+            error = "resource list names " + ResourceList::Quote(folder) +
+                    " both as a file and as a folder: " + ResourceList::Quote(views[first].path);
             return false;
         }
     }
@@ -358,8 +358,8 @@ bool checkFoldersAreNoFiles(const std::vector<ResourceEntry>& views, const Folde
 
 // Each folder once: a link on the way out of the data folder is refused, and
 // so is a listed entry that is an existing link leading out.
-bool checkStaysInside(const std::string& dataPath, const std::vector<ResourceEntry>& views,
-                      const FolderFirsts& parents, const PathIndex& index, std::string& error) {
+bool checkStaysInside(const std::string& dataPath, const std::vector<ResourceEntry>& views, const FolderFirsts& parents,
+                      const PathIndex& index, std::string& error) {
     std::error_code ec;
     const fs::path root = fs::weakly_canonical(fs::path(dataPath), ec);
     if (ec) {

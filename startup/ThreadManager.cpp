@@ -33,8 +33,10 @@ void ThreadManager::OnDestroy() {
 void ThreadManager::bindMembers(engine::ClassBinder<ThreadManager>& b) {
     b.field("downloadSize", &ThreadManager::downloadSize).doc("Kilobytes downloaded.");
     b.method("CloseOhterTheard", &ThreadManager::CloseOhterTheard).doc("Stops every download worker but the first.");
-    b.staticMethod("get_Instance", +[]() -> ThreadManager* { return ThreadManager::Instance(); })
-        .doc("The download workers' manager, or null before it exists.").bind();
+    b.staticMethod(
+         "get_Instance", +[]() -> ThreadManager* { return ThreadManager::Instance(); })
+        .doc("The download workers' manager, or null before it exists.")
+        .bind();
 }
 
 NH_REGISTER_CLASS(ThreadManager, "GameWork.ThreadManager", engine::Behaviour);

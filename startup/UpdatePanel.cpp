@@ -30,7 +30,8 @@ void setActive(const engine::Handle<engine::GameObject>& go, bool active) {
 
 UpdatePanel::UpdatePanel()
     : tipTexts{"", "Your game version is too low and needs to be updated.", "Network disconnected!",
-               "Resource update failed, please check the network!", "Non WiFi environment, download will use traffic"} {}
+               "Resource update failed, please check the network!", "Non WiFi environment, download will use traffic"} {
+}
 
 UpdatePanel* UpdatePanel::Instance() { return instance.get(); }
 
@@ -121,13 +122,18 @@ void UpdatePanel::ShowTipPanel(UpdateTipType type) {
 
 void UpdatePanel::BtnOK_OnClick() {
     switch (curType) {
-        case UpdateTipType::None: return;
-        case UpdateTipType::ForcedUpdate: engine::Application::OpenURL(AppConst::UpdateAppAddress); return;
+        case UpdateTipType::None:
+            return;
+        case UpdateTipType::ForcedUpdate:
+            engine::Application::OpenURL(AppConst::UpdateAppAddress);
+            return;
         case UpdateTipType::ConnenctionFailed:
             Invoke("InvokeCheckNet", 1.0f);
             setActive(tipsPanel, false);
             return;
-        case UpdateTipType::DownLoadFailed: setActive(tipsPanel, false); return;
+        case UpdateTipType::DownLoadFailed:
+            setActive(tipsPanel, false);
+            return;
         case UpdateTipType::ExtractFailed:
             Invoke("InvokeExtract", 1.0f);
             setActive(tipsPanel, false);
@@ -203,7 +209,8 @@ void UpdatePanel::bindMembers(engine::ClassBinder<UpdatePanel>& b) {
     b.method("SetProcess", &UpdatePanel::SetProcess).doc("Sets the progress in percent.").args("process");
     b.method("SetTipText", &UpdatePanel::SetTipText).doc("Kept for gameplay code; shows nothing.").args("text");
     b.method("SetVersionTitle", &UpdatePanel::SetVersionTitle)
-        .doc("Kept for gameplay code; shows nothing.").args("version");
+        .doc("Kept for gameplay code; shows nothing.")
+        .args("version");
     b.method("SetSpeedText", &UpdatePanel::SetSpeedText).doc("Shows text as the speed.").args("text");
     b.method("ShowView", &UpdatePanel::ShowView).doc("Shows the title, progress and version parts of the screen.");
     b.method("ShowTipPanel", &UpdatePanel::ShowTipPanel).doc("Shows the modal tip of type.").args("type");
@@ -214,9 +221,11 @@ void UpdatePanel::bindMembers(engine::ClassBinder<UpdatePanel>& b) {
     b.method("InvokeExtract", &UpdatePanel::InvokeExtract)
         .doc("Extracts the packaged resources when needed, then checks the version.");
     b.method("SetTitle", &UpdatePanel::SetTitle)
-        .doc("Shows one of the \"Title:\" lines of files on the title line, picked at random.").args("files");
+        .doc("Shows one of the \"Title:\" lines of files on the title line, picked at random.")
+        .args("files");
     b.method("CloseWithDelTime", &UpdatePanel::CloseWithDelTime)
-        .doc("Hides the effect and closes the screen after delTime seconds.").args("delTime");
+        .doc("Hides the effect and closes the screen after delTime seconds.")
+        .args("delTime");
     b.method("Close", &UpdatePanel::Close).doc("Hides and destroys the screen.");
     b.staticMethod("get_Instance", &UpdatePanel::Instance).doc("The start-up screen, or null when none is open.");
 }

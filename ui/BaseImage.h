@@ -8,9 +8,7 @@
 #include "engine/ui/RaycastFilter.h"
 #include "ui/SpriteLayoutElement.h"
 
-class BaseImage : public engine::MaskableGraphic,
-                  public SpriteLayoutElement,
-                  public engine::ICanvasRaycastFilter {
+class BaseImage : public engine::MaskableGraphic, public SpriteLayoutElement, public engine::ICanvasRaycastFilter {
 public:
     engine::SpritePtr m_Sprite;
     engine::SpritePtr m_OverrideSprite;

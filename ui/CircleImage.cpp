@@ -92,7 +92,9 @@ void CircleImage::updateTriangles(int n, bool closed) {
     trianglesFill_ = fill;
     trianglesClosed_ = closed;
     triangles_.clear();
-    auto add = [this](int a, int b, int c) { triangles_.insert(triangles_.end(), {uint32_t(a), uint32_t(b), uint32_t(c)}); };
+    auto add = [this](int a, int b, int c) {
+        triangles_.insert(triangles_.end(), {uint32_t(a), uint32_t(b), uint32_t(c)});
+    };
     if (fill) {
         for (int i = 1; i <= n - 1; ++i) add(i, 0, i + 1);
         if (closed) add(n, 0, 1);
@@ -132,7 +134,8 @@ bool CircleImage::IsRaycastLocationValid(Vector2 screenPoint, const Camera* even
 void CircleImage::bindMembers(ClassBinder<CircleImage>& b) {
     b.field("fillPercent", &CircleImage::fillPercent).doc("Fraction of the full turn that is drawn.");
     b.field("fill", &CircleImage::fill).doc("True: a filled disc; false: a ring.");
-    b.field("thickness", &CircleImage::thickness).doc("The ring width parameter, kept within [0, half the rectangle width].");
+    b.field("thickness", &CircleImage::thickness)
+        .doc("The ring width parameter, kept within [0, half the rectangle width].");
     b.field("segements", &CircleImage::segements).doc("Number of segments of a full turn.");
 }
 

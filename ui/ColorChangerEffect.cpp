@@ -12,7 +12,8 @@ void ColorChangerEffect::Start() {
 
 void ColorChangerEffect::Update() {
     const float dt = Time::deltaTime();
-    if (targetText) targetText->setColor(Color::Lerp(targetText->color(), toTarget ? targetTextColor : oldTextColor, dt));
+    if (targetText)
+        targetText->setColor(Color::Lerp(targetText->color(), toTarget ? targetTextColor : oldTextColor, dt));
     if (targetImage)
         targetImage->setColor(Color::Lerp(targetImage->color(), toTarget ? targetImageColor : oldImageColor, dt));
     time += dt;

@@ -40,7 +40,8 @@ void FlowActive::bindMembers(ClassBinder<FlowActive>& b) {
                 if (!doc.is_array()) return false;
                 for (auto& e : doc) {
                     if (e.is_string()) paths.push_back(e.get<std::string>());
-                    else if (e.is_object() && e.contains("ref") && e["ref"].is_string()) paths.push_back(e["ref"].get<std::string>());
+                    else if (e.is_object() && e.contains("ref") && e["ref"].is_string())
+                        paths.push_back(e["ref"].get<std::string>());
                     else return false;
                 }
             } else {

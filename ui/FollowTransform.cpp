@@ -8,7 +8,8 @@ void FollowTransform::LateUpdate() {
     if (target) widgets::setPosition(transform(), target->position());
 }
 
-void FollowTransform::bindMembers(ClassBinder<FollowTransform>& b) { b.field("target", &FollowTransform::target)
-        .doc("The transform followed."); }
+void FollowTransform::bindMembers(ClassBinder<FollowTransform>& b) {
+    b.field("target", &FollowTransform::target).doc("The transform followed.");
+}
 
 NH_REGISTER_CLASS(FollowTransform, "FollowTransform", engine::Behaviour);

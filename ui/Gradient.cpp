@@ -5,9 +5,12 @@
 
 engine::Color Gradient::BlendColor(engine::Color colorA, engine::Color colorB) const {
     switch (_blendMode) {
-        case Blend::Add: return colorA + colorB;
-        case Blend::Multiply: return colorA * colorB;
-        default: return colorB;
+        case Blend::Add:
+            return colorA + colorB;
+        case Blend::Multiply:
+            return colorA * colorB;
+        default:
+            return colorB;
     }
 }
 
@@ -40,7 +43,8 @@ void Gradient::bindMembers(engine::ClassBinder<Gradient>& b) {
     b.field("_blendMode", &Gradient::_blendMode)
         .doc("How the ramp blends with the vertex colour: 0 override, 1 add, 2 multiply.");
     b.field("_offset", &Gradient::_offset).doc("Shift of the ramp across the mesh.");
-    b.field("_effectGradient", &Gradient::_effectGradient).sceneData();  // a curve or ramp from scene data (its JSON text)
+    b.field("_effectGradient", &Gradient::_effectGradient)
+        .sceneData();  // a curve or ramp from scene data (its JSON text)
     b.property("GradientType", &Gradient::GradientType, &Gradient::setGradientType)
         .doc("The ramp's direction; the mesh changes at its next rebuild.");
     b.property("BlendMode", &Gradient::BlendMode, &Gradient::setBlendMode)

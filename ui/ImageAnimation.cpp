@@ -168,7 +168,10 @@ bool ImageAnimation::IsRaycastLocationValid(Vector2 screenPoint, const Camera* e
 
 void ImageAnimation::bindMembers(ClassBinder<ImageAnimation>& b) {
     b.custom(
-        "sprites", [](ImageAnimation* o) { return Variant(widgets::spriteNames(o->sprites ? *o->sprites : std::vector<SpritePtr>{})); },
+        "sprites",
+        [](ImageAnimation* o) {
+            return Variant(widgets::spriteNames(o->sprites ? *o->sprites : std::vector<SpritePtr>{}));
+        },
         [](ImageAnimation* o, const Variant& v) {
             auto list = std::make_shared<std::vector<SpritePtr>>();
             if (!widgets::spritesFromVariant(v, *list)) return false;
@@ -177,13 +180,14 @@ void ImageAnimation::bindMembers(ClassBinder<ImageAnimation>& b) {
         });
     b.sceneData();  // gameplay code: Sprites (ui/managed/ImageAnimation.cs)
     b.custom(
-        "m_Sprite", [](ImageAnimation* o) { return Variant(o->m_Sprite ? o->m_Sprite->name() : std::string()); },
-        [](ImageAnimation* o, const Variant& v) {
-            auto* s = std::get_if<std::string>(&v);
-            if (!s) return false;
-            o->setSprite(widgets::spriteFromName(*s));
-            return true;
-        }).doc("The sprite shown now.");
+         "m_Sprite", [](ImageAnimation* o) { return Variant(o->m_Sprite ? o->m_Sprite->name() : std::string()); },
+         [](ImageAnimation* o, const Variant& v) {
+             auto* s = std::get_if<std::string>(&v);
+             if (!s) return false;
+             o->setSprite(widgets::spriteFromName(*s));
+             return true;
+         })
+        .doc("The sprite shown now.");
     b.typedAs<SpritePtr>(&ImageAnimation::sprite, &ImageAnimation::setSprite).bind();
     b.field("mIndex", &ImageAnimation::mIndex).doc("The current position in the sequence.");
     b.field("framerate", &ImageAnimation::framerate).doc("Frames per second; the sign gives the direction, 0 stops.");
@@ -210,22 +214,29 @@ void ImageAnimation::bindMembers(ClassBinder<ImageAnimation>& b) {
         .bind();
     b.declared("get_Sprites", false, ManagedType{"[]", typeid(engine::Sprite)}, {}).doc("The sprites of the sequence.");
     b.declared("set_Sprites", false, {"void"}, {ManagedType{"[]", typeid(engine::Sprite)}})
-        .doc("The sprites of the sequence.").args("value");
+        .doc("The sprites of the sequence.")
+        .args("value");
     // The pieces of the Sprites property (ui/managed/ImageAnimation.cs).
-    b.method("__GetSprites", +[](ImageAnimation* o) -> std::optional<std::vector<SpritePtr>> {
-        if (!o->sprites) return std::nullopt;
-        return *o->sprites;
-    }).bind();
-    b.method("__NewSprites", +[](ImageAnimation* o, bool none) {
-        o->sprites = none ? nullptr : std::make_shared<std::vector<SpritePtr>>();
-    }).args("none").bind();
-    b.method("__AddSprite", +[](ImageAnimation* o, SpritePtr sprite) {
-        if (o->sprites) o->sprites->push_back(std::move(sprite));
-    }).args("sprite").bind();
-    b.method("setColor", &ImageAnimation::setColor)
-        .args("newColor")
-        .doc("Sets the graphic's colour.")
+    b.method(
+         "__GetSprites",
+         +[](ImageAnimation* o) -> std::optional<std::vector<SpritePtr>> {
+             if (!o->sprites) return std::nullopt;
+             return *o->sprites;
+         })
         .bind();
+    b.method(
+         "__NewSprites", +[](ImageAnimation* o,
+                             bool none) { o->sprites = none ? nullptr : std::make_shared<std::vector<SpritePtr>>(); })
+        .args("none")
+        .bind();
+    b.method(
+         "__AddSprite",
+         +[](ImageAnimation* o, SpritePtr sprite) {
+             if (o->sprites) o->sprites->push_back(std::move(sprite));
+         })
+        .args("sprite")
+        .bind();
+    b.method("setColor", &ImageAnimation::setColor).args("newColor").doc("Sets the graphic's colour.").bind();
     b.method("SetNativeSize", &ImageAnimation::SetNativeSize).doc("Sizes the rectangle to the current sprite.");
 }
 

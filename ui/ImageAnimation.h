@@ -15,9 +15,7 @@
 #include "ui/SetPropertyUtilityExt.h"
 #include "ui/SpriteLayoutElement.h"
 
-class ImageAnimation : public engine::MaskableGraphic,
-                       public SpriteLayoutElement,
-                       public engine::ICanvasRaycastFilter {
+class ImageAnimation : public engine::MaskableGraphic, public SpriteLayoutElement, public engine::ICanvasRaycastFilter {
 public:
     using SpriteArray = std::shared_ptr<std::vector<engine::SpritePtr>>;
 

@@ -19,15 +19,28 @@ std::u16string toUtf16(const std::string& s) {
         uint32_t cp = 0xFFFD;
         size_t len = 1;
         if (c < 0x80) cp = c;
-        else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
-        else if ((c >> 3) == 30) { cp = c & 0x07; len = 4; }
+        else if ((c >> 5) == 6) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c >> 4) == 14) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c >> 3) == 30) {
+            cp = c & 0x07;
+            len = 4;
+        }
         if (len > 1) {
-            if (i + len > s.size()) { cp = 0xFFFD; len = 1; }
-            else
+            if (i + len > s.size()) {
+                cp = 0xFFFD;
+                len = 1;
+            } else
                 for (size_t k = 1; k < len; ++k) {
                     const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-                    if ((cc >> 6) != 2) { cp = 0xFFFD; len = k; break; }
+                    if ((cc >> 6) != 2) {
+                        cp = 0xFFFD;
+                        len = k;
+                        break;
+                    }
                     cp = cp << 6 | (cc & 0x3F);
                 }
         }
@@ -59,7 +72,10 @@ std::string trim(const std::string& s) {
     size_t unit = 0, begin = s.size(), end = s.size();
     for (size_t i = 0; i <= s.size();) {
         if (unit == a && begin == s.size()) begin = i;
-        if (unit == b) { end = i; break; }
+        if (unit == b) {
+            end = i;
+            break;
+        }
         if (i == s.size()) break;
         const unsigned char c = static_cast<unsigned char>(s[i]);
         size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;

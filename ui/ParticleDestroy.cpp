@@ -11,7 +11,8 @@ void ParticleDestroy::Update() {
     if (life <= 0) Destroy(gameObject());
 }
 
-void ParticleDestroy::bindMembers(ClassBinder<ParticleDestroy>& b) { b.field("life", &ParticleDestroy::life)
-        .doc("Seconds before the object is destroyed; 0 or less never."); }
+void ParticleDestroy::bindMembers(ClassBinder<ParticleDestroy>& b) {
+    b.field("life", &ParticleDestroy::life).doc("Seconds before the object is destroyed; 0 or less never.");
+}
 
 NH_REGISTER_CLASS(ParticleDestroy, "ParticleDestroy", engine::Behaviour);

@@ -28,7 +28,10 @@ void ResFlyAni::Update() {
     }
 }
 
-void ResFlyAni::bindMembers(ClassBinder<ResFlyAni>& b) { b.method("Show", &ResFlyAni::Show)
-        .doc("Flies icon _id to _endPos; id 7 starts from _curPos.").args("_id", "_curPos", "_endPos"); }
+void ResFlyAni::bindMembers(ClassBinder<ResFlyAni>& b) {
+    b.method("Show", &ResFlyAni::Show)
+        .doc("Flies icon _id to _endPos; id 7 starts from _curPos.")
+        .args("_id", "_curPos", "_endPos");
+}
 
 NH_REGISTER_CLASS(ResFlyAni, "ResFlyAni", engine::Behaviour);

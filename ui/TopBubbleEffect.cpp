@@ -19,7 +19,8 @@ void TopBubbleEffect::Update() {
 }
 
 void TopBubbleEffect::bindMembers(ClassBinder<TopBubbleEffect>& b) {
-    b.field("curveRotate", &TopBubbleEffect::curveRotate).sceneData();  // a curve or ramp from scene data (its JSON text)
+    b.field("curveRotate", &TopBubbleEffect::curveRotate)
+        .sceneData();  // a curve or ramp from scene data (its JSON text)
     b.field("isPlay", &TopBubbleEffect::isPlay).doc("Whether the bubble swings.");
 }
 

@@ -15,7 +15,9 @@ template <class T, size_t N, class V>
 void bindFloats(engine::ClassBinder<T>& b, const std::string& name, V T::*member) {
     b.custom(
         name,
-        [member](T* o) { return engine::Variant(engine::ui::toList(reinterpret_cast<const float*>(&(o->*member)), N)); },
+        [member](T* o) {
+            return engine::Variant(engine::ui::toList(reinterpret_cast<const float*>(&(o->*member)), N));
+        },
         [member](T* o, const engine::Variant& v) {
             float f[N];
             if (!engine::ui::parseNumbers(v, f, N)) return false;
@@ -39,7 +41,8 @@ void bindVector3(engine::ClassBinder<T>& b, const std::string& name, engine::Vec
 }
 template <class T>
 void bindColor(engine::ClassBinder<T>& b, const std::string& name, engine::Color T::*m) {
-    engine::ui::bindColor(b, name, [m](T* o) { return o->*m; }, [m](T* o, engine::Color c) { o->*m = c; });
+    engine::ui::bindColor(
+        b, name, [m](T* o) { return o->*m; }, [m](T* o, engine::Color c) { o->*m = c; });
 }
 
 }  // namespace widgets

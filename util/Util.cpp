@@ -558,29 +558,33 @@ namespace {
 struct UtilGeneralBinding {
     static void bindMembers(engine::ClassBinder<UtilGeneralBinding>& b) {
         // Conversions take a value of any kind.
-        b.staticMethod("Int", +[](const engine::Variant& o) { return Util::Int(o); })
+        b.staticMethod(
+             "Int", +[](const engine::Variant& o) { return Util::Int(o); })
             .args("o")
             .doc("o as a 32-bit integer: text parsed as a decimal integer, fractions rounded half to even, null 0.")
             .bind();
-        b.staticMethod("Long", +[](const engine::Variant& o) { return Util::Long(o); })
+        b.staticMethod(
+             "Long", +[](const engine::Variant& o) { return Util::Long(o); })
             .args("o")
             .doc("o as a 64-bit integer, converted as Int converts.")
             .bind();
-        b.staticMethod("Float", +[](const engine::Variant& o) { return Util::Float(o); })
+        b.staticMethod(
+             "Float", +[](const engine::Variant& o) { return Util::Float(o); })
             .args("o")
             .doc("o as a float rounded to 2 decimal places (half to even); text parsed as Int parses it.")
             .bind();
         // By name (found first), Random picks the integer form when both bounds are integers.
         b.staticVariantMethod("Random", 2, [](std::span<const engine::Variant> a) -> engine::Variant {
-            if (std::holds_alternative<int64_t>(a[0]) && std::holds_alternative<int64_t>(a[1]))
-                return int64_t(Util::Random(static_cast<int>(std::get<int64_t>(a[0])), static_cast<int>(std::get<int64_t>(a[1]))));
-            auto lo = engine::fromVariant<float>(a[0]), hi = engine::fromVariant<float>(a[1]);
-            if (!lo || !hi) {
-                engine::Log::error("Util.Random: the bounds are not numbers");
-                return {};
-            }
-            return double(Util::Random(*lo, *hi));
-        }).doc("By name: a random integer in [min, max) when both bounds are integers, else a float in [min, max].");
+             if (std::holds_alternative<int64_t>(a[0]) && std::holds_alternative<int64_t>(a[1]))
+                 return int64_t(Util::Random(static_cast<int>(std::get<int64_t>(a[0])),
+                                             static_cast<int>(std::get<int64_t>(a[1]))));
+             auto lo = engine::fromVariant<float>(a[0]), hi = engine::fromVariant<float>(a[1]);
+             if (!lo || !hi) {
+                 engine::Log::error("Util.Random: the bounds are not numbers");
+                 return {};
+             }
+             return double(Util::Random(*lo, *hi));
+         }).doc("By name: a random integer in [min, max) when both bounds are integers, else a float in [min, max].");
         b.staticMethod("Random", static_cast<int (*)(int, int)>(&Util::Random))
             .args("min", "max")
             .doc("A uniformly random integer with min <= result < max.")
@@ -614,31 +618,43 @@ struct UtilGeneralBinding {
         const engine::ManagedType T{"T"}, object{"object"}, string{"string"}, boolean{"bool"};
         const engine::ManagedType gameObject{"", typeid(engine::GameObject)}, transform{"", typeid(engine::Transform)},
             component{"", typeid(engine::Component)};
-        b.declared("Get", true, T, {gameObject, string}).args("go", "subnode")
+        b.declared("Get", true, T, {gameObject, string})
+            .args("go", "subnode")
             .doc("The first T component of the object at the path subnode below go, or null.");
-        b.declared("Get", true, T, {transform, string}).args("go", "subnode")
+        b.declared("Get", true, T, {transform, string})
+            .args("go", "subnode")
             .doc("The first T component of the object at the path subnode below the transform go, or null.");
-        b.declared("Get", true, T, {component, string}).args("go", "subnode")
+        b.declared("Get", true, T, {component, string})
+            .args("go", "subnode")
             .doc("The first T component of the object at the path subnode below the object of go, or null.");
-        b.declared("Add", true, T, {gameObject}).args("go")
+        b.declared("Add", true, T, {gameObject})
+            .args("go")
             .doc("Destroys every T component of go (at the end of the frame) and adds a new one; null for a null go.");
         b.declared("Add", true, T, {transform}).args("go").doc("Add on the object of the transform go.");
         // Shell classes for Add<T>.
-        b.staticMethod("__Add", +[](engine::GameObject* go, const std::string& className) -> engine::Component* {
-            return Util::AddByName(go, className);
-        }).args("go", "className").bind();
+        b.staticMethod(
+             "__Add",
+             +[](engine::GameObject* go, const std::string& className) -> engine::Component* {
+                 return Util::AddByName(go, className);
+             })
+            .args("go", "className")
+            .bind();
         b.staticMethod("TsFind", &Util::TsFind)
             .args("ts", "str")
             .doc("The transform at the name or path str below ts, or null.");
-        b.staticMethod("IsNull", +[](engine::Object* o) { return Util::IsNull(o); })
+        b.staticMethod(
+             "IsNull", +[](engine::Object* o) { return Util::IsNull(o); })
             .args("obj")
             .doc("Whether obj is null or destroyed.");
-        b.staticMethod("IsType", +[](engine::Object* o, const std::string& type) { return Util::IsType(o, type); })
+        b.staticMethod(
+             "IsType", +[](engine::Object* o, const std::string& type) { return Util::IsType(o, type); })
             .args("obj", "type")
             .doc("Whether obj is present and its class's simple name is type.");
-        b.declared("IsNull", true, boolean, {object}).args("obj")
+        b.declared("IsNull", true, boolean, {object})
+            .args("obj")
             .doc("Whether obj is null or a destroyed engine object.");
-        b.declared("IsType", true, boolean, {object, string}).args("obj", "type")
+        b.declared("IsType", true, boolean, {object, string})
+            .args("obj", "type")
             .doc("Whether obj is present and its run-time type's simple name is type.");
         b.staticMethod("ClearChild", &Util::ClearChild).args("go").doc("Destroys every child of go, last first.");
         b.staticMethod("ClearMemory", &Util::ClearMemory)
@@ -654,7 +670,9 @@ struct UtilGeneralBinding {
             .handWritten();
         b.staticMethod("Base64Decode", &Util::Base64Decode)
             .args("str")
-            .doc("The UTF-8 text of the Base64 str (white space skipped, U+FFFD for bytes that are not UTF-8); \"\" (logged) when str is null or not Base64.")
+            .doc(
+                "The UTF-8 text of the Base64 str (white space skipped, U+FFFD for bytes that are not UTF-8); \"\" "
+                "(logged) when str is null or not Base64.")
             .handWritten();
         b.staticMethod("Screenshot", static_cast<engine::Bytes (*)()>(&Util::Screenshot))
             .doc("The capture camera's view as PNG bytes.");
@@ -676,28 +694,36 @@ struct UtilGeneralBinding {
             .doc("Replaces the options of a drop-down with showNames; the caption shows the first.");
 
         // Pieces of GetTexts and GetRaycastHit for their C# halves (util/managed/Util.cs).
-        b.staticMethod("__TextAt", +[](engine::GameObject* go, int index) -> engine::Text* {
-            const std::vector<engine::Text*> texts = Util::GetTexts(go);
-            return index >= 0 && index < static_cast<int>(texts.size()) ? texts[size_t(index)] : nullptr;
-        }).args("go", "index");
-        b.staticMethod("__RaycastHit", +[](float ox, float oy, float oz, float dx, float dy, float dz, float distance,
-                                           int layerMask) {
-            const HitInfo info = Util::GetRaycastHit(rayOf(ox, oy, oz, dx, dy, dz), distance, layerMask);
-            engine::StringList parts{info.flag ? "1" : "0"};
-            if (!info.flag) return parts;
-            const engine::RaycastHit& h = info.hit;
-            for (float v : {h.point.x, h.point.y, h.point.z, h.normal.x, h.normal.y, h.normal.z, h.distance}) {
-                char buf[32];
-                std::snprintf(buf, sizeof buf, "%.9g", v);
-                parts.push_back(buf);
-            }
-            return parts;
-        }).args("ox", "oy", "oz", "dx", "dy", "dz", "distance", "layerMask");
-        b.staticMethod("__RaycastCollider", +[](float ox, float oy, float oz, float dx, float dy, float dz,
-                                                float distance, int layerMask) -> engine::Collider* {
-            const HitInfo info = Util::GetRaycastHit(rayOf(ox, oy, oz, dx, dy, dz), distance, layerMask);
-            return info.flag ? info.hit.collider : nullptr;
-        }).args("ox", "oy", "oz", "dx", "dy", "dz", "distance", "layerMask");
+        b.staticMethod(
+             "__TextAt",
+             +[](engine::GameObject* go, int index) -> engine::Text* {
+                 const std::vector<engine::Text*> texts = Util::GetTexts(go);
+                 return index >= 0 && index < static_cast<int>(texts.size()) ? texts[size_t(index)] : nullptr;
+             })
+            .args("go", "index");
+        b.staticMethod(
+             "__RaycastHit",
+             +[](float ox, float oy, float oz, float dx, float dy, float dz, float distance, int layerMask) {
+                 const HitInfo info = Util::GetRaycastHit(rayOf(ox, oy, oz, dx, dy, dz), distance, layerMask);
+                 engine::StringList parts{info.flag ? "1" : "0"};
+                 if (!info.flag) return parts;
+                 const engine::RaycastHit& h = info.hit;
+                 for (float v : {h.point.x, h.point.y, h.point.z, h.normal.x, h.normal.y, h.normal.z, h.distance}) {
+                     char buf[32];
+                     std::snprintf(buf, sizeof buf, "%.9g", v);
+                     parts.push_back(buf);
+                 }
+                 return parts;
+             })
+            .args("ox", "oy", "oz", "dx", "dy", "dz", "distance", "layerMask");
+        b.staticMethod(
+             "__RaycastCollider",
+             +[](float ox, float oy, float oz, float dx, float dy, float dz, float distance,
+                 int layerMask) -> engine::Collider* {
+                 const HitInfo info = Util::GetRaycastHit(rayOf(ox, oy, oz, dx, dy, dz), distance, layerMask);
+                 return info.flag ? info.hit.collider : nullptr;
+             })
+            .args("ox", "oy", "oz", "dx", "dy", "dz", "distance", "layerMask");
     }
     static engine::Ray rayOf(float ox, float oy, float oz, float dx, float dy, float dz) {
         engine::Ray ray{{ox, oy, oz}, {dx, dy, dz}};

@@ -96,9 +96,12 @@ std::string Util::DataPath() {
 std::string Util::AppContentPath() {
     const std::string data = Application::dataPath();
     switch (Application::platform()) {
-        case RuntimePlatform::IPhonePlayer: return data + "/Raw/";
-        case RuntimePlatform::Android: return "jar:file://" + data + "!/assets/";
-        default: return data + "/" + AppConst::AssetDir + "/";
+        case RuntimePlatform::IPhonePlayer:
+            return data + "/Raw/";
+        case RuntimePlatform::Android:
+            return "jar:file://" + data + "!/assets/";
+        default:
+            return data + "/" + AppConst::AssetDir + "/";
     }
 }
 
@@ -123,9 +126,12 @@ std::string Util::md5file(const std::string& file) {
 
 int Util::CheckNetWork() {
     switch (Application::internetReachability()) {
-        case engine::NetworkReachability::ReachableViaLocalAreaNetwork: return 2;
-        case engine::NetworkReachability::ReachableViaCarrierDataNetwork: return 3;
-        default: return 1;
+        case engine::NetworkReachability::ReachableViaLocalAreaNetwork:
+            return 2;
+        case engine::NetworkReachability::ReachableViaCarrierDataNetwork:
+            return 3;
+        default:
+            return 1;
     }
 }
 
@@ -175,7 +181,8 @@ void Util::SetScreenOrientation(bool isHeight) {
         engine::Screen::SetResolution(isHeight ? 540 : 960, isHeight ? 960 : 540, false);
         return;
     }
-    engine::Screen::setOrientation(isHeight ? engine::ScreenOrientation::Portrait : engine::ScreenOrientation::LandscapeLeft);
+    engine::Screen::setOrientation(isHeight ? engine::ScreenOrientation::Portrait
+                                            : engine::ScreenOrientation::LandscapeLeft);
 }
 
 namespace {
@@ -224,11 +231,16 @@ struct UtilFilesBinding {
             .args("str")
             .bind()
             .doc("Writes str to the log at warning level.");
-        b.staticMethod("LogError", &UtilFilesBinding::LogError).args("str").bind().doc("Writes str to the log at error level.");
+        b.staticMethod("LogError", &UtilFilesBinding::LogError)
+            .args("str")
+            .bind()
+            .doc("Writes str to the log at error level.");
         b.staticMethod("SetScreenOrientation", &Util::SetScreenOrientation)
             .args("isHeight")
             .bind()
-            .doc("Portrait when isHeight, else landscape (a 540 x 960 or 960 x 540 window on the Windows desktop player).");
+            .doc(
+                "Portrait when isHeight, else landscape (a 540 x 960 or 960 x 540 window on the Windows desktop "
+                "player).");
     }
 };
 }  // namespace

@@ -12,13 +12,23 @@ void Animation::bindMembers(ClassBinder<Animation>& b) {
     b.property("clip", &Animation::clip, &Animation::setClip)
         .sceneData()  // the clip or state machine as scene data gives it (JSON)
         .field("playAutomatically", &Animation::playAutomatically)
-        .doc("Whether the default clip plays when the object starts.").bind()
+        .doc("Whether the default clip plays when the object starts.")
+        .bind()
         .field("wrapMode", &Animation::wrapMode)
-        .doc("What happens at the end of the clip (once, loop, ping-pong, clamp forever).").bind()
-        .property("isPlaying", &Animation::isPlaying, nullptr).doc("Whether a clip is playing.").bind()
-        .method("Play", &Animation::Play).doc("Plays the default clip from its start.").bind()
-        .method("Stop", &Animation::Stop).doc("Stops playing.").bind()
-        .method("Sample", &Animation::Sample).doc("Applies the clip's current time to the object now.").bind();
+        .doc("What happens at the end of the clip (once, loop, ping-pong, clamp forever).")
+        .bind()
+        .property("isPlaying", &Animation::isPlaying, nullptr)
+        .doc("Whether a clip is playing.")
+        .bind()
+        .method("Play", &Animation::Play)
+        .doc("Plays the default clip from its start.")
+        .bind()
+        .method("Stop", &Animation::Stop)
+        .doc("Stops playing.")
+        .bind()
+        .method("Sample", &Animation::Sample)
+        .doc("Applies the clip's current time to the object now.")
+        .bind();
 }
 
 Animation::Animation() {
@@ -54,12 +64,14 @@ float Animation::wrapped() const {
     const float length = clip_.length;
     if (length <= 0) return 0;
     switch (wrapMode) {
-        case WrapMode::Loop: return std::fmod(time_, length);
+        case WrapMode::Loop:
+            return std::fmod(time_, length);
         case WrapMode::PingPong: {
             const float t = std::fmod(time_, 2 * length);
             return t <= length ? t : 2 * length - t;
         }
-        default: return std::min(time_, length);
+        default:
+            return std::min(time_, length);
     }
 }
 

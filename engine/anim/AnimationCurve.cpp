@@ -27,8 +27,8 @@ AnimationCurve AnimationCurve::Constant(float t0, float t1, float value) {
 }
 
 int AnimationCurve::AddKey(Keyframe key) {
-    auto at = std::lower_bound(keys_.begin(), keys_.end(), key.time,
-                               [](const Keyframe& k, float t) { return k.time < t; });
+    auto at =
+        std::lower_bound(keys_.begin(), keys_.end(), key.time, [](const Keyframe& k, float t) { return k.time < t; });
     if (at != keys_.end() && at->time == key.time) return -1;
     const auto index = at - keys_.begin();
     keys_.insert(at, key);
@@ -39,8 +39,8 @@ float AnimationCurve::Evaluate(float time) const {
     if (keys_.empty()) return 0;
     if (!(time > keys_.front().time)) return keys_.front().value;  // NaN lands here too
     if (time >= keys_.back().time) return keys_.back().value;
-    const auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
-                                       [](float t, const Keyframe& k) { return t < k.time; });
+    const auto next =
+        std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& a = *(next - 1);
     const Keyframe& b = *next;
     const float dt = b.time - a.time;
@@ -55,8 +55,7 @@ namespace {
 std::optional<float> number(const nlohmann::json& j) {
     if (j.is_number()) return j.get<float>();
     // Steps are written as infinite tangents.
-    if (j.is_string() && (j == "Infinity" || j == "-Infinity"))
-        return j == "Infinity" ? INFINITY : -INFINITY;
+    if (j.is_string() && (j == "Infinity" || j == "-Infinity")) return j == "Infinity" ? INFINITY : -INFINITY;
     return std::nullopt;
 }
 }  // namespace
@@ -87,7 +86,8 @@ std::optional<AnimationCurve> SceneText<AnimationCurve>::parse(const std::string
                 if (!t || !v) return std::nullopt;
                 k.time = *t;
                 k.value = *v;
-                for (auto [name, slot] : {std::pair{"inTangent", &k.inTangent}, std::pair{"outTangent", &k.outTangent}}) {
+                for (auto [name, slot] :
+                     {std::pair{"inTangent", &k.inTangent}, std::pair{"outTangent", &k.outTangent}}) {
                     if (!row.contains(name)) continue;
                     auto tangent = number(row[name]);
                     if (!tangent) return std::nullopt;
@@ -115,7 +115,9 @@ std::string SceneText<AnimationCurve>::format(const AnimationCurve& curve) {
         return t;
     };
     for (const Keyframe& k : curve.keys())
-        keys.push_back({{"time", k.time}, {"value", k.value}, {"inTangent", tangent(k.inTangent)},
+        keys.push_back({{"time", k.time},
+                        {"value", k.value},
+                        {"inTangent", tangent(k.inTangent)},
                         {"outTangent", tangent(k.outTangent)}});
     return nlohmann::json{{"keys", keys}}.dump();
 }

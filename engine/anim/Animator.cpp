@@ -12,21 +12,49 @@ NH_REGISTER_CLASS(Animator, "Engine.Animator", Behaviour);
 void Animator::bindMembers(ClassBinder<Animator>& b) {
     b.property("controller", &Animator::controller, &Animator::setController)
         .sceneData()  // the clip or state machine as scene data gives it (JSON)
-        .field("speed", &Animator::speed).doc("Playback speed of the state machine; 1 is normal.").bind()
-        .method("SetFloat", &Animator::SetFloat).doc("Sets a float parameter.").args("name", "value").bind()
-        .method("SetInteger", &Animator::SetInteger).doc("Sets an integer parameter.").args("name", "value").bind()
-        .method("SetBool", &Animator::SetBool).doc("Sets a boolean parameter.").args("name", "value").bind()
+        .field("speed", &Animator::speed)
+        .doc("Playback speed of the state machine; 1 is normal.")
+        .bind()
+        .method("SetFloat", &Animator::SetFloat)
+        .doc("Sets a float parameter.")
+        .args("name", "value")
+        .bind()
+        .method("SetInteger", &Animator::SetInteger)
+        .doc("Sets an integer parameter.")
+        .args("name", "value")
+        .bind()
+        .method("SetBool", &Animator::SetBool)
+        .doc("Sets a boolean parameter.")
+        .args("name", "value")
+        .bind()
         .method("SetTrigger", &Animator::SetTrigger)
-        .doc("Sets a trigger parameter; a transition that uses it resets it.").args("name").bind()
-        .method("ResetTrigger", &Animator::ResetTrigger).doc("Clears a trigger parameter.").args("name").bind()
-        .method("GetFloat", &Animator::GetFloat).doc("A float parameter's value.").args("name").bind()
-        .method("GetInteger", &Animator::GetInteger).doc("An integer parameter's value.").args("name").bind()
-        .method("GetBool", &Animator::GetBool).doc("A boolean parameter's value.").args("name").bind()
+        .doc("Sets a trigger parameter; a transition that uses it resets it.")
+        .args("name")
+        .bind()
+        .method("ResetTrigger", &Animator::ResetTrigger)
+        .doc("Clears a trigger parameter.")
+        .args("name")
+        .bind()
+        .method("GetFloat", &Animator::GetFloat)
+        .doc("A float parameter's value.")
+        .args("name")
+        .bind()
+        .method("GetInteger", &Animator::GetInteger)
+        .doc("An integer parameter's value.")
+        .args("name")
+        .bind()
+        .method("GetBool", &Animator::GetBool)
+        .doc("A boolean parameter's value.")
+        .args("name")
+        .bind()
         .method("Play", &Animator::Play)
         .doc("Plays the state stateName on layer from normalizedTime (0 to 1).")
-        .args("stateName", "layer", "normalizedTime").bind()
+        .args("stateName", "layer", "normalizedTime")
+        .bind()
         .staticMethod("StringToHash", &Animator::StringToHash)
-        .doc("The hash of a parameter or state name.").args("name").bind();
+        .doc("The hash of a parameter or state name.")
+        .args("name")
+        .bind();
 }
 
 Animator::Animator() {
@@ -137,12 +165,24 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
         const float v = values_[size_t(c.parameter)];
         bool ok = false;
         switch (c.mode) {
-            case ConditionMode::If: ok = v != 0; break;
-            case ConditionMode::IfNot: ok = v == 0; break;
-            case ConditionMode::Greater: ok = v > c.threshold; break;
-            case ConditionMode::Less: ok = v < c.threshold; break;
-            case ConditionMode::Equals: ok = v == c.threshold; break;
-            case ConditionMode::NotEqual: ok = v != c.threshold; break;
+            case ConditionMode::If:
+                ok = v != 0;
+                break;
+            case ConditionMode::IfNot:
+                ok = v == 0;
+                break;
+            case ConditionMode::Greater:
+                ok = v > c.threshold;
+                break;
+            case ConditionMode::Less:
+                ok = v < c.threshold;
+                break;
+            case ConditionMode::Equals:
+                ok = v == c.threshold;
+                break;
+            case ConditionMode::NotEqual:
+                ok = v != c.threshold;
+                break;
         }
         if (!ok) return false;
     }
@@ -177,7 +217,8 @@ void Animator::sample() {
     const AnimatorState& s = controller_.states[size_t(state_)];
     const float length = s.clip.length;
     float t = stateTime_;
-    if (length > 0) t = s.clip.loop ? std::fmod(std::max(0.0f, stateTime_), length) : std::clamp(stateTime_, 0.0f, length);
+    if (length > 0)
+        t = s.clip.loop ? std::fmod(std::max(0.0f, stateTime_), length) : std::clamp(stateTime_, 0.0f, length);
     s.clip.Sample(gameObject(), t);
 }
 

@@ -56,7 +56,8 @@ std::optional<AnimatorController> AnimatorController::fromJson(const std::string
         if (!j.is_object()) return fail("an animator controller is a JSON object");
         AnimatorController c;
         for (const auto& p : j.value("parameters", nlohmann::json::array())) {
-            if (!p.is_object() || !p.value("name", nlohmann::json()).is_string()) return fail("a parameter needs a name");
+            if (!p.is_object() || !p.value("name", nlohmann::json()).is_string())
+                return fail("a parameter needs a name");
             AnimatorParameter param;
             param.name = p["name"];
             const int type = nameIndex(TypeNames, p.value("type", std::string("Float")));
@@ -75,7 +76,8 @@ std::optional<AnimatorController> AnimatorController::fromJson(const std::string
             state.name = s["name"];
             state.nameHash = StringToHash(state.name);
             const auto speed = s.value("speed", nlohmann::json(1));
-            if (!speed.is_number() || !std::isfinite(speed.get<float>())) return fail("state " + state.name + " has a bad speed");
+            if (!speed.is_number() || !std::isfinite(speed.get<float>()))
+                return fail("state " + state.name + " has a bad speed");
             state.speed = speed.get<float>();
             if (s.contains("clip")) {
                 std::string why;
@@ -108,7 +110,8 @@ std::optional<AnimatorController> AnimatorController::fromJson(const std::string
                 ac.parameter = c.findParameter(cond.value("parameter", std::string()));
                 const int mode = nameIndex(ModeNames, cond.value("mode", std::string("If")));
                 if (ac.parameter < 0 || mode < 0)
-                    return fail("transition " + from + " -> " + to + " has a condition on an unknown parameter or mode");
+                    return fail("transition " + from + " -> " + to +
+                                " has a condition on an unknown parameter or mode");
                 ac.mode = static_cast<ConditionMode>(mode);
                 const auto th = cond.value("threshold", nlohmann::json(0));
                 if (!th.is_number()) return fail("a condition threshold must be a number");

@@ -49,7 +49,7 @@ struct AnimatorTransition {
     int to = 0;
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1;  // normalised time of the source state
+    float exitTime = 1;               // normalised time of the source state
     bool canTransitionToSelf = true;  // any-state transitions only
     friend bool operator==(const AnimatorTransition&, const AnimatorTransition&) = default;
 };

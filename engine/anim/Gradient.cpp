@@ -64,13 +64,15 @@ std::optional<Gradient> SceneText<Gradient>::parse(const std::string& text) {
         std::vector<GradientAlphaKey> alphas;
         auto finite = [](const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<float>()); };
         for (const auto& k : j.value("colorKeys", nlohmann::json::array())) {
-            if (!k.is_object() || !k.contains("color") || !finite(k.value("time", nlohmann::json()))) return std::nullopt;
+            if (!k.is_object() || !k.contains("color") || !finite(k.value("time", nlohmann::json())))
+                return std::nullopt;
             auto c = SceneText<Color>::parse(k["color"].dump());
             if (!c) return std::nullopt;
             colors.push_back({*c, k["time"].get<float>()});
         }
         for (const auto& k : j.value("alphaKeys", nlohmann::json::array())) {
-            if (!k.is_object() || !finite(k.value("alpha", nlohmann::json())) || !finite(k.value("time", nlohmann::json())))
+            if (!k.is_object() || !finite(k.value("alpha", nlohmann::json())) ||
+                !finite(k.value("time", nlohmann::json())))
                 return std::nullopt;
             alphas.push_back({k["alpha"].get<float>(), k["time"].get<float>()});
         }
@@ -83,10 +85,11 @@ std::optional<Gradient> SceneText<Gradient>::parse(const std::string& text) {
 
 std::string SceneText<Gradient>::format(const Gradient& g) {
     nlohmann::json colors = nlohmann::json::array(), alphas = nlohmann::json::array();
-    for (const auto& k : g.colorKeys()) colors.push_back({{"color", {k.color.r, k.color.g, k.color.b}}, {"time", k.time}});
+    for (const auto& k : g.colorKeys())
+        colors.push_back({{"color", {k.color.r, k.color.g, k.color.b}}, {"time", k.time}});
     for (const auto& k : g.alphaKeys()) alphas.push_back({{"alpha", k.alpha}, {"time", k.time}});
-    return nlohmann::json{{"mode", g.mode == GradientMode::Fixed ? "Fixed" : "Blend"}, {"colorKeys", colors},
-                          {"alphaKeys", alphas}}
+    return nlohmann::json{
+        {"mode", g.mode == GradientMode::Fixed ? "Fixed" : "Blend"}, {"colorKeys", colors}, {"alphaKeys", alphas}}
         .dump();
 }
 

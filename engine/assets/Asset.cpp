@@ -7,8 +7,10 @@ namespace engine {
 namespace {
 struct AssetMembers {
     static void bindMembers(ClassBinder<Asset>& b) {
-        b.property("assetType", +[](Asset* a) { return std::string(a->assetType()); }, nullptr)
-            .doc("The kind of asset (\"Sprite\", \"AudioClip\", \"TextAsset\", ...).").bind();
+        b.property(
+             "assetType", +[](Asset* a) { return std::string(a->assetType()); }, nullptr)
+            .doc("The kind of asset (\"Sprite\", \"AudioClip\", \"TextAsset\", ...).")
+            .bind();
     }
 };
 }  // namespace

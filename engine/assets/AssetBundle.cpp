@@ -272,9 +272,9 @@ void AssetBundle::bindMembers(ClassBinder<AssetBundle>& b) {
         .doc("Whether the bundle holds an asset of that name.")
         .method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
         .doc("The names of the bundle's assets, sorted, each once.")
-        .method("LoadAsset", +[](AssetBundle* bundle, const std::string& assetName, const std::string& type) {
-            return bundle->LoadAsset(assetName, type);
-        })
+        .method(
+            "LoadAsset", +[](AssetBundle* bundle, const std::string& assetName,
+                             const std::string& type) { return bundle->LoadAsset(assetName, type); })
         .args("assetName", "type")
         .doc("The asset of that name and type (an empty type takes the first of that name), or null.")
         .method("Unload", &AssetBundle::Unload)

@@ -84,9 +84,9 @@ private:
     bundle::Table table_;
     std::string name_;
     std::unordered_map<std::string_view, uint32_t> firstOfName_;  // table index of each name's first entry
-    std::vector<AssetPtr> cache_;  // by table index
-    std::vector<char> loading_;    // by table index: guards self-referencing payloads
-    size_t depth_ = 0;  // nesting of loads (a sprite loads its texture)
+    std::vector<AssetPtr> cache_;                                 // by table index
+    std::vector<char> loading_;                                   // by table index: guards self-referencing payloads
+    size_t depth_ = 0;                                            // nesting of loads (a sprite loads its texture)
     bool unloaded_ = false;
     bool registered_ = false;
 };

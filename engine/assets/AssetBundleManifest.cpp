@@ -9,8 +9,7 @@ namespace engine {
 
 void AssetBundleManifest::setBundles(std::vector<std::pair<std::string, std::vector<std::string>>> bundles) {
     std::sort(bundles.begin(), bundles.end());
-    bundles.erase(std::unique(bundles.begin(), bundles.end(),
-                              [](auto& a, auto& b) { return a.first == b.first; }),
+    bundles.erase(std::unique(bundles.begin(), bundles.end(), [](auto& a, auto& b) { return a.first == b.first; }),
                   bundles.end());
     keys_.clear();
     for (auto& b : bundles) keys_.push_back(b.first);
@@ -125,7 +124,8 @@ std::shared_ptr<AssetBundleManifest> AssetBundleManifest::Decode(std::span<const
         for (uint32_t k = 0; k < count; ++k) {
             const uint32_t d = c.u32();
             if (d >= n) return fail("a dependency points past the bundle list");
-            if (!m->deps_[i].empty() && m->deps_[i].back() >= d) return fail("a dependency list is unsorted or repeats");
+            if (!m->deps_[i].empty() && m->deps_[i].back() >= d)
+                return fail("a dependency list is unsorted or repeats");
             m->deps_[i].push_back(d);
         }
     }

@@ -44,11 +44,10 @@ bool AssetLimits::checkJson(std::string_view text, const char* what, std::string
     ValueCounter counter;
     counter.budget = maxAssetBytes() / kJsonValueBytes;
     if (nlohmann::json::sax_parse(text.begin(), text.end(), &counter)) return true;
-    error = counter.values > counter.budget
-                ? std::string(what) + " holds more JSON values than max_asset_bytes (" +
-                      std::to_string(maxAssetBytes()) + ") allows once parsed (" + std::to_string(counter.budget) +
-                      " at most)"
-                : std::string(what) + " is not valid JSON";
+    error = counter.values > counter.budget ? std::string(what) + " holds more JSON values than max_asset_bytes (" +
+                                                  std::to_string(maxAssetBytes()) + ") allows once parsed (" +
+                                                  std::to_string(counter.budget) + " at most)"
+                                            : std::string(what) + " is not valid JSON";
     return false;
 }
 

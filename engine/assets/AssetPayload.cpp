@@ -55,7 +55,8 @@ std::optional<TextureRecord> decodeTexture(std::span<const uint8_t> payload, std
     r.rawPixels = form == 1;
     if (r.rawPixels) {
         const uint32_t w = c.u32(), h = c.u32();
-        if (c.failed() || w == 0 || h == 0 || w > uint32_t(ImageCodec::kMaxSide) || h > uint32_t(ImageCodec::kMaxSide)) {
+        if (c.failed() || w == 0 || h == 0 || w > uint32_t(ImageCodec::kMaxSide) ||
+            h > uint32_t(ImageCodec::kMaxSide)) {
             error = "texture payload has a bad size";
             return std::nullopt;
         }

@@ -25,8 +25,8 @@ struct TextureRecord {
     enum Flags : uint8_t { Readable = 1, PointFilter = 2, Repeat = 4 };
     bool rawPixels = false;
     uint8_t flags = 0;
-    int width = 0, height = 0;           // raw pixels only
-    std::span<const uint8_t> data;       // raw RGBA8 or the encoded image
+    int width = 0, height = 0;      // raw pixels only
+    std::span<const uint8_t> data;  // raw RGBA8 or the encoded image
 };
 std::vector<uint8_t> encodeTexture(const TextureRecord& record);
 std::optional<TextureRecord> decodeTexture(std::span<const uint8_t> payload, std::string& error);

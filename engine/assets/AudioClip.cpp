@@ -50,10 +50,13 @@ std::nullptr_t fail(std::string* error, std::string message) {
     return nullptr;
 }
 // Bundles store clips as the sound file's bytes; this is how they become clips.
-[[maybe_unused]] const bool decoderRegistered = (AssetBundle::RegisterDecoder(
-    "AudioClip", [](AssetBundle&, const std::string& name, std::vector<uint8_t> raw, std::string& error) -> AssetPtr {
-        return AudioClip::Decode(name, raw, &error, int64_t(AssetLimits::maxAssetBytes() / sizeof(float)));
-    }), true);
+[[maybe_unused]] const bool decoderRegistered =
+    (AssetBundle::RegisterDecoder(
+         "AudioClip",
+         [](AssetBundle&, const std::string& name, std::vector<uint8_t> raw, std::string& error) -> AssetPtr {
+             return AudioClip::Decode(name, raw, &error, int64_t(AssetLimits::maxAssetBytes() / sizeof(float)));
+         }),
+     true);
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int lengthSamples, int channels, int frequency) {
@@ -71,8 +74,8 @@ std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int length
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& name, std::span<const uint8_t> bytes, std::string* error,
-                                             int64_t maxSamples) {
+std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& name, std::span<const uint8_t> bytes,
+                                             std::string* error, int64_t maxSamples) {
     const std::string what = "audio clip '" + name + "': ";
     if (bytes.empty()) return fail(error, what + "no bytes");
     // Only these two reach libsndfile: it would parse a dozen other formats

@@ -10,9 +10,12 @@ namespace engine::bundle {
 
 const char* codecName(Codec codec) {
     switch (codec) {
-        case Codec::None: return "none";
-        case Codec::Lz4: return "lz4";
-        case Codec::Zstd: return "zstd";
+        case Codec::None:
+            return "none";
+        case Codec::Lz4:
+            return "lz4";
+        case Codec::Zstd:
+            return "zstd";
     }
     return "?";
 }
@@ -84,8 +87,8 @@ std::optional<Table> readTable(std::span<const uint8_t> bytes, std::string& erro
         return std::nullopt;
     }
     if (count > kMaxEntries) {
-        error = "table claims " + std::to_string(count) + " assets, more than the limit of " +
-                std::to_string(kMaxEntries);
+        error =
+            "table claims " + std::to_string(count) + " assets, more than the limit of " + std::to_string(kMaxEntries);
         return std::nullopt;
     }
     if (tableSize > kMaxTableSize || tableSize > bytes.size() - kHeaderSize) {
@@ -178,9 +181,9 @@ bool readPayload(const Table& table, const TableEntry& entry, std::vector<uint8_
     }
     if (scratch.size() < entry.rawSize) scratch.resize(entry.rawSize);
     if (entry.codec == Codec::Lz4) {
-        const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(stored.data()),
-                                          reinterpret_cast<char*>(scratch.data()), static_cast<int>(stored.size()),
-                                          static_cast<int>(entry.rawSize));
+        const int n =
+            LZ4_decompress_safe(reinterpret_cast<const char*>(stored.data()), reinterpret_cast<char*>(scratch.data()),
+                                static_cast<int>(stored.size()), static_cast<int>(entry.rawSize));
         if (n < 0 || static_cast<uint64_t>(n) != entry.rawSize) return lie();
     } else {
         // The frame states its own sizes; both must agree with the table.
@@ -210,8 +213,9 @@ std::vector<uint8_t> compress(std::span<const uint8_t> raw, Codec& codec, int le
     std::vector<uint8_t> out;
     if (codec == Codec::Lz4 && raw.size() <= static_cast<size_t>(LZ4_MAX_INPUT_SIZE)) {
         out.resize(LZ4_compressBound(static_cast<int>(raw.size())));
-        const int n = LZ4_compress_default(reinterpret_cast<const char*>(raw.data()), reinterpret_cast<char*>(out.data()),
-                                           static_cast<int>(raw.size()), static_cast<int>(out.size()));
+        const int n =
+            LZ4_compress_default(reinterpret_cast<const char*>(raw.data()), reinterpret_cast<char*>(out.data()),
+                                 static_cast<int>(raw.size()), static_cast<int>(out.size()));
         out.resize(n > 0 ? n : 0);
         if (n > 0 && out.size() < raw.size()) return out;
     } else if (codec == Codec::Zstd) {

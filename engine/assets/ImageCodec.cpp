@@ -63,9 +63,13 @@ ImageFormat ImageCodec::Sniff(std::span<const uint8_t> bytes) {
 
 std::optional<Image> ImageCodec::Decode(std::span<const uint8_t> bytes, std::string* error, uint64_t maxBytes) {
     switch (Sniff(bytes)) {
-    case ImageFormat::Png: return DecodePng(bytes, error, maxBytes);
-    case ImageFormat::Jpeg: return DecodeJpeg(bytes, error, maxBytes);
-    default: setError(error, "not a PNG or JPEG image"); return std::nullopt;
+        case ImageFormat::Png:
+            return DecodePng(bytes, error, maxBytes);
+        case ImageFormat::Jpeg:
+            return DecodeJpeg(bytes, error, maxBytes);
+        default:
+            setError(error, "not a PNG or JPEG image");
+            return std::nullopt;
     }
 }
 

@@ -11,7 +11,9 @@ namespace engine {
 
 namespace {
 // JSON numbers may lie outside float's range; narrowing those is undefined.
-float toFloat(const nlohmann::json& v) { return static_cast<float>(std::clamp(v.get<double>(), -double(FLT_MAX), double(FLT_MAX))); }
+float toFloat(const nlohmann::json& v) {
+    return static_cast<float>(std::clamp(v.get<double>(), -double(FLT_MAX), double(FLT_MAX)));
+}
 
 bool fourNumbers(const nlohmann::json& v, float out[4]) {
     if (!v.is_array() || v.size() != 4) return false;

@@ -117,7 +117,8 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string_view json, std
 
 void ObjectTemplate::bindMembers(ClassBinder<ObjectTemplate>& b) {
     b.method("Instantiate", &ObjectTemplate::InstantiateAtRoot)
-        .doc("Makes a copy of the template at the scene root.").method("Instantiate", &ObjectTemplate::Instantiate)
+        .doc("Makes a copy of the template at the scene root.")
+        .method("Instantiate", &ObjectTemplate::Instantiate)
         .doc("Makes a copy of the template under parent.")
         .args("parent");
 }

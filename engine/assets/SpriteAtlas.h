@@ -26,7 +26,9 @@ public:
     const std::vector<SpritePtr>& GetSprites() const { return sprites_; }
     void addSprite(SpritePtr sprite) { sprites_.push_back(std::move(sprite)); }
     // Whether a late-bound sprite of that name can be bound to this atlas.
-    bool CanBindTo(const Sprite& sprite) const { return sprite.atlasTag == tag_ && GetSprite(sprite.name()) != nullptr; }
+    bool CanBindTo(const Sprite& sprite) const {
+        return sprite.atlasTag == tag_ && GetSprite(sprite.name()) != nullptr;
+    }
 
 protected:
     void onDestroy() override { sprites_.clear(); }

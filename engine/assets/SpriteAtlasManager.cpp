@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 struct State {
     std::vector<SpriteAtlasManager::RequestListener> listeners;
-    std::map<std::string, std::weak_ptr<SpriteAtlas>> atlases;  // by tag
+    std::map<std::string, std::weak_ptr<SpriteAtlas>> atlases;          // by tag
     std::map<std::string, std::vector<std::weak_ptr<Sprite>>> waiting;  // by tag
 };
 State& state() {

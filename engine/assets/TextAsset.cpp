@@ -8,8 +8,10 @@ namespace {
 struct TextAssetMembers {
     static void bindMembers(ClassBinder<TextAsset>& b) {
         b.property("text", &TextAsset::text, nullptr).doc("The asset's content as text.").bind();
-        b.property("bytes", +[](TextAsset* t) { return t->bytes(); }, nullptr)
-            .doc("The asset's content as bytes.").bind();
+        b.property(
+             "bytes", +[](TextAsset* t) { return t->bytes(); }, nullptr)
+            .doc("The asset's content as bytes.")
+            .bind();
     }
 };
 }  // namespace

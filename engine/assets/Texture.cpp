@@ -18,7 +18,9 @@ int wrapIndex(int i, int size, WrapMode mode) {
 }  // namespace
 
 Texture::Texture(int width, int height, bool readable)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)), readable_(readable),
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      readable_(readable),
       pixels_(static_cast<size_t>(width_) * height_, Color32{0, 0, 0, 0}) {}
 
 Texture::Texture(int width, int height, std::span<const Color32> pixels, bool readable)

@@ -22,33 +22,46 @@ NH_REGISTER_CLASS(AudioListener, "Engine.AudioListener", Behaviour);
 
 void AudioListener::bindMembers(ClassBinder<AudioListener>& b) {
     b.staticMethod("get_volume", &AudioListener::volume)
-        .doc("The master volume of all audio, 0 to 1.").staticMethod("set_volume", &AudioListener::setVolume)
+        .doc("The master volume of all audio, 0 to 1.")
+        .staticMethod("set_volume", &AudioListener::setVolume)
         .doc("Sets the master volume of all audio, 0 to 1.")
         .args("volume");
 }
 
 void AudioSource::bindMembers(ClassBinder<AudioSource>& b) {
-    b.property("clip", &AudioSource::clip, &AudioSource::setClipObject).doc("The clip this source plays.")
-        .property("loop", &AudioSource::loop, &AudioSource::setLoop).doc("Whether the clip starts over at its end.")
-        .property("volume", &AudioSource::volume, &AudioSource::setVolume).doc("Volume, 0 to 1.")
+    b.property("clip", &AudioSource::clip, &AudioSource::setClipObject)
+        .doc("The clip this source plays.")
+        .property("loop", &AudioSource::loop, &AudioSource::setLoop)
+        .doc("Whether the clip starts over at its end.")
+        .property("volume", &AudioSource::volume, &AudioSource::setVolume)
+        .doc("Volume, 0 to 1.")
         .property("mute", &AudioSource::mute, &AudioSource::setMute)
         .doc("Whether the source is silenced (it keeps playing).")
-        .property("pitch", &AudioSource::pitch, &AudioSource::setPitch).doc("Playback rate; 1 is normal.")
+        .property("pitch", &AudioSource::pitch, &AudioSource::setPitch)
+        .doc("Playback rate; 1 is normal.")
         .property("spatialBlend", &AudioSource::spatialBlend, &AudioSource::setSpatialBlend)
         .doc("0 plays in 2D, 1 fully in 3D from the object's position.")
         .property("minDistance", &AudioSource::minDistance, &AudioSource::setMinDistance)
         .doc("Distance within which the 3D volume does not fall.")
         .property("maxDistance", &AudioSource::maxDistance, &AudioSource::setMaxDistance)
         .doc("Distance beyond which the 3D volume no longer falls.")
-        .property("time", &AudioSource::time, &AudioSource::setTime).doc("Playback position in seconds.")
-        .property("isPlaying", &AudioSource::isPlaying, nullptr).doc("Whether the clip is playing.")
-        .field("playOnAwake", &AudioSource::playOnAwake).doc("Whether the clip plays when the object starts.")
-        .method("Play", &AudioSource::Play).doc("Plays the clip from its start.")
-        .method("Stop", &AudioSource::Stop).doc("Stops playing.")
-        .method("Pause", &AudioSource::Pause).doc("Pauses playing; UnPause resumes.")
-        .method("UnPause", &AudioSource::UnPause).doc("Resumes playing where Pause stopped it.")
+        .property("time", &AudioSource::time, &AudioSource::setTime)
+        .doc("Playback position in seconds.")
+        .property("isPlaying", &AudioSource::isPlaying, nullptr)
+        .doc("Whether the clip is playing.")
+        .field("playOnAwake", &AudioSource::playOnAwake)
+        .doc("Whether the clip plays when the object starts.")
+        .method("Play", &AudioSource::Play)
+        .doc("Plays the clip from its start.")
+        .method("Stop", &AudioSource::Stop)
+        .doc("Stops playing.")
+        .method("Pause", &AudioSource::Pause)
+        .doc("Pauses playing; UnPause resumes.")
+        .method("UnPause", &AudioSource::UnPause)
+        .doc("Resumes playing where Pause stopped it.")
         .method("PlayOneShot", &AudioSource::PlayOneShotObject)
-        .doc("Plays clip once over what is playing, at volumeScale.").args("clip", "volumeScale");
+        .doc("Plays clip once over what is playing, at volumeScale.")
+        .args("clip", "volumeScale");
 }
 
 namespace {

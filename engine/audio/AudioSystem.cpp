@@ -87,9 +87,17 @@ bool AudioSystem::openHeadless() {
     ALCdevice* d = open(nullptr);
     if (!d) return false;
     // Float output: no dithering and no limiter, so the mix is the same sum on every run.
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, options_.sampleRate, ALC_HRTF_SOFT, ALC_FALSE,
-                            ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            options_.sampleRate,
+                            ALC_HRTF_SOFT,
+                            ALC_FALSE,
+                            ALC_OUTPUT_LIMITER_SOFT,
+                            ALC_FALSE,
+                            0};
     if (!adoptDevice(d, attrs)) return false;
     render_ = reinterpret_cast<void (*)(void*, void*, int)>(render);
     mode_ = AudioMode::Headless;
@@ -154,7 +162,7 @@ unsigned AudioSystem::bufferFor(const AudioClipPtr& clip) {
     al().alGenBuffers(1, &id);
     const ALenum format = clip->channels() == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
     al().alBufferData(id, format, clip->data().data(), static_cast<ALsizei>(clip->data().size() * sizeof(float)),
-                 clip->frequency());
+                      clip->frequency());
     if (al().alGetError() != AL_NO_ERROR) {
         Log::error("audio: clip '" + clip->name() + "' could not be handed to the mixer");
         al().alDeleteBuffers(1, &id);

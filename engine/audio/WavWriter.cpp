@@ -8,8 +8,7 @@
 
 namespace engine {
 
-bool WavWriter::open(const std::string& path, int channels, int sampleRate, std::string& error,
-                     uint64_t maxDataBytes) {
+bool WavWriter::open(const std::string& path, int channels, int sampleRate, std::string& error, uint64_t maxDataBytes) {
     close();
     SF_INFO info{};
     info.channels = channels;

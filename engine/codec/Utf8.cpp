@@ -8,7 +8,11 @@ Utf8Char utf8At(std::string_view text, size_t at) {
     const Utf8Char invalid{kReplacementCharacter, 1};
     const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[at + k]); };
     const uint8_t lead = byte(0);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
     if (length == 0 || at + length > text.size()) return invalid;
     if (length == 1) return {lead, 1};
     char32_t cp = lead & (0xFF >> (length + 1));

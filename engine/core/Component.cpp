@@ -46,7 +46,9 @@ void Behaviour::InvokeRepeating(const std::string& methodName, float delaySecond
     Engine::current().invoke(this, methodName, delaySeconds, repeatSeconds);
 }
 
-bool Behaviour::IsInvoking(const std::string& methodName) const { return Engine::current().isInvoking(this, methodName); }
+bool Behaviour::IsInvoking(const std::string& methodName) const {
+    return Engine::current().isInvoking(this, methodName);
+}
 
 void Behaviour::CancelInvoke() { Engine::current().cancelInvoke(this, ""); }
 
@@ -55,17 +57,21 @@ void Behaviour::CancelInvoke(const std::string& methodName) { Engine::current().
 void Component::bindMembers(ClassBinder<Component>& b) {
     b.property("gameObject", &Component::gameObject, nullptr).doc("The object this component is on.").bind();
     b.property("transform", &Component::transform, nullptr)
-        .doc("The transform of the object this component is on.").bind();
+        .doc("The transform of the object this component is on.")
+        .bind();
     b.property("tag", &Component::tag, nullptr).doc("The tag of the object this component is on.").bind();
 }
 
 void Behaviour::bindMembers(ClassBinder<Behaviour>& b) {
     b.property("enabled", &Behaviour::enabled, &Behaviour::setEnabled)
-        .doc("Whether the behaviour runs; a disabled one gets no frame calls.").bind();
+        .doc("Whether the behaviour runs; a disabled one gets no frame calls.")
+        .bind();
     b.property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled, nullptr)
-        .doc("Whether the behaviour is enabled and its object active in the hierarchy.").bind();
+        .doc("Whether the behaviour is enabled and its object active in the hierarchy.")
+        .bind();
     b.method("StopAllCoroutines", &Behaviour::StopAllCoroutines)
-        .doc("Stops every coroutine this behaviour started.").bind();
+        .doc("Stops every coroutine this behaviour started.")
+        .bind();
     b.method("CancelInvoke", static_cast<void (Behaviour::*)()>(&Behaviour::CancelInvoke))
         .doc("Cancels every delayed call this behaviour scheduled.");
     // StartCoroutine and StopCoroutine of script components: hotfix/managed/Behaviour.cs.
@@ -77,7 +83,8 @@ struct ObjectMembers {
     static void bindMembers(ClassBinder<Object>& b) {
         b.property("name", &Object::name, &Object::setName).doc("The object's name.").bind();
         b.method("GetInstanceID", &Object::instanceId)
-            .doc("A number that is unique to this object for the run.").bind();
+            .doc("A number that is unique to this object for the run.")
+            .bind();
     }
 };
 }  // namespace

@@ -447,7 +447,8 @@ bool Engine::loadScene(const std::string& name) {
 
 std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(const std::string& name) {
     auto operation = std::make_shared<AsyncOperation>();
-    asyncLoads_.push_back({name, std::async(std::launch::async, [this, name] { return readSceneData(name); }), operation});
+    asyncLoads_.push_back(
+        {name, std::async(std::launch::async, [this, name] { return readSceneData(name); }), operation});
     return operation;
 }
 

@@ -41,15 +41,15 @@ class Transform;
 
 struct EngineOptions {
     PlatformProfile profile = PlatformProfile::of(RuntimePlatform::LinuxPlayer);
-    std::string appDataPath = ".";          // the installed application's own data
-    std::string persistentDataPath = ".";   // writable per-application folder
-    std::string scenesDir = "app/scenes";   // scene data, <name>.json
-    std::string settingsFile;               // settings store file ("" = in memory only)
+    std::string appDataPath = ".";                    // the installed application's own data
+    std::string persistentDataPath = ".";             // writable per-application folder
+    std::string scenesDir = "app/scenes";             // scene data, <name>.json
+    std::string settingsFile;                         // settings store file ("" = in memory only)
     std::optional<NetworkReachability> reachability;  // forced; detected when absent
-    std::unique_ptr<FrameClock> clock;      // default: fixed steps of 1/60 s
-    std::optional<InputFeed> inputFeed;     // scripted input of a headless run
-    AudioOptions audio;                     // default: headless mixing, no file
-    std::vector<std::string> commandLine;   // the player's arguments, program name first
+    std::unique_ptr<FrameClock> clock;                // default: fixed steps of 1/60 s
+    std::optional<InputFeed> inputFeed;               // scripted input of a headless run
+    AudioOptions audio;                               // default: headless mixing, no file
+    std::vector<std::string> commandLine;             // the player's arguments, program name first
 };
 
 // Points of the frame where engine modules (UI) run their own pass: after

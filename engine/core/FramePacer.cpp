@@ -4,8 +4,7 @@
 
 namespace engine {
 
-FramePacer::FramePacer()
-    : FramePacer(&Clock::now, [](Clock::time_point t) { std::this_thread::sleep_until(t); }) {}
+FramePacer::FramePacer() : FramePacer(&Clock::now, [](Clock::time_point t) { std::this_thread::sleep_until(t); }) {}
 
 FramePacer::FramePacer(Now now, SleepUntil sleepUntil) : now_(std::move(now)), sleepUntil_(std::move(sleepUntil)) {}
 

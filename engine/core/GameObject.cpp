@@ -57,8 +57,11 @@ Component* GameObject::AddComponentByName(const std::string& className) {
     return added;
 }
 
-void GameObject::bindMembers(ClassBinder<GameObject>& b) { b.method("AddComponent", &GameObject::AddComponentByName)
-        .doc("Adds a component of the class named className; null (logged) if there is none.").args("className"); }
+void GameObject::bindMembers(ClassBinder<GameObject>& b) {
+    b.method("AddComponent", &GameObject::AddComponentByName)
+        .doc("Adds a component of the class named className; null (logged) if there is none.")
+        .args("className");
+}
 
 NH_REGISTER_CLASS(GameObject, "Engine.GameObject", Object);
 
@@ -117,17 +120,26 @@ void DontDestroyOnLoad(Object* object) { Engine::current().dontDestroyOnLoad(obj
 namespace {
 struct GameObjectMembers {
     static void bindMembers(ClassBinder<GameObject>& b) {
-        b.staticMethod("Create", +[](const std::string& name) { return GameObject::Create(name); })
-            .doc("Makes an empty active object named name at the scene root.").args("name").bind();
+        b.staticMethod(
+             "Create", +[](const std::string& name) { return GameObject::Create(name); })
+            .doc("Makes an empty active object named name at the scene root.")
+            .args("name")
+            .bind();
         b.staticMethod("Find", &GameObject::Find)
-            .doc("The active object named nameOrPath (or at that path), or null.").args("nameOrPath").bind();
+            .doc("The active object named nameOrPath (or at that path), or null.")
+            .args("nameOrPath")
+            .bind();
         b.staticMethod("FindWithTag", &GameObject::FindWithTag)
-            .doc("An active object tagged tag, or null.").args("tag").bind();
+            .doc("An active object tagged tag, or null.")
+            .args("tag")
+            .bind();
         b.property("transform", &GameObject::transform, nullptr).doc("The object's transform.").bind();
         b.property("activeSelf", &GameObject::activeSelf, nullptr)
-            .doc("Whether the object itself is active (its parents aside).").bind();
+            .doc("Whether the object itself is active (its parents aside).")
+            .bind();
         b.property("activeInHierarchy", &GameObject::activeInHierarchy, nullptr)
-            .doc("Whether the object and all its parents are active.").bind();
+            .doc("Whether the object and all its parents are active.")
+            .bind();
         b.property("tag", &GameObject::tag, &GameObject::setTag).doc("The object's tag.").bind();
         b.method("SetActive", &GameObject::SetActive).doc("Activates or deactivates the object.").args("value").bind();
     }

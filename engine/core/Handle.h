@@ -23,7 +23,10 @@ public:
     T& operator*() const { return *get(); }
     explicit operator bool() const { return alive(); }
     bool alive() const { return life_ && life_->alive.load(std::memory_order_acquire); }
-    void reset() { ptr_ = nullptr; life_.reset(); }
+    void reset() {
+        ptr_ = nullptr;
+        life_.reset();
+    }
 
     friend bool operator==(const Handle& a, const Handle& b) { return a.get() == b.get(); }
     friend bool operator==(const Handle& a, std::nullptr_t) { return a.get() == nullptr; }

@@ -29,18 +29,24 @@ namespace {
 struct TimeMembers {
     static void bindMembers(ClassBinder<TimeMembers>& b) {
         b.staticMethod("get_deltaTime", &Time::deltaTime)
-            .doc("Seconds the last frame took, scaled by timeScale.").bind();
+            .doc("Seconds the last frame took, scaled by timeScale.")
+            .bind();
         b.staticMethod("get_unscaledDeltaTime", &Time::unscaledDeltaTime)
-            .doc("Seconds the last frame took, timeScale aside.").bind();
+            .doc("Seconds the last frame took, timeScale aside.")
+            .bind();
         b.staticMethod("get_time", &Time::time).doc("Seconds since the start, scaled by timeScale.").bind();
         b.staticMethod("get_unscaledTime", &Time::unscaledTime).doc("Seconds since the start, timeScale aside.").bind();
         b.staticMethod("get_timeScale", &Time::timeScale)
-            .doc("How fast scaled time passes; 1 is real time, 0 pauses.").bind();
+            .doc("How fast scaled time passes; 1 is real time, 0 pauses.")
+            .bind();
         b.staticMethod("set_timeScale", &Time::setTimeScale)
-            .doc("Sets how fast scaled time passes; 1 is real time, 0 pauses.").args("scale").bind();
+            .doc("Sets how fast scaled time passes; 1 is real time, 0 pauses.")
+            .args("scale")
+            .bind();
         b.staticMethod("get_frameCount", &Time::frameCount).doc("Frames since the start.").bind();
         b.staticMethod("get_realtimeSinceStartup", &Time::realtimeSinceStartup)
-            .doc("Real seconds since the application started.").bind();
+            .doc("Real seconds since the application started.")
+            .bind();
     }
 };
 }  // namespace

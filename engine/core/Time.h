@@ -6,12 +6,12 @@
 namespace engine {
 
 struct TimeState {
-    double time = 0;           // scaled seconds since start
-    double unscaledTime = 0;   // unscaled seconds since start
-    float deltaTime = 0;       // scaled duration of the current frame
+    double time = 0;          // scaled seconds since start
+    double unscaledTime = 0;  // unscaled seconds since start
+    float deltaTime = 0;      // scaled duration of the current frame
     float unscaledDeltaTime = 0;
     float timeScale = 1;
-    int64_t frameCount = 0;    // frames begun so far
+    int64_t frameCount = 0;  // frames begun so far
 };
 
 class Time {

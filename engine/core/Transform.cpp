@@ -35,7 +35,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     gameObject()->refreshHierarchyActivation();
     const bool nowActive = gameObject()->activeInHierarchy();
-    if (wasActive != nowActive && !gameObject()->isDestroyed()) Engine::current().activationChanged(gameObject(), nowActive);
+    if (wasActive != nowActive && !gameObject()->isDestroyed())
+        Engine::current().activationChanged(gameObject(), nowActive);
 }
 
 void Transform::detach() {
@@ -88,7 +89,9 @@ void Transform::setPosition(Vector3 world) { localPosition_ = parent_ ? parent_-
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
-void Transform::setRotation(Quaternion world) { localRotation_ = parent_ ? parent_->rotation().inverse() * world : world; }
+void Transform::setRotation(Quaternion world) {
+    localRotation_ = parent_ ? parent_->rotation().inverse() * world : world;
+}
 
 Vector3 Transform::lossyScale() const { return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_; }
 
@@ -104,35 +107,50 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 void Transform::bindMembers(ClassBinder<Transform>& b) {
     b.method("GetSiblingIndex", &Transform::GetSiblingIndex)
-        .doc("The position of this transform among its parent's children.").bind();
+        .doc("The position of this transform among its parent's children.")
+        .bind();
     b.method("SetAsLastSibling", &Transform::SetAsLastSibling)
-        .doc("Moves this transform to the end of its parent's children (drawn last in UI).").bind();
+        .doc("Moves this transform to the end of its parent's children (drawn last in UI).")
+        .bind();
     b.method("SetParent", &Transform::SetParent)
         .doc("Moves the transform under parent (null: the root), keeping its world position when worldPositionStays.")
-        .args("parent", "worldPositionStays").bind();
+        .args("parent", "worldPositionStays")
+        .bind();
     b.method("GetChild", &Transform::GetChild).doc("The child at index, or null.").args("index").bind();
     b.method("Find", &Transform::Find)
-        .doc("The descendant at the path of child names (\"a/b\"), or null.").args("path").bind();
+        .doc("The descendant at the path of child names (\"a/b\"), or null.")
+        .args("path")
+        .bind();
     b.method("TransformPoint", &Transform::TransformPoint)
-        .doc("A point in this transform's space in world space.").args("local").bind();
+        .doc("A point in this transform's space in world space.")
+        .args("local")
+        .bind();
     b.method("InverseTransformPoint", &Transform::InverseTransformPoint)
-        .doc("A world point in this transform's space.").args("world").bind();
+        .doc("A world point in this transform's space.")
+        .args("world")
+        .bind();
     b.property("parent", &Transform::parent, nullptr).doc("The parent transform, or null at the root.").bind();
     b.property("childCount", &Transform::childCount, nullptr).doc("The number of children.").bind();
     b.property("path", &Transform::path, nullptr)
-        .doc("The names from the root to this object, joined by \"/\".").bind();
+        .doc("The names from the root to this object, joined by \"/\".")
+        .bind();
     b.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition)
-        .doc("Position relative to the parent.").bind();
+        .doc("Position relative to the parent.")
+        .bind();
     b.property("localScale", &Transform::localScale, &Transform::setLocalScale)
-        .doc("Scale relative to the parent.").bind();
+        .doc("Scale relative to the parent.")
+        .bind();
     b.property("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles)
-        .doc("Rotation relative to the parent, in degrees about x, y, z.").bind();
+        .doc("Rotation relative to the parent, in degrees about x, y, z.")
+        .bind();
     b.property("position", &Transform::position, &Transform::setPosition).doc("Position in world space.").bind();
     b.property("rotation", &Transform::rotation, &Transform::setRotation).doc("Rotation in world space.").bind();
     b.property("localRotation", &Transform::localRotation, &Transform::setLocalRotation)
-        .doc("Rotation relative to the parent.").bind();
+        .doc("Rotation relative to the parent.")
+        .bind();
     b.property("lossyScale", &Transform::lossyScale, nullptr)
-        .doc("Scale in world space (approximate under rotated parents).").bind();
+        .doc("Scale in world space (approximate under rotated parents).")
+        .bind();
 }
 
 NH_REGISTER_CLASS(Transform, "Engine.Transform", Component);

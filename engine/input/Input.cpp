@@ -37,25 +37,38 @@ namespace {
 struct InputMembers {
     static void bindMembers(ClassBinder<InputMembers>& b) {
         b.staticMethod("get_mousePosition", &Input::mousePosition)
-            .doc("The pointer's position in screen pixels.").bind();
+            .doc("The pointer's position in screen pixels.")
+            .bind();
         b.staticMethod("get_mouseScrollDelta", &Input::mouseScrollDelta)
-            .doc("The scroll wheel's movement this frame.").bind();
+            .doc("The scroll wheel's movement this frame.")
+            .bind();
         b.staticMethod("GetAxis", &Input::GetAxis)
             .doc("The value of the input axis name (\"Mouse X\", \"Mouse Y\", \"Mouse ScrollWheel\").")
-            .args("name").bind();
+            .args("name")
+            .bind();
         b.staticMethod("GetMouseButton", &Input::GetMouseButton)
-            .doc("Whether button (0 left, 1 right, 2 middle) is held.").args("button").bind();
+            .doc("Whether button (0 left, 1 right, 2 middle) is held.")
+            .args("button")
+            .bind();
         b.staticMethod("GetMouseButtonDown", &Input::GetMouseButtonDown)
-            .doc("Whether button was pressed this frame.").args("button").bind();
+            .doc("Whether button was pressed this frame.")
+            .args("button")
+            .bind();
         b.staticMethod("GetMouseButtonUp", &Input::GetMouseButtonUp)
-            .doc("Whether button was released this frame.").args("button").bind();
+            .doc("Whether button was released this frame.")
+            .args("button")
+            .bind();
         b.staticMethod("get_touchCount", &Input::touchCount).doc("The number of touches down.").bind();
         b.staticMethod("get_touchSupported", &Input::touchSupported)
-            .doc("Whether the device has a touch screen.").bind();
+            .doc("Whether the device has a touch screen.")
+            .bind();
         b.staticMethod("get_multiTouchEnabled", &Input::multiTouchEnabled)
-            .doc("Whether more than one touch is reported.").bind();
+            .doc("Whether more than one touch is reported.")
+            .bind();
         b.staticMethod("set_multiTouchEnabled", &Input::setMultiTouchEnabled)
-            .doc("Sets whether more than one touch is reported.").args("enabled").bind();
+            .doc("Sets whether more than one touch is reported.")
+            .args("enabled")
+            .bind();
     }
 };
 }  // namespace

@@ -137,11 +137,21 @@ void InputFeed::apply(int64_t frame, InputState& state) {
     for (; next_ < events_.size() && events_[next_].frame <= frame; ++next_) {
         const InputEvent& e = events_[next_];
         switch (e.kind) {
-        case InputEvent::Kind::Touch: state.touch(e.id, e.phase, e.position); break;
-        case InputEvent::Kind::Wheel: state.wheel(e.delta); break;
-        case InputEvent::Kind::MouseDown: state.mouseButton(e.id, true, e.position); break;
-        case InputEvent::Kind::MouseUp: state.mouseButton(e.id, false, e.position); break;
-        case InputEvent::Kind::MouseMove: state.mouseMove(e.position); break;
+            case InputEvent::Kind::Touch:
+                state.touch(e.id, e.phase, e.position);
+                break;
+            case InputEvent::Kind::Wheel:
+                state.wheel(e.delta);
+                break;
+            case InputEvent::Kind::MouseDown:
+                state.mouseButton(e.id, true, e.position);
+                break;
+            case InputEvent::Kind::MouseUp:
+                state.mouseButton(e.id, false, e.position);
+                break;
+            case InputEvent::Kind::MouseMove:
+                state.mouseMove(e.position);
+                break;
         }
     }
 }

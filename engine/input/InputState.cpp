@@ -9,7 +9,8 @@ void InputState::beginFrame() {
     down_.fill(false);
     up_.fill(false);
     wheel_ = 0;
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -18,13 +19,27 @@ void InputState::beginFrame() {
     pending.swap(queued_);
     for (const Queued& q : pending) {
         switch (q.kind) {
-        case QueuedKind::MouseDown: mouseButton(q.id, true, q.position); break;
-        case QueuedKind::MouseUp: mouseButton(q.id, false, q.position); break;
-        case QueuedKind::MouseMove: mouseMove(q.position); break;
-        case QueuedKind::Wheel: wheel(q.wheel); break;
-        case QueuedKind::TouchBegan: touch(q.id, TouchPhase::Began, q.position); break;
-        case QueuedKind::TouchMoved: touch(q.id, TouchPhase::Moved, q.position); break;
-        case QueuedKind::TouchEnded: touch(q.id, TouchPhase::Ended, q.position); break;
+            case QueuedKind::MouseDown:
+                mouseButton(q.id, true, q.position);
+                break;
+            case QueuedKind::MouseUp:
+                mouseButton(q.id, false, q.position);
+                break;
+            case QueuedKind::MouseMove:
+                mouseMove(q.position);
+                break;
+            case QueuedKind::Wheel:
+                wheel(q.wheel);
+                break;
+            case QueuedKind::TouchBegan:
+                touch(q.id, TouchPhase::Began, q.position);
+                break;
+            case QueuedKind::TouchMoved:
+                touch(q.id, TouchPhase::Moved, q.position);
+                break;
+            case QueuedKind::TouchEnded:
+                touch(q.id, TouchPhase::Ended, q.position);
+                break;
         }
     }
 }

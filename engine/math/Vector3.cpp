@@ -36,12 +36,16 @@ namespace {
 // Euler order; the arithmetic is managed (script/managed/Math.cs).
 struct QuaternionMembers {
     static void bindMembers(ClassBinder<QuaternionMembers>& b) {
-        b.staticMethod("Euler", +[](float x, float y, float z) { return Quaternion::euler(x, y, z); })
+        b.staticMethod(
+             "Euler", +[](float x, float y, float z) { return Quaternion::euler(x, y, z); })
             .doc("The rotation of x, y, z degrees about the axes.")
             .args("x", "y", "z")
             .bind();
-        b.staticMethod("ToEuler", +[](Quaternion q) { return q.eulerAngles(); })
-            .doc("The rotation q as degrees about x, y, z.").args("q").bind();
+        b.staticMethod(
+             "ToEuler", +[](Quaternion q) { return q.eulerAngles(); })
+            .doc("The rotation q as degrees about x, y, z.")
+            .args("q")
+            .bind();
     }
 };
 }  // namespace

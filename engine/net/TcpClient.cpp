@@ -21,7 +21,10 @@ struct IoSequence {
 
 struct TcpClient::Impl {
     Impl(bool v6, std::shared_ptr<IoSequence> seq)
-        : sequence(seq ? std::move(seq) : std::make_shared<IoSequence>()), strand(sequence->strand), socket(strand), v6(v6) {}
+        : sequence(seq ? std::move(seq) : std::make_shared<IoSequence>()),
+          strand(sequence->strand),
+          socket(strand),
+          v6(v6) {}
 
     std::shared_ptr<IoSequence> sequence;
     asio::strand<asio::io_context::executor_type> strand;
@@ -153,16 +156,16 @@ void TcpClient::Impl::connectAttempt(const std::shared_ptr<TcpClient>& self,
             return done(e.what());
         }
     }
-    impl.socket.async_connect((*endpoints)[index],
-                              asio::bind_executor(impl.strand, [self, endpoints, index, done = std::move(done)](
-                                                                   const asio::error_code& ec) mutable {
-                                  if (!ec && !self->impl_->closed) {
-                                      self->impl_->connected = true;
-                                      return done("");
-                                  }
-                                  connectAttempt(self, endpoints, index + 1,
-                                                 ec ? ec.message() : std::string("Operation canceled"), std::move(done));
-                              }));
+    impl.socket.async_connect(
+        (*endpoints)[index], asio::bind_executor(impl.strand, [self, endpoints, index, done = std::move(done)](
+                                                                  const asio::error_code& ec) mutable {
+            if (!ec && !self->impl_->closed) {
+                self->impl_->connected = true;
+                return done("");
+            }
+            connectAttempt(self, endpoints, index + 1, ec ? ec.message() : std::string("Operation canceled"),
+                           std::move(done));
+        }));
 }
 
 void TcpClient::BeginRead(uint8_t* buffer, size_t size, ReadCompletion done) {
@@ -196,7 +199,8 @@ void TcpClient::Impl::startRead(const std::shared_ptr<TcpClient>& self, NextRead
     }
     auto buffer = asio::buffer(read.buffer, read.size);
     impl.socket.async_read_some(
-        buffer, asio::bind_executor(impl.strand, [self, read = std::move(read)](const asio::error_code& ec, size_t n) mutable {
+        buffer,
+        asio::bind_executor(impl.strand, [self, read = std::move(read)](const asio::error_code& ec, size_t n) mutable {
             if (self->impl_->finishRead(read, ec, n)) startRead(self, std::move(read));
         }));
 }

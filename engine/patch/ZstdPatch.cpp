@@ -145,7 +145,8 @@ bool ZstdPatch::Apply(const std::string& oldPath, const std::string& patchPath, 
             const size_t ret = ZSTD_decompressStream(d, &output, &input);
             if (!zstdOk(ret, "cannot apply the patch", error)) return false;
             produced += output.pos;
-            if (produced > maxBytes) return error = "the patch produces more than " + std::to_string(maxBytes) + " bytes", false;
+            if (produced > maxBytes)
+                return error = "the patch produces more than " + std::to_string(maxBytes) + " bytes", false;
             if (output.pos && !sink(out.data(), output.pos)) return error = "cannot write the patched file", false;
             if (ret == 0) {
                 if (input.pos < input.size) return error = "bytes after the patch's frame", false;

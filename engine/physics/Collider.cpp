@@ -33,13 +33,15 @@ void Collider::bindMembers(ClassBinder<Collider>& b) {
 
 void BoxCollider::bindMembers(ClassBinder<BoxCollider>& b) {
     b.field("center", &BoxCollider::center)
-        .doc("The box's centre in the object's space.").field("size", &BoxCollider::size)
+        .doc("The box's centre in the object's space.")
+        .field("size", &BoxCollider::size)
         .doc("The box's size in the object's space.");
 }
 
 void SphereCollider::bindMembers(ClassBinder<SphereCollider>& b) {
     b.field("center", &SphereCollider::center)
-        .doc("The sphere's centre in the object's space.").field("radius", &SphereCollider::radius)
+        .doc("The sphere's centre in the object's space.")
+        .field("radius", &SphereCollider::radius)
         .doc("The sphere's radius in the object's space.");
 }
 

@@ -17,9 +17,12 @@ std::string Application::persistentDataPath() { return Engine::current().options
 std::string Application::streamingAssetsPath() {
     const std::string dir = dataPath();
     switch (platform()) {
-        case RuntimePlatform::Android: return "jar:file://" + dir + "!/assets";
-        case RuntimePlatform::IPhonePlayer: return dir + "/Raw";
-        default: return dir + "/StreamingAssets";
+        case RuntimePlatform::Android:
+            return "jar:file://" + dir + "!/assets";
+        case RuntimePlatform::IPhonePlayer:
+            return dir + "/Raw";
+        default:
+            return dir + "/StreamingAssets";
     }
 }
 
@@ -58,7 +61,8 @@ void Screen::setOrientation(ScreenOrientation orientation) {
     ScreenState& s = Engine::current().screen();
     s.orientation = orientation;
     // A headless screen turns with the device.
-    const bool portrait = orientation == ScreenOrientation::Portrait || orientation == ScreenOrientation::PortraitUpsideDown;
+    const bool portrait =
+        orientation == ScreenOrientation::Portrait || orientation == ScreenOrientation::PortraitUpsideDown;
     const int longSide = std::max(s.width, s.height), shortSide = std::min(s.width, s.height);
     s.width = portrait ? shortSide : longSide;
     s.height = portrait ? longSide : shortSide;
@@ -66,7 +70,6 @@ void Screen::setOrientation(ScreenOrientation orientation) {
 
 int Screen::sleepTimeout() { return Engine::current().screen().sleepTimeout; }
 void Screen::setSleepTimeout(int timeout) { Engine::current().screen().sleepTimeout = timeout; }
-
 
 namespace {
 // Engine.Screen of gameplay code.
@@ -76,15 +79,21 @@ struct ScreenMembers {
         b.staticMethod("get_height", &Screen::height).doc("The screen's height in pixels.").bind();
         b.staticMethod("get_fullScreen", &Screen::fullScreen).doc("Whether the application runs full screen.").bind();
         b.staticMethod("SetResolution", &Screen::SetResolution)
-            .doc("Sets the screen size in pixels and full screen.").args("width", "height", "fullScreen").bind();
+            .doc("Sets the screen size in pixels and full screen.")
+            .args("width", "height", "fullScreen")
+            .bind();
         b.staticMethod("get_orientation", &Screen::orientation).doc("The screen's orientation.").bind();
         b.staticMethod("set_orientation", &Screen::setOrientation)
-            .doc("Sets the screen's orientation.").args("orientation").bind();
+            .doc("Sets the screen's orientation.")
+            .args("orientation")
+            .bind();
         b.staticMethod("get_sleepTimeout", &Screen::sleepTimeout)
-            .doc("Seconds without input before the screen sleeps; -1 (NeverSleep) never.").bind();
+            .doc("Seconds without input before the screen sleeps; -1 (NeverSleep) never.")
+            .bind();
         b.staticMethod("set_sleepTimeout", &Screen::setSleepTimeout)
             .doc("Sets the seconds without input before the screen sleeps; -1 (NeverSleep) never.")
-            .args("timeout").bind();
+            .args("timeout")
+            .bind();
     }
 };
 }  // namespace

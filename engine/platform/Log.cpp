@@ -65,9 +65,12 @@ void publish(LogEntry entry) {
 
 const char* logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -117,9 +120,8 @@ std::string Log::formatLine(const LogEntry& e) { return formatLine(e, format());
 std::string Log::formatLine(const LogEntry& e, LogFormat format) {
     if (format == LogFormat::Json) {
         // Field order is fixed (ordered_json) so lines read the same in every tool.
-        nlohmann::ordered_json line{{"time", std::round(e.time * 1000) / 1000},
-                                    {"level", logLevelName(e.level)},
-                                    {"subsystem", e.subsystem}};
+        nlohmann::ordered_json line{
+            {"time", std::round(e.time * 1000) / 1000}, {"level", logLevelName(e.level)}, {"subsystem", e.subsystem}};
         if (!e.tag.empty()) line["tag"] = e.tag;
         line["message"] = e.text;
         return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

@@ -91,7 +91,8 @@ std::string LogRing::clean(std::string_view s, size_t maxBytes) {
     while (i < s.size()) {
         // Printable ASCII, most of every line, goes over in runs.
         size_t run = i;
-        while (run < s.size() && static_cast<unsigned char>(s[run]) >= 0x20 && static_cast<unsigned char>(s[run]) < 0x7F)
+        while (run < s.size() && static_cast<unsigned char>(s[run]) >= 0x20 &&
+               static_cast<unsigned char>(s[run]) < 0x7F)
             ++run;
         if (run > i) {
             if (out.size() + (run - i) > maxBytes) run = i + (maxBytes - out.size());

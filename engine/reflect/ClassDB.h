@@ -116,8 +116,7 @@ public:
     template <class F>
     ClassBinder& field(const std::string& name, F T::*member) {
         FieldInfo& f = addField(makeField(
-            name, typeid(F).name(),
-            [member](Object* o) { return toVariant(static_cast<T*>(o)->*member); },
+            name, typeid(F).name(), [member](Object* o) { return toVariant(static_cast<T*>(o)->*member); },
             [member](Object* o, const Variant& v) {
                 auto value = fromVariant<F>(v);
                 if (!value) return false;
@@ -127,7 +126,8 @@ public:
         f.type = managedType<F>();
         if constexpr (HasWireParam<F>) {
             f.wireGet = makeWire<F>([member](Object* o) { return toWire<F>(static_cast<T*>(o)->*member); });
-            f.wireSet = makeWire<void, F>([member](Object* o, WireOf<F> v) { static_cast<T*>(o)->*member = fromWire<F>(v); });
+            f.wireSet =
+                makeWire<void, F>([member](Object* o, WireOf<F> v) { static_cast<T*>(o)->*member = fromWire<F>(v); });
         }
         return *this;
     }
@@ -165,7 +165,8 @@ public:
 
     template <class G, class S>
     ClassBinder& property(const std::string& name, G getter, S setter) {
-        FieldInfo f = makeField(name, "property", [getter](Object* o) { return toVariant(std::invoke(getter, static_cast<T*>(o))); }, {});
+        FieldInfo f = makeField(name, "property",
+                                [getter](Object* o) { return toVariant(std::invoke(getter, static_cast<T*>(o))); }, {});
         using Value = std::decay_t<std::invoke_result_t<G, T*>>;
         if constexpr (!std::is_same_v<S, std::nullptr_t>) {
             f.set = [setter](Object* o, const Variant& v) {
@@ -179,13 +180,14 @@ public:
         FieldInfo& added = addField(std::move(f));
         added.type = managedType<Value>();
         if constexpr (HasWire<Value>) {
-            added.wireGet = makeWire<Value>(
-                [getter](Object* o) { return toWire<Value>(std::invoke(getter, static_cast<T*>(o))); });
+            added.wireGet =
+                makeWire<Value>([getter](Object* o) { return toWire<Value>(std::invoke(getter, static_cast<T*>(o))); });
             if constexpr (!std::is_same_v<S, std::nullptr_t>) {
                 using Arg = typename SetterArg<S>::type;
                 if constexpr (HasWireParam<Arg>)
-                    added.wireSet = makeWire<void, Arg>(
-                        [setter](Object* o, WireOf<Arg> v) { std::invoke(setter, static_cast<T*>(o), fromWire<Arg>(v)); });
+                    added.wireSet = makeWire<void, Arg>([setter](Object* o, WireOf<Arg> v) {
+                        std::invoke(setter, static_cast<T*>(o), fromWire<Arg>(v));
+                    });
             }
         }
         return *this;
@@ -196,8 +198,9 @@ public:
     ClassBinder& custom(const std::string& name, std::function<Variant(T*)> get,
                         std::function<bool(T*, const Variant&)> set) {
         addField(makeField(
-            name, "custom", [get](Object* o) { return get(static_cast<T*>(o)); },
-            [set](Object* o, const Variant& v) { return set(static_cast<T*>(o), v); })).type = managedType<Variant>();
+                     name, "custom", [get](Object* o) { return get(static_cast<T*>(o)); },
+                     [set](Object* o, const Variant& v) { return set(static_cast<T*>(o), v); }))
+            .type = managedType<Variant>();
         return *this;
     }
 
@@ -207,7 +210,8 @@ public:
     ClassBinder& typedAs(G getter, S setter) {
         if (!lastField_) return *this;
         lastField_->type = managedType<V>();
-        lastField_->wireGet = makeWire<V>([getter](Object* o) { return toWire<V>(std::invoke(getter, static_cast<T*>(o))); });
+        lastField_->wireGet =
+            makeWire<V>([getter](Object* o) { return toWire<V>(std::invoke(getter, static_cast<T*>(o))); });
         lastField_->wireSet = makeWire<void, V>(
             [setter](Object* o, WireOf<V> v) { std::invoke(setter, static_cast<T*>(o), fromWire<V>(v)); });
         return *this;
@@ -243,8 +247,7 @@ public:
     // A member whose managed counterpart is written by hand because its
     // parameters (callbacks, generics) have no by-name form; declared here
     // so that coverage and documentation see it. Not callable by name.
-    ClassBinder& declared(const std::string& name, bool isStatic, ManagedType result,
-                          std::vector<ManagedType> params) {
+    ClassBinder& declared(const std::string& name, bool isStatic, ManagedType result, std::vector<ManagedType> params) {
         MethodInfo m;
         m.name = name;
         m.argCount = static_cast<int>(params.size());
@@ -269,24 +272,28 @@ public:
 
     template <class R, class... A>
     ClassBinder& method(const std::string& name, R (T::*fn)(A...)) {
-        return add(name, false, [fn](Object* o, A... a) -> R { return (static_cast<T*>(o)->*fn)(a...); },
-                   static_cast<R (*)(A...)>(nullptr));
+        return add(
+            name, false, [fn](Object* o, A... a) -> R { return (static_cast<T*>(o)->*fn)(a...); },
+            static_cast<R (*)(A...)>(nullptr));
     }
     template <class R, class... A>
     ClassBinder& method(const std::string& name, R (T::*fn)(A...) const) {
-        return add(name, false, [fn](Object* o, A... a) -> R { return (static_cast<const T*>(o)->*fn)(a...); },
-                   static_cast<R (*)(A...)>(nullptr));
+        return add(
+            name, false, [fn](Object* o, A... a) -> R { return (static_cast<const T*>(o)->*fn)(a...); },
+            static_cast<R (*)(A...)>(nullptr));
     }
     // An instance method written as a function of the object (adapters of
     // overloads, defaults or callbacks).
     template <class R, class... A>
     ClassBinder& method(const std::string& name, R (*fn)(T*, A...)) {
-        return add(name, false, [fn](Object* o, A... a) -> R { return fn(static_cast<T*>(o), a...); },
-                   static_cast<R (*)(A...)>(nullptr));
+        return add(
+            name, false, [fn](Object* o, A... a) -> R { return fn(static_cast<T*>(o), a...); },
+            static_cast<R (*)(A...)>(nullptr));
     }
     template <class R, class... A>
     ClassBinder& staticMethod(const std::string& name, R (*fn)(A...)) {
-        return add(name, true, [fn](Object*, A... a) -> R { return fn(a...); }, fn);
+        return add(
+            name, true, [fn](Object*, A... a) -> R { return fn(a...); }, fn);
     }
 
     // A static method that reads its dynamically typed arguments itself (a
@@ -341,7 +348,7 @@ private:
         };
         m.result = managedType<std::decay_t<R>>();
         m.params = {managedType<std::decay_t<A>>()...};
-        if constexpr ((HasWire<std::decay_t<R>> || std::is_void_v<R>) && (HasWireParam<std::decay_t<A>> && ...))
+        if constexpr ((HasWire<std::decay_t<R>> || std::is_void_v<R>)&&(HasWireParam<std::decay_t<A>> && ...))
             m.wire = makeWire<std::decay_t<R>, std::decay_t<A>...>(
                 [call](Object* o, WireOf<std::decay_t<A>>... a) -> WireOf<std::decay_t<R>> {
                     if constexpr (std::is_void_v<R>) call(o, fromWire<std::decay_t<A>>(a)...);
@@ -380,14 +387,16 @@ private:
 
 namespace detail {
 template <class T>
-concept HasBindMembers = requires(ClassBinder<T>& b) { T::bindMembers(b); };
+concept HasBindMembers = requires(ClassBinder<T>& b) {
+    T::bindMembers(b);
+};
 
 template <class T, class Base, class Declarer = T>
 bool registerClass(const char* name) {
     ClassInfo& info = ClassDB::add(name, typeid(T), typeid(Base));
     if constexpr (std::is_base_of_v<Component, T> && std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
         info.create = [] { return std::unique_ptr<Component>(new T()); };
-    if constexpr (requires(ClassBinder<T>& b) { Declarer::bindMembers(b); }) {
+    if constexpr (requires(ClassBinder<T> & b) { Declarer::bindMembers(b); }) {
         ClassBinder<T> binder(info);
         Declarer::bindMembers(binder);
     }
@@ -400,8 +409,9 @@ bool registerClass(const char* name) {
 #define NH_CONCAT_INNER(a, b) a##b
 #define NH_CONCAT(a, b) NH_CONCAT_INNER(a, b)
 // Registers Type (deriving from Base) under its namespace-qualified name.
-#define NH_REGISTER_CLASS(Type, Name, Base) \
-    [[maybe_unused]] static const bool NH_CONCAT(nhRegistered_, __LINE__) = ::engine::detail::registerClass<Type, Base>(Name)
+#define NH_REGISTER_CLASS(Type, Name, Base)                                 \
+    [[maybe_unused]] static const bool NH_CONCAT(nhRegistered_, __LINE__) = \
+        ::engine::detail::registerClass<Type, Base>(Name)
 // The same for a class whose declaration cannot sit in the class itself
 // (engine types below the registry): Declarer::bindMembers(ClassBinder<Type>&).
 #define NH_REGISTER_CLASS_WITH(Type, Name, Base, Declarer)                  \

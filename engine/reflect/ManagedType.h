@@ -68,8 +68,7 @@ concept ObjectHandle = IsHandle<T>::value;
 template <class T>
 struct Of {};
 template <class T>
-    requires Is<T>::value
-struct Of<T> {
+requires Is<T>::value struct Of<T> {
     using type = T;
     static constexpr char letter = Is<T>::letter;
 };
@@ -79,20 +78,18 @@ struct Of<T> {
     static constexpr char letter = sizeof(T) <= 4 ? 'i' : 'l';
 };
 template <class T>
-    requires ObjectPointer<T> || ObjectHandle<T>
+requires ObjectPointer<T> || ObjectHandle<T>
 struct Of<T> {
     using type = Object*;
     static constexpr char letter = 'o';
 };
 template <class T>
-    requires IsShared<T>::value
-struct Of<T> {
+requires IsShared<T>::value struct Of<T> {
     using type = SharedObject;
     static constexpr char letter = 'a';
 };
 template <class T>
-    requires IsSharedList<T>::value
-struct Of<T> {
+requires IsSharedList<T>::value struct Of<T> {
     using type = std::optional<ObjectList>;
     static constexpr char letter = 'A';
 };
@@ -104,7 +101,9 @@ struct Of<void> {
 }  // namespace wire
 
 template <class T>
-concept HasWire = requires { typename wire::Of<T>::type; };
+concept HasWire = requires {
+    typename wire::Of<T>::type;
+};
 
 template <class T>
 using WireOf = typename wire::Of<T>::type;
@@ -119,8 +118,7 @@ WireOf<T> toWire(const T& v) {
     else if constexpr (IsSharedList<T>::value) {
         if (!v) return std::nullopt;
         return ObjectList(v->begin(), v->end());
-    }
-    else if constexpr (wire::ObjectPointer<T>) return const_cast<Object*>(static_cast<const Object*>(v));
+    } else if constexpr (wire::ObjectPointer<T>) return const_cast<Object*>(static_cast<const Object*>(v));
     else return static_cast<WireOf<T>>(v);
 }
 

@@ -53,7 +53,7 @@ inline std::string sceneArrayText(const StringList& items) {
 template <class T>
 struct IsShared : std::false_type {};
 template <class T>
-    requires std::is_base_of_v<Object, T>
+requires std::is_base_of_v<Object, T>
 struct IsShared<std::shared_ptr<T>> : std::true_type {
     using type = T;
 };
@@ -61,7 +61,7 @@ struct IsShared<std::shared_ptr<T>> : std::true_type {
 template <class T>
 struct IsSharedList : std::false_type {};
 template <class T>
-    requires std::is_base_of_v<Object, T>
+requires std::is_base_of_v<Object, T>
 struct IsSharedList<std::optional<std::vector<std::shared_ptr<T>>>> : std::true_type {
     using type = T;
 };
@@ -89,8 +89,7 @@ Variant toVariant(const T& value) {
     else if constexpr (IsSharedList<D>::value) {
         if (!value) return Variant{};
         return ObjectList(value->begin(), value->end());
-    }
-    else if constexpr (std::is_pointer_v<D> && std::is_base_of_v<Object, std::remove_pointer_t<D>>)
+    } else if constexpr (std::is_pointer_v<D> && std::is_base_of_v<Object, std::remove_pointer_t<D>>)
         return static_cast<Object*>(value);
     else static_assert(sizeof(T) == 0, "type cannot cross the reflection boundary");
 }

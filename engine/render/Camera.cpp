@@ -11,7 +11,6 @@
 
 namespace engine {
 
-
 Camera::Camera() : serial_(Renderer::instance().nextSerial()) { Renderer::instance().addCamera(this); }
 Camera::~Camera() { Renderer::instance().removeCamera(this); }
 
@@ -86,11 +85,17 @@ Camera* Camera::main() {
 
 void Camera::bindMembers(ClassBinder<Camera>& b) {
     b.field("orthographicSize", &Camera::orthographicSize)
-        .doc("Half the view's height in world units (orthographic).").bind()
-        .field("depth", &Camera::depth).doc("Drawing order among cameras; lower draws first.").bind()
-        .field("orthographic", &Camera::orthographic).doc("Whether the camera projects orthographically.").bind()
+        .doc("Half the view's height in world units (orthographic).")
+        .bind()
+        .field("depth", &Camera::depth)
+        .doc("Drawing order among cameras; lower draws first.")
+        .bind()
+        .field("orthographic", &Camera::orthographic)
+        .doc("Whether the camera projects orthographically.")
+        .bind()
         .property("backgroundColor", &Camera::backgroundColorHex, &Camera::setBackgroundColorHex)
-        .doc("The colour the view is cleared to, as \"#rrggbb\" or \"#rrggbbaa\".").bind();
+        .doc("The colour the view is cleared to, as \"#rrggbb\" or \"#rrggbbaa\".")
+        .bind();
 }
 
 NH_REGISTER_CLASS(Camera, "Engine.Camera", Behaviour);

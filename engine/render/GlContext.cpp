@@ -27,7 +27,8 @@ public:
     bool init(std::string& error) {
         const char* exts = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         if (!exts || !std::strstr(exts, "EGL_MESA_platform_surfaceless")) {
-            error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless); install Mesa's EGL (libegl-mesa0)";
+            error =
+                "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless); install Mesa's EGL (libegl-mesa0)";
             return false;
         }
         auto getPlatformDisplay =
@@ -47,8 +48,19 @@ public:
             error = "EGL cannot bind the GL ES API";
             return false;
         }
-        const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                        EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+        const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE,
+                                        EGL_OPENGL_ES3_BIT,
+                                        EGL_RED_SIZE,
+                                        8,
+                                        EGL_GREEN_SIZE,
+                                        8,
+                                        EGL_BLUE_SIZE,
+                                        8,
+                                        EGL_ALPHA_SIZE,
+                                        8,
+                                        EGL_SURFACE_TYPE,
+                                        EGL_PBUFFER_BIT,
+                                        EGL_NONE};
         EGLConfig config = nullptr;
         EGLint count = 0;
         if (!eglChooseConfig(display_, configAttribs, &config, 1, &count) || count == 0) {
@@ -141,34 +153,39 @@ public:
             WindowPointerEvent ev{};
             bool have = true;
             switch (e.type) {
-            case SDL_QUIT: open = false; have = false; break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowPointerEvent::Kind::MouseDown
-                                                        : WindowPointerEvent::Kind::MouseUp;
-                ev.button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-                toScreen(float(e.button.x), float(e.button.y), ev.x, ev.y);
-                break;
-            case SDL_MOUSEMOTION:
-                ev.kind = WindowPointerEvent::Kind::MouseMove;
-                toScreen(float(e.motion.x), float(e.motion.y), ev.x, ev.y);
-                break;
-            case SDL_MOUSEWHEEL:
-                ev.kind = WindowPointerEvent::Kind::Wheel;
-                ev.wheel = e.wheel.preciseY;
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP:
-                ev.kind = e.type == SDL_FINGERDOWN   ? WindowPointerEvent::Kind::TouchBegan
-                          : e.type == SDL_FINGERUP   ? WindowPointerEvent::Kind::TouchEnded
-                                                     : WindowPointerEvent::Kind::TouchMoved;
-                ev.button = int(e.tfinger.fingerId & 0x7fffffff);
-                // Finger positions are normalised to the window.
-                ev.x = e.tfinger.x * screenW;
-                ev.y = screenH - e.tfinger.y * screenH;
-                break;
-            default: have = false; break;
+                case SDL_QUIT:
+                    open = false;
+                    have = false;
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                    ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowPointerEvent::Kind::MouseDown
+                                                            : WindowPointerEvent::Kind::MouseUp;
+                    ev.button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+                    toScreen(float(e.button.x), float(e.button.y), ev.x, ev.y);
+                    break;
+                case SDL_MOUSEMOTION:
+                    ev.kind = WindowPointerEvent::Kind::MouseMove;
+                    toScreen(float(e.motion.x), float(e.motion.y), ev.x, ev.y);
+                    break;
+                case SDL_MOUSEWHEEL:
+                    ev.kind = WindowPointerEvent::Kind::Wheel;
+                    ev.wheel = e.wheel.preciseY;
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP:
+                    ev.kind = e.type == SDL_FINGERDOWN ? WindowPointerEvent::Kind::TouchBegan
+                              : e.type == SDL_FINGERUP ? WindowPointerEvent::Kind::TouchEnded
+                                                       : WindowPointerEvent::Kind::TouchMoved;
+                    ev.button = int(e.tfinger.fingerId & 0x7fffffff);
+                    // Finger positions are normalised to the window.
+                    ev.x = e.tfinger.x * screenW;
+                    ev.y = screenH - e.tfinger.y * screenH;
+                    break;
+                default:
+                    have = false;
+                    break;
             }
             if (have && sink) sink(ev);
         }

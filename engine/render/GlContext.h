@@ -18,8 +18,7 @@ public:
     // Headless context; none with the reason when EGL or GL ES 3 is missing.
     static std::unique_ptr<GlContext> CreateHeadless(std::string& error);
     // A window of the given size (scaled down to fit the display).
-    static std::unique_ptr<GlContext> CreateWindow(const std::string& title, int width, int height,
-                                                   std::string& error);
+    static std::unique_ptr<GlContext> CreateWindow(const std::string& title, int width, int height, std::string& error);
 
     // A headless context may be made on another thread: that thread
     // releases it and the drawing thread makes it current.

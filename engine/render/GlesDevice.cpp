@@ -15,16 +15,26 @@ namespace {
 
 GLenum glFactor(BlendFactor f) {
     switch (f) {
-    case BlendFactor::Zero: return GL_ZERO;
-    case BlendFactor::One: return GL_ONE;
-    case BlendFactor::SrcColor: return GL_SRC_COLOR;
-    case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-    case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case BlendFactor::DstColor: return GL_DST_COLOR;
-    case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
-    case BlendFactor::DstAlpha: return GL_DST_ALPHA;
-    case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::SrcColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DstColor:
+            return GL_DST_COLOR;
+        case BlendFactor::OneMinusDstColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::DstAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
     }
     return GL_ONE;
 }
@@ -83,8 +93,7 @@ GLuint loadProgram(const ProgramBinaryCache& cache, const std::string& key) {
     if (ok) return prog;
     // Another driver's binary, or a damaged one: compiled from the sources instead.
     glDeleteProgram(prog);
-    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {}
     return 0;
 }
 
@@ -122,8 +131,10 @@ GlesDevice::GlesDevice(std::unique_ptr<GlContext> context, const std::string& pr
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv0)));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -192,13 +203,24 @@ void GlesDevice::setMatrix(int location, const float* matrix) { glUniformMatrix4
 
 void GlesDevice::setUniform(const GpuProgram::Uniform& u, const Vector4& v) {
     switch (u.glType) {
-    case GL_FLOAT: glUniform1f(u.location, v.x); break;
-    case GL_FLOAT_VEC2: glUniform2f(u.location, v.x, v.y); break;
-    case GL_FLOAT_VEC3: glUniform3f(u.location, v.x, v.y, v.z); break;
-    case GL_FLOAT_VEC4: glUniform4f(u.location, v.x, v.y, v.z, v.w); break;
-    case GL_INT:
-    case GL_BOOL: glUniform1i(u.location, int(v.x)); break;
-    default: break;
+        case GL_FLOAT:
+            glUniform1f(u.location, v.x);
+            break;
+        case GL_FLOAT_VEC2:
+            glUniform2f(u.location, v.x, v.y);
+            break;
+        case GL_FLOAT_VEC3:
+            glUniform3f(u.location, v.x, v.y, v.z);
+            break;
+        case GL_FLOAT_VEC4:
+            glUniform4f(u.location, v.x, v.y, v.z, v.w);
+            break;
+        case GL_INT:
+        case GL_BOOL:
+            glUniform1i(u.location, int(v.x));
+            break;
+        default:
+            break;
     }
 }
 
@@ -218,8 +240,7 @@ uint32_t GlesDevice::texture(const Texture& t) {
     glBindTexture(GL_TEXTURE_2D, s.id);
     if (s.version != t.version()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     t.raw().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.raw().data());
         s.version = t.version();
     }
     const GLint filter = t.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
@@ -239,9 +260,17 @@ bool GlesDevice::createTarget(RenderTexture& rt) {
     auto& g = rt.gpu();
     GLenum internal = GL_RGBA8, format = GL_RGBA, type = GL_UNSIGNED_BYTE;
     switch (rt.format()) {
-    case RenderTextureFormat::RGB565: internal = GL_RGB565; format = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;
-    case RenderTextureFormat::R8: internal = GL_R8; format = GL_RED; break;
-    default: break;
+        case RenderTextureFormat::RGB565:
+            internal = GL_RGB565;
+            format = GL_RGB;
+            type = GL_UNSIGNED_SHORT_5_6_5;
+            break;
+        case RenderTextureFormat::R8:
+            internal = GL_R8;
+            format = GL_RED;
+            break;
+        default:
+            break;
     }
     glGenTextures(1, &g.texture);
     glBindTexture(GL_TEXTURE_2D, g.texture);

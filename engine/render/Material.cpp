@@ -18,7 +18,10 @@ Material::Material(ShaderPtr shader) : shader_(std::move(shader)) {
 }
 
 Material::Material(const Material& other)
-    : Asset(), shader_(other.shader_), renderQueue_(other.renderQueue_), properties_(other.properties_),
+    : Asset(),
+      shader_(other.shader_),
+      renderQueue_(other.renderQueue_),
+      properties_(other.properties_),
       keywords_(other.keywords_) {
     setName(other.name() + " (Instance)");
 }
@@ -112,7 +115,8 @@ namespace {
 struct MaterialMembers {
     static void bindMembers(ClassBinder<Material>& b) {
         b.property("renderQueue", &Material::renderQueue, &Material::setRenderQueue)
-            .doc("The material's drawing order; lower draws first.").bind();
+            .doc("The material's drawing order; lower draws first.")
+            .bind();
         b.method("SetFloat", static_cast<void (Material::*)(const std::string&, float)>(&Material::SetFloat))
             .doc("Sets the float property name.")
             .args("name", "value")

@@ -12,7 +12,10 @@ public:
     MeshPtr mesh;
 
     const MaterialPtr& sharedMaterial() const { return shared_; }
-    void setSharedMaterial(MaterialPtr m) { shared_ = std::move(m); own_.reset(); }
+    void setSharedMaterial(MaterialPtr m) {
+        shared_ = std::move(m);
+        own_.reset();
+    }
     MaterialPtr material() { return instanceOf(shared_, own_); }
 
     bool drawInfo(const Material*& material, TextureRef& texture) const override;

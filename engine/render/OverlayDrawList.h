@@ -23,8 +23,8 @@ struct ClipRect {
 };
 
 struct OverlayDraw {
-    MaterialPtr material;   // none: the default UI material
-    TextureRef texture;     // bound as _MainTex; none: the material's, else white
+    MaterialPtr material;  // none: the default UI material
+    TextureRef texture;    // bound as _MainTex; none: the material's, else white
     uint32_t firstVertex = 0, vertexCount = 0;
     uint32_t firstIndex = 0, indexCount = 0;
     std::optional<ClipRect> clip;

@@ -43,7 +43,8 @@ void ParticleEmitter::Emit(int n) {
     const int cap = std::clamp(maxParticles, 0, kParticleCeiling);
     for (int i = 0; i < n && int(particles_.size()) < cap; ++i) {
         Particle p;
-        p.position = origin + Vector3{random_.range(-0.5f, 0.5f) * shapeSize.x, random_.range(-0.5f, 0.5f) * shapeSize.y, 0};
+        p.position =
+            origin + Vector3{random_.range(-0.5f, 0.5f) * shapeSize.x, random_.range(-0.5f, 0.5f) * shapeSize.y, 0};
         const float a = base + random_.range(-half, half);
         p.velocity = {std::cos(a) * speed, std::sin(a) * speed, 0};
         p.age = 0;
@@ -103,25 +104,40 @@ std::string ParticleEmitter::endColorHex() const { return colorToHex(endColor); 
 void ParticleEmitter::setEndColorHex(std::string hex) { colorFromHex(hex, endColor); }
 
 void ParticleEmitter::bindMembers(ClassBinder<ParticleEmitter>& b) {
-    b.field("rate", &ParticleEmitter::rate).doc("Particles born a second while playing.")
+    b.field("rate", &ParticleEmitter::rate)
+        .doc("Particles born a second while playing.")
         .property("startColor", &ParticleEmitter::startColorHex, &ParticleEmitter::setStartColorHex)
         .doc("Particle colour at birth, as \"#rrggbb\" or \"#rrggbbaa\".")
         .property("endColor", &ParticleEmitter::endColorHex, &ParticleEmitter::setEndColorHex)
         .doc("Particle colour at the end of life, as \"#rrggbb\" or \"#rrggbbaa\".")
-        .field("lifetime", &ParticleEmitter::lifetime).doc("Seconds a particle lives.")
-        .field("speed", &ParticleEmitter::speed).doc("Start speed in world units a second.")
-        .field("size", &ParticleEmitter::size).doc("Start size in world units.")
-        .field("endSize", &ParticleEmitter::endSize).doc("Size at the end of life; below 0 the start size.")
-        .field("spread", &ParticleEmitter::spread).doc("Degrees around direction, in the XY plane.")
-        .field("gravity", &ParticleEmitter::gravity).doc("Acceleration in world units a second squared.")
-        .field("direction", &ParticleEmitter::direction).doc("The mean direction particles fly in.")
-        .field("shapeSize", &ParticleEmitter::shapeSize).doc("The box around the object that particles are born in.")
-        .field("maxParticles", &ParticleEmitter::maxParticles).doc("Most particles alive at once.")
-        .field("seed", &ParticleEmitter::seed).doc("Seed of the emitter's random numbers; 0 takes one at start.")
-        .field("playOnAwake", &ParticleEmitter::playOnAwake).doc("Whether the emitter plays when the object starts.")
-        .method("Play", &ParticleEmitter::Play).doc("Starts emitting.")
-        .method("Stop", &ParticleEmitter::Stop).doc("Stops emitting; living particles fly on.")
-        .method("Clear", &ParticleEmitter::Clear).doc("Removes every living particle.");
+        .field("lifetime", &ParticleEmitter::lifetime)
+        .doc("Seconds a particle lives.")
+        .field("speed", &ParticleEmitter::speed)
+        .doc("Start speed in world units a second.")
+        .field("size", &ParticleEmitter::size)
+        .doc("Start size in world units.")
+        .field("endSize", &ParticleEmitter::endSize)
+        .doc("Size at the end of life; below 0 the start size.")
+        .field("spread", &ParticleEmitter::spread)
+        .doc("Degrees around direction, in the XY plane.")
+        .field("gravity", &ParticleEmitter::gravity)
+        .doc("Acceleration in world units a second squared.")
+        .field("direction", &ParticleEmitter::direction)
+        .doc("The mean direction particles fly in.")
+        .field("shapeSize", &ParticleEmitter::shapeSize)
+        .doc("The box around the object that particles are born in.")
+        .field("maxParticles", &ParticleEmitter::maxParticles)
+        .doc("Most particles alive at once.")
+        .field("seed", &ParticleEmitter::seed)
+        .doc("Seed of the emitter's random numbers; 0 takes one at start.")
+        .field("playOnAwake", &ParticleEmitter::playOnAwake)
+        .doc("Whether the emitter plays when the object starts.")
+        .method("Play", &ParticleEmitter::Play)
+        .doc("Starts emitting.")
+        .method("Stop", &ParticleEmitter::Stop)
+        .doc("Stops emitting; living particles fly on.")
+        .method("Clear", &ParticleEmitter::Clear)
+        .doc("Removes every living particle.");
 }
 
 NH_REGISTER_CLASS(ParticleEmitter, "Engine.ParticleEmitter", Behaviour);

@@ -17,20 +17,20 @@ namespace engine {
 
 class ParticleEmitter : public RendererComponent {
 public:
-    float rate = 10;          // particles a second while playing
-    float lifetime = 2;       // seconds
-    float speed = 1;          // world units a second
-    float size = 0.2f;        // start size, world units
-    float endSize = -1;       // size at the end of life; below 0: same as size
+    float rate = 10;     // particles a second while playing
+    float lifetime = 2;  // seconds
+    float speed = 1;     // world units a second
+    float size = 0.2f;   // start size, world units
+    float endSize = -1;  // size at the end of life; below 0: same as size
     Color startColor = Color::white();
     Color endColor = Color::white();  // colour at the end of life (blended linearly)
     Vector3 gravity{0, 0, 0};         // world units a second squared
     Vector3 direction{0, 1, 0};
-    float spread = 0;                 // degrees around direction, in the XY plane
-    Vector2 shapeSize{0, 0};          // box of birth positions around the object
-    int maxParticles = 1000;          // at most kParticleCeiling whatever is set
+    float spread = 0;         // degrees around direction, in the XY plane
+    Vector2 shapeSize{0, 0};  // box of birth positions around the object
+    int maxParticles = 1000;  // at most kParticleCeiling whatever is set
     static constexpr int kParticleCeiling = 100000;
-    uint32_t seed = 0;                // 0: taken from the process random source at Awake
+    uint32_t seed = 0;  // 0: taken from the process random source at Awake
     bool playOnAwake = true;
     SpritePtr sprite;
 
@@ -45,7 +45,10 @@ public:
     void Simulate(float dt);
 
     const MaterialPtr& sharedMaterial() const { return shared_; }
-    void setSharedMaterial(MaterialPtr m) { shared_ = std::move(m); own_.reset(); }
+    void setSharedMaterial(MaterialPtr m) {
+        shared_ = std::move(m);
+        own_.reset();
+    }
     MaterialPtr material() { return instanceOf(shared_, own_); }
 
     bool drawInfo(const Material*& material, TextureRef& texture) const override;

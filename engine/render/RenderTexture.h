@@ -59,7 +59,10 @@ public:
     GpuState& gpu() const { return gpu_; }
 
 protected:
-    void onDestroy() override { Release(); lost_ = false; }
+    void onDestroy() override {
+        Release();
+        lost_ = false;
+    }
 
 private:
     friend class Renderer;

@@ -225,9 +225,7 @@ bool Renderer::ensureTarget(RenderTexture& rt) {
     return true;
 }
 
-void Renderer::releaseTarget(RenderTexture& rt) {
-    device().deleteTarget(rt.gpu());
-}
+void Renderer::releaseTarget(RenderTexture& rt) { device().deleteTarget(rt.gpu()); }
 
 bool Renderer::compile(const Shader& shader, int pass, uint32_t mask, GpuProgram& out) {
     out = {};
@@ -241,9 +239,8 @@ bool Renderer::compile(const Shader& shader, int pass, uint32_t mask, GpuProgram
         if (mask & (1u << i)) header += "#define " + shader.keywords()[i] + " 1\n";
     const ShaderPass& p = shader.passes()[size_t(pass)];
     std::vector<RenderDevice::ProgramUniform> uniforms;
-    const RenderDevice::ProgramError error =
-        device().createProgram(header + shader.common() + p.vertex, header + shader.common() + p.fragment, out.id,
-                               uniforms, out.log);
+    const RenderDevice::ProgramError error = device().createProgram(
+        header + shader.common() + p.vertex, header + shader.common() + p.fragment, out.id, uniforms, out.log);
     if (error != RenderDevice::ProgramError::None) {
         out.failed = true;
         Log::error("Shader '" + shader.name() + "' pass " + std::to_string(pass) +
@@ -303,24 +300,27 @@ void Renderer::applyProgram(const Material& mat, const TextureRef& mainTex, int 
     };
     for (const auto& u : prog.uniforms) {
         switch (u.builtin) {
-        case kMatrixVP: device().setMatrix(u.location, viewProj); continue;
-        case kScreenParams:
-            device().setUniform(u, {float(targetW), float(targetH), 1.0f + 1.0f / float(std::max(targetW, 1)),
-                                    1.0f + 1.0f / float(std::max(targetH, 1))});
-            continue;
-        case kTime: {
-            Engine* e = Engine::currentOrNull();
-            const float t = e ? float(e->time().time) : 0.0f;
-            device().setUniform(u, {t / 20.0f, t, t * 2.0f, t * 3.0f});
-            continue;
-        }
-        case kTexelSize: {
-            const TextureRef t = textureOf(u.propertyId);
-            const float w = float(std::max(t.width(), 1)), h = float(std::max(t.height(), 1));
-            device().setUniform(u, {1.0f / w, 1.0f / h, w, h});
-            continue;
-        }
-        default: break;
+            case kMatrixVP:
+                device().setMatrix(u.location, viewProj);
+                continue;
+            case kScreenParams:
+                device().setUniform(u, {float(targetW), float(targetH), 1.0f + 1.0f / float(std::max(targetW, 1)),
+                                        1.0f + 1.0f / float(std::max(targetH, 1))});
+                continue;
+            case kTime: {
+                Engine* e = Engine::currentOrNull();
+                const float t = e ? float(e->time().time) : 0.0f;
+                device().setUniform(u, {t / 20.0f, t, t * 2.0f, t * 3.0f});
+                continue;
+            }
+            case kTexelSize: {
+                const TextureRef t = textureOf(u.propertyId);
+                const float w = float(std::max(t.width(), 1)), h = float(std::max(t.height(), 1));
+                device().setUniform(u, {1.0f / w, 1.0f / h, w, h});
+                continue;
+            }
+            default:
+                break;
         }
         if (u.unit >= 0) {
             device().bindSampler(u.unit, u.location, textureName(textureOf(u.propertyId)));
@@ -467,7 +467,8 @@ void Renderer::drawOverlay() {
     for (size_t i = 0; i < draws.size();) {
         const OverlayDraw& d = draws[i];
         const Material* mat = d.material && !d.material->isDestroyed() && d.material->shader()
-                                  ? d.material.get() : Material::DefaultUI().get();
+                                  ? d.material.get()
+                                  : Material::DefaultUI().get();
         uint32_t count = d.indexCount;
         size_t j = i + 1;
         // Neighbours with the same material, texture and clip go in one call.
@@ -522,9 +523,7 @@ void Renderer::fenceFrame() {
     }
 }
 
-void Renderer::finish() {
-    device().finish();
-}
+void Renderer::finish() { device().finish(); }
 
 void Renderer::pollWindow() {
     if (!device().pollWindow(screenW_, screenH_, windowSink_)) closeRequested_ = true;
@@ -532,8 +531,8 @@ void Renderer::pollWindow() {
 
 void Renderer::Blit(const TextureRef& src, RenderTexture* dst, const Material* material, int pass) {
     if (!available()) return;
-    const Material* mat = material && !material->isDestroyed() && material->shader() ? material
-                                                                                      : res_->blitMaterial.get();
+    const Material* mat =
+        material && !material->isDestroyed() && material->shader() ? material : res_->blitMaterial.get();
     if (!mat || !mat->shader()) return;
     // Reading and writing one texture in a draw is undefined: copy the source first.
     RenderTexturePtr copy;

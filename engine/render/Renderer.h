@@ -52,9 +52,9 @@ struct RendererOptions {
 // Pointer input read from the window, in screen pixels (origin bottom-left).
 struct WindowPointerEvent {
     enum class Kind { MouseDown, MouseUp, MouseMove, Wheel, TouchBegan, TouchMoved, TouchEnded } kind;
-    int button = 0;    // mouse button (0 left) or finger id
+    int button = 0;  // mouse button (0 left) or finger id
     float x = 0, y = 0;
-    float wheel = 0;   // wheel steps, positive away from the user
+    float wheel = 0;  // wheel steps, positive away from the user
 };
 
 enum class PixelFormat { RGB24, RGBA32 };

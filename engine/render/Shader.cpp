@@ -31,16 +31,11 @@ PropertyIds& propertyIds() {
 
 bool parseFactor(const std::string& word, BlendFactor& out) {
     static const std::pair<const char*, BlendFactor> table[] = {
-        {"Zero", BlendFactor::Zero},
-        {"One", BlendFactor::One},
-        {"SrcColor", BlendFactor::SrcColor},
-        {"OneMinusSrcColor", BlendFactor::OneMinusSrcColor},
-        {"SrcAlpha", BlendFactor::SrcAlpha},
-        {"OneMinusSrcAlpha", BlendFactor::OneMinusSrcAlpha},
-        {"DstColor", BlendFactor::DstColor},
-        {"OneMinusDstColor", BlendFactor::OneMinusDstColor},
-        {"DstAlpha", BlendFactor::DstAlpha},
-        {"OneMinusDstAlpha", BlendFactor::OneMinusDstAlpha},
+        {"Zero", BlendFactor::Zero},         {"One", BlendFactor::One},
+        {"SrcColor", BlendFactor::SrcColor}, {"OneMinusSrcColor", BlendFactor::OneMinusSrcColor},
+        {"SrcAlpha", BlendFactor::SrcAlpha}, {"OneMinusSrcAlpha", BlendFactor::OneMinusSrcAlpha},
+        {"DstColor", BlendFactor::DstColor}, {"OneMinusDstColor", BlendFactor::OneMinusDstColor},
+        {"DstAlpha", BlendFactor::DstAlpha}, {"OneMinusDstAlpha", BlendFactor::OneMinusDstAlpha},
     };
     for (auto& [name, f] : table)
         if (word == name) {
@@ -134,13 +129,19 @@ std::shared_ptr<Shader> Shader::Parse(std::string_view source, std::string* erro
         } else {
             std::string* target = nullptr;
             switch (section) {
-            case Section::Common: target = &shader->common_; break;
-            case Section::Vertex: target = &shader->passes_.back().vertex; break;
-            case Section::Fragment: target = &shader->passes_.back().fragment; break;
-            case Section::None:
-                if (!line.empty() && line.rfind("//", 0) != 0)
-                    return fail(lineNo, "GLSL outside #common, #vertex or #fragment");
-                break;
+                case Section::Common:
+                    target = &shader->common_;
+                    break;
+                case Section::Vertex:
+                    target = &shader->passes_.back().vertex;
+                    break;
+                case Section::Fragment:
+                    target = &shader->passes_.back().fragment;
+                    break;
+                case Section::None:
+                    if (!line.empty() && line.rfind("//", 0) != 0)
+                        return fail(lineNo, "GLSL outside #common, #vertex or #fragment");
+                    break;
             }
             if (target) {
                 // #line keeps compiler messages pointing at the source file's lines.
@@ -188,10 +189,8 @@ std::shared_ptr<Shader> Shader::Find(const std::string& name) {
         pending.clear();
         for (auto& [file, text] : sources) {
             std::string why;
-            if (auto s = Parse(text, &why))
-                Register(std::move(s));
-            else
-                Log::error(std::string("Built-in shader ") + file + " refused: " + why);
+            if (auto s = Parse(text, &why)) Register(std::move(s));
+            else Log::error(std::string("Built-in shader ") + file + " refused: " + why);
         }
     }
     auto& r = registry();

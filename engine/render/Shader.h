@@ -28,8 +28,18 @@
 
 namespace engine {
 
-enum class BlendFactor { Zero, One, SrcColor, OneMinusSrcColor, SrcAlpha, OneMinusSrcAlpha, DstColor,
-                         OneMinusDstColor, DstAlpha, OneMinusDstAlpha };
+enum class BlendFactor {
+    Zero,
+    One,
+    SrcColor,
+    OneMinusSrcColor,
+    SrcAlpha,
+    OneMinusSrcAlpha,
+    DstColor,
+    OneMinusDstColor,
+    DstAlpha,
+    OneMinusDstAlpha
+};
 
 struct BlendState {
     bool enabled = false;

@@ -70,11 +70,17 @@ void SpriteRenderer::setSpriteObject(Sprite* value) {
 }
 
 void SpriteRenderer::bindMembers(ClassBinder<SpriteRenderer>& b) {
-    b.property("sprite", &SpriteRenderer::spriteObject, &SpriteRenderer::setSpriteObject).doc("The sprite drawn.")
-        .field("flipX", &SpriteRenderer::flipX).doc("Whether the sprite is mirrored horizontally.").bind()
-        .field("flipY", &SpriteRenderer::flipY).doc("Whether the sprite is mirrored vertically.").bind()
+    b.property("sprite", &SpriteRenderer::spriteObject, &SpriteRenderer::setSpriteObject)
+        .doc("The sprite drawn.")
+        .field("flipX", &SpriteRenderer::flipX)
+        .doc("Whether the sprite is mirrored horizontally.")
+        .bind()
+        .field("flipY", &SpriteRenderer::flipY)
+        .doc("Whether the sprite is mirrored vertically.")
+        .bind()
         .property("color", &SpriteRenderer::colorHex, &SpriteRenderer::setColorHex)
-        .doc("The tint, as \"#rrggbb\" or \"#rrggbbaa\".").bind();
+        .doc("The tint, as \"#rrggbb\" or \"#rrggbbaa\".")
+        .bind();
 }
 
 NH_REGISTER_CLASS(SpriteRenderer, "Engine.SpriteRenderer", Behaviour);

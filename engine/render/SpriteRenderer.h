@@ -19,7 +19,10 @@ public:
     bool flipY = false;
 
     const MaterialPtr& sharedMaterial() const { return shared_; }
-    void setSharedMaterial(MaterialPtr m) { shared_ = std::move(m); own_.reset(); }
+    void setSharedMaterial(MaterialPtr m) {
+        shared_ = std::move(m);
+        own_.reset();
+    }
     // This renderer's own material, copied from the shared one on first use.
     MaterialPtr material() { return instanceOf(shared_, own_); }
 

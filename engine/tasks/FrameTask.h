@@ -81,16 +81,21 @@ public:
             return {this, WaitCondition::of(WaitCondition::Kind::Seconds, currentTimeForTasks() + s.seconds)};
         }
         Awaiter await_transform(SecondsRealtime s) {
-            return {this, WaitCondition::of(WaitCondition::Kind::SecondsRealtime, currentUnscaledTimeForTasks() + s.seconds)};
+            return {this,
+                    WaitCondition::of(WaitCondition::Kind::SecondsRealtime, currentUnscaledTimeForTasks() + s.seconds)};
         }
-        Awaiter await_transform(WaitUntil w) { return {this, WaitCondition::of(WaitCondition::Kind::Until, 0, std::move(w.ready))}; }
+        Awaiter await_transform(WaitUntil w) {
+            return {this, WaitCondition::of(WaitCondition::Kind::Until, 0, std::move(w.ready))};
+        }
         template <Pollable T>
         Awaiter await_transform(T& pollable) {
-            return {this, WaitCondition::of(WaitCondition::Kind::Until, 0, [&pollable] { return static_cast<bool>(pollable.isDone()); })};
+            return {this, WaitCondition::of(WaitCondition::Kind::Until, 0,
+                                            [&pollable] { return static_cast<bool>(pollable.isDone()); })};
         }
         template <Pollable T>
         Awaiter await_transform(const std::shared_ptr<T>& pollable) {
-            return {this, WaitCondition::of(WaitCondition::Kind::Until, 0, [pollable] { return static_cast<bool>(pollable->isDone()); })};
+            return {this, WaitCondition::of(WaitCondition::Kind::Until, 0,
+                                            [pollable] { return static_cast<bool>(pollable->isDone()); })};
         }
     };
 

@@ -51,7 +51,8 @@ size_t MainThread::drain(const FrameBudget& budget) {
     }
     if (ran < batch.size()) {
         std::lock_guard lock(queue().mutex);
-        queue().work.insert(queue().work.begin(), std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(ran)),
+        queue().work.insert(queue().work.begin(),
+                            std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(ran)),
                             std::make_move_iterator(batch.end()));
     }
     return ran;

@@ -96,7 +96,8 @@ bool TaskScheduler::isRunning(TaskId id) const {
 }
 
 size_t TaskScheduler::count() const {
-    return std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->finished && e->owner.alive(); });
+    return std::count_if(entries_.begin(), entries_.end(),
+                         [](const auto& e) { return !e->finished && e->owner.alive(); });
 }
 
 bool TaskScheduler::ready(const Entry& e, Phase phase) const {
@@ -104,11 +105,16 @@ bool TaskScheduler::ready(const Entry& e, Phase phase) const {
     if (e.wait.kind == Kind::EndOfFrame) return phase == Phase::EndOfFrame;
     if (phase != Phase::Frame) return false;
     switch (e.wait.kind) {
-        case Kind::NextFrame: return e.wait.setInFrame < currentFrameForTasks();
-        case Kind::Seconds: return timeReached(currentTimeForTasks(), e.wait.until);
-        case Kind::SecondsRealtime: return timeReached(currentUnscaledTimeForTasks(), e.wait.until);
-        case Kind::Until: return !e.wait.ready || e.wait.ready();
-        default: return false;
+        case Kind::NextFrame:
+            return e.wait.setInFrame < currentFrameForTasks();
+        case Kind::Seconds:
+            return timeReached(currentTimeForTasks(), e.wait.until);
+        case Kind::SecondsRealtime:
+            return timeReached(currentUnscaledTimeForTasks(), e.wait.until);
+        case Kind::Until:
+            return !e.wait.ready || e.wait.ready();
+        default:
+            return false;
     }
 }
 

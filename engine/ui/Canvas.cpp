@@ -48,8 +48,8 @@ void Canvas::layoutRoot() {
     t->setLocalScale({s, s, s});
 }
 
-void Canvas::walk(Transform* t, const Rect* parentRect, const Affine2D& parent, float alpha, bool blocks,
-                  bool clipped, Rect clip) {
+void Canvas::walk(Transform* t, const Rect* parentRect, const Affine2D& parent, float alpha, bool blocks, bool clipped,
+                  Rect clip) {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy()) return;
     RectTransform* rt = nullptr;
@@ -97,7 +97,8 @@ void Canvas::walk(Transform* t, const Rect* parentRect, const Affine2D& parent, 
         e.toScreen = here;
         e.alpha = alpha;
         e.blocksRaycasts = blocks;
-        e.clipped = clipped && (!(e.graphic->roles() & ui::kMaskableRole) || static_cast<MaskableGraphic*>(e.graphic)->maskable);
+        e.clipped = clipped &&
+                    (!(e.graphic->roles() & ui::kMaskableRole) || static_cast<MaskableGraphic*>(e.graphic)->maskable);
         e.clipRect = clip;
     }
     for (Transform* child : t->children()) walk(child, rt ? &own : nullptr, here, alpha, blocks, clipped, clip);
@@ -158,7 +159,8 @@ const UIDrawList& Canvas::build() {
             written = {};
             continue;
         }
-        const WrittenMesh now{g, g->meshVersion(), e.toScreen, g->tint() * Color{1, 1, 1, e.alpha}, vertexEnd, indexEnd};
+        const WrittenMesh now{g,         g->meshVersion(), e.toScreen, g->tint() * Color{1, 1, 1, e.alpha},
+                              vertexEnd, indexEnd};
         if (!(written == now)) {
             writeMesh(mesh, now.toScreen, now.tint, vertexEnd, indexEnd);
             written = now;

@@ -57,7 +57,7 @@ struct Affine2D {
 struct CanvasEntry {
     Graphic* graphic = nullptr;
     Affine2D toScreen;
-    float alpha = 1;        // group opacity
+    float alpha = 1;  // group opacity
     bool blocksRaycasts = true;
     bool clipped = false;
     Rect clipRect;

@@ -46,9 +46,11 @@ void CanvasGroup::bindMembers(ClassBinder<CanvasGroup>& b) {
     b.field("alpha", &CanvasGroup::alpha).doc("Opacity of the group's graphics, 0 to 1.").bind();
     b.field("interactable", &CanvasGroup::interactable).doc("Whether the group's controls take input.").bind();
     b.field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
-        .doc("Whether the group's graphics catch the pointer.").bind();
+        .doc("Whether the group's graphics catch the pointer.")
+        .bind();
     b.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups)
-        .doc("Whether parent groups' settings are ignored.").bind();
+        .doc("Whether parent groups' settings are ignored.")
+        .bind();
 }
 
 NH_REGISTER_CLASS(CanvasGroup, "Engine.UI.CanvasGroup", Behaviour);

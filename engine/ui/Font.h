@@ -45,10 +45,10 @@ public:
         float xOffset = 0, yOffset = 0;
     };
     struct GlyphImage {
-        bool empty = true;     // nothing to draw (a space)
+        bool empty = true;  // nothing to draw (a space)
         int width = 0, height = 0;
         int left = 0, top = 0;  // bitmap offset from the pen position, y up
-        Rect uv;               // in the atlas, normalised
+        Rect uv;                // in the atlas, normalised
     };
     struct LineMetrics {
         float ascender = 0, descender = 0, lineHeight = 0;  // pixels; descender negative
@@ -73,8 +73,8 @@ private:
     uint64_t generation_ = 1;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
     std::unordered_map<uint64_t, GlyphImage> glyphs_;
-    std::vector<uint32_t> codepoints_;  // shaping scratch
-    void* buffer_ = nullptr;             // the HarfBuzz buffer, reused for every run
+    std::vector<uint32_t> codepoints_;                     // shaping scratch
+    void* buffer_ = nullptr;                               // the HarfBuzz buffer, reused for every run
     mutable std::unordered_map<char32_t, int8_t> faceOf_;  // faceFor answers
 };
 

@@ -121,13 +121,16 @@ void Graphic::bindMembers(ClassBinder<Graphic>& b) {
     ui::bindColor(b, "color", &Graphic::color, &Graphic::setColor).doc("The graphic's tint.").bind();
     b.field("raycastTarget", &Graphic::raycastTarget).doc("Whether the graphic catches the pointer.").bind();
     b.method("SetAllDirty", &Graphic::SetAllDirty)
-        .doc("Rebuilds the graphic's layout, mesh and material before the next draw.").bind();
+        .doc("Rebuilds the graphic's layout, mesh and material before the next draw.")
+        .bind();
     b.method("SetVerticesDirty", &Graphic::SetVerticesDirty)
-        .doc("Rebuilds the graphic's mesh before the next draw.").bind();
+        .doc("Rebuilds the graphic's mesh before the next draw.")
+        .bind();
 }
 
-void MaskableGraphic::bindMembers(ClassBinder<MaskableGraphic>& b) { b.field("maskable", &MaskableGraphic::maskable)
-        .doc("Whether masks above the graphic clip it."); }
+void MaskableGraphic::bindMembers(ClassBinder<MaskableGraphic>& b) {
+    b.field("maskable", &MaskableGraphic::maskable).doc("Whether masks above the graphic clip it.");
+}
 
 NH_REGISTER_CLASS(Graphic, "Engine.UI.Graphic", Behaviour);
 NH_REGISTER_CLASS(MaskableGraphic, "Engine.UI.MaskableGraphic", Graphic);

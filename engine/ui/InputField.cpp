@@ -70,7 +70,8 @@ void InputField::bindMembers(ClassBinder<InputField>& b) {
     b.property("isFocused", &InputField::isFocused, nullptr).doc("Whether the field has the keyboard.").bind();
     b.method("ActivateInputField", &InputField::ActivateInputField).doc("Gives the field the keyboard.").bind();
     b.method("DeactivateInputField", &InputField::DeactivateInputField)
-        .doc("Takes the keyboard from the field.").bind();
+        .doc("Takes the keyboard from the field.")
+        .bind();
 }
 
 NH_REGISTER_CLASS(InputField, "Engine.UI.InputField", Selectable);

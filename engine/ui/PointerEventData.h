@@ -22,9 +22,9 @@ struct PointerEventData {
     int clickCount = 0;
     bool dragging = false;
     bool eligibleForClick = false;
-    Handle<GameObject> pointerEnter;   // the object under the pointer (its hit graphic)
-    Handle<GameObject> pointerPress;   // the object that took the press
-    Handle<GameObject> pointerDrag;    // the object being dragged
+    Handle<GameObject> pointerEnter;  // the object under the pointer (its hit graphic)
+    Handle<GameObject> pointerPress;  // the object that took the press
+    Handle<GameObject> pointerDrag;   // the object being dragged
     Handle<GameObject> rawPointerPress;
     Handle<GameObject> pointerCurrentRaycast;
 };

@@ -9,11 +9,26 @@
 
 namespace engine {
 
-void RectTransform::setAnchorMin(Vector2 v) { anchorMin_ = v; applyLayout(); }
-void RectTransform::setAnchorMax(Vector2 v) { anchorMax_ = v; applyLayout(); }
-void RectTransform::setPivot(Vector2 v) { pivot_ = v; applyLayout(); }
-void RectTransform::setSizeDelta(Vector2 v) { sizeDelta_ = v; applyLayout(); }
-void RectTransform::setAnchoredPosition(Vector2 v) { anchoredPosition_ = v; applyLayout(); }
+void RectTransform::setAnchorMin(Vector2 v) {
+    anchorMin_ = v;
+    applyLayout();
+}
+void RectTransform::setAnchorMax(Vector2 v) {
+    anchorMax_ = v;
+    applyLayout();
+}
+void RectTransform::setPivot(Vector2 v) {
+    pivot_ = v;
+    applyLayout();
+}
+void RectTransform::setSizeDelta(Vector2 v) {
+    sizeDelta_ = v;
+    applyLayout();
+}
+void RectTransform::setAnchoredPosition(Vector2 v) {
+    anchoredPosition_ = v;
+    applyLayout();
+}
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform() ? transform()->parent() : nullptr;

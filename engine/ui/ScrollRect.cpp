@@ -69,8 +69,10 @@ void ScrollRect::setNormalizedPosition(Vector2 p) {
     RectTransform* v = view();
     if (!c || !v) return;
     const Rect cb = contentBounds(c, v), vb = v->rect();
-    const float dx = horizontal && cb.width > vb.width ? (vb.x - std::clamp(p.x, 0.0f, 1.0f) * (cb.width - vb.width)) - cb.x : 0;
-    const float dy = vertical && cb.height > vb.height ? (vb.y - std::clamp(p.y, 0.0f, 1.0f) * (cb.height - vb.height)) - cb.y : 0;
+    const float dx =
+        horizontal && cb.width > vb.width ? (vb.x - std::clamp(p.x, 0.0f, 1.0f) * (cb.width - vb.width)) - cb.x : 0;
+    const float dy =
+        vertical && cb.height > vb.height ? (vb.y - std::clamp(p.y, 0.0f, 1.0f) * (cb.height - vb.height)) - cb.y : 0;
     c->setAnchoredPosition(c->anchoredPosition() + Vector2{dx, dy});
 }
 

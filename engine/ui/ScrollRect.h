@@ -11,13 +11,17 @@ namespace engine {
 
 class RectTransform;
 
-class ScrollRect : public Behaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler, public IScrollHandler {
+class ScrollRect : public Behaviour,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler {
 public:
     Handle<RectTransform> content;
     Handle<RectTransform> viewport;  // none: the scroll view's own rectangle
     bool horizontal = true;
     bool vertical = true;
-    float scrollSensitivity = 20;  // canvas units per wheel step
+    float scrollSensitivity = 20;          // canvas units per wheel step
     UIEvent<float, float> onValueChanged;  // normalised position
 
     // 0..1 per axis: 0 shows the left / bottom end of the content.

@@ -19,26 +19,38 @@ void Selectable::OnPointerExit(PointerEventData&) { hovered_ = false; }
 
 void Selectable::Update() {
     if (Graphic* g = targetGraphic.get())
-        g->setTint(!IsInteractable() ? disabledColor : pressed_ ? pressedColor : hovered_ ? highlightedColor : normalColor);
+        g->setTint(!IsInteractable() ? disabledColor
+                   : pressed_        ? pressedColor
+                   : hovered_        ? highlightedColor
+                                     : normalColor);
 }
 
 void Selectable::bindMembers(ClassBinder<Selectable>& b) {
     b.field("interactable", &Selectable::interactable).doc("Whether the control takes input.").bind();
     b.field("targetGraphic", &Selectable::targetGraphic).doc("The graphic tinted by the control's state.").bind();
-    ui::bindColor(b, "normalColor", [](Selectable* s) { return s->normalColor; }, [](Selectable* s, Color c) { s->normalColor = c; })
+    ui::bindColor(
+        b, "normalColor", [](Selectable* s) { return s->normalColor; },
+        [](Selectable* s, Color c) { s->normalColor = c; })
         .doc("The tint while the control is idle.")
         .bind();
-    ui::bindColor(b, "highlightedColor", [](Selectable* s) { return s->highlightedColor; }, [](Selectable* s, Color c) { s->highlightedColor = c; })
+    ui::bindColor(
+        b, "highlightedColor", [](Selectable* s) { return s->highlightedColor; },
+        [](Selectable* s, Color c) { s->highlightedColor = c; })
         .doc("The tint while the pointer is over the control.")
         .bind();
-    ui::bindColor(b, "pressedColor", [](Selectable* s) { return s->pressedColor; }, [](Selectable* s, Color c) { s->pressedColor = c; })
+    ui::bindColor(
+        b, "pressedColor", [](Selectable* s) { return s->pressedColor; },
+        [](Selectable* s, Color c) { s->pressedColor = c; })
         .doc("The tint while the control is pressed.")
         .bind();
-    ui::bindColor(b, "disabledColor", [](Selectable* s) { return s->disabledColor; }, [](Selectable* s, Color c) { s->disabledColor = c; })
+    ui::bindColor(
+        b, "disabledColor", [](Selectable* s) { return s->disabledColor; },
+        [](Selectable* s, Color c) { s->disabledColor = c; })
         .doc("The tint while the control takes no input.")
         .bind();
     b.method("IsInteractable", &Selectable::IsInteractable)
-        .doc("Whether the control and its canvas groups take input.").bind();
+        .doc("Whether the control and its canvas groups take input.")
+        .bind();
 }
 
 NH_REGISTER_CLASS(Selectable, "Engine.UI.Selectable", Behaviour);

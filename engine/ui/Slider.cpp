@@ -64,7 +64,8 @@ void Slider::bindMembers(ClassBinder<Slider>& b) {
     b.field("handleRect", &Slider::handleRect).doc("The handle that sits at the value.").bind();
     b.property("value", &Slider::value, &Slider::setValue).doc("The value, kept between minValue and maxValue.").bind();
     b.property("normalizedValue", &Slider::normalizedValue, &Slider::setNormalizedValue)
-        .doc("The value as 0 to 1 between minValue and maxValue.").bind();
+        .doc("The value as 0 to 1 between minValue and maxValue.")
+        .bind();
 }
 
 NH_REGISTER_CLASS(Slider, "Engine.UI.Slider", Selectable);

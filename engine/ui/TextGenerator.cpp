@@ -12,9 +12,10 @@ namespace {
 
 std::optional<Color> namedColor(const std::string& name) {
     static const std::pair<const char*, Color> names[] = {
-        {"red", {1, 0, 0, 1}},     {"green", {0, 0.5f, 0, 1}}, {"blue", {0, 0, 1, 1}},    {"white", {1, 1, 1, 1}},
-        {"black", {0, 0, 0, 1}},   {"yellow", {1, 1, 0, 1}},   {"orange", {1, 0.65f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
-        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"cyan", {0, 1, 1, 1}}, {"magenta", {1, 0, 1, 1}}, {"lime", {0, 1, 0, 1}},
+        {"red", {1, 0, 0, 1}},        {"green", {0, 0.5f, 0, 1}},      {"blue", {0, 0, 1, 1}},
+        {"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},         {"yellow", {1, 1, 0, 1}},
+        {"orange", {1, 0.65f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+        {"cyan", {0, 1, 1, 1}},       {"magenta", {1, 0, 1, 1}},       {"lime", {0, 1, 0, 1}},
     };
     for (auto& [n, c] : names)
         if (name == n) return c;
@@ -28,7 +29,8 @@ bool isCjk(char32_t c) {
 
 }  // namespace
 
-std::u32string TextGenerator::parseRichText(const std::string& utf8, bool rich, Color base, std::vector<Color32>& colors) {
+std::u32string TextGenerator::parseRichText(const std::string& utf8, bool rich, Color base,
+                                            std::vector<Color32>& colors) {
     const std::u32string in = utf8Decode(utf8);
     std::u32string out;
     colors.clear();
@@ -44,7 +46,8 @@ std::u32string TextGenerator::parseRichText(const std::string& utf8, bool rich, 
                 bool taken = false;
                 if (tag.rfind("color=", 0) == 0) {
                     std::string value = tag.substr(6);
-                    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')) value = value.substr(1, value.size() - 2);
+                    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\''))
+                        value = value.substr(1, value.size() - 2);
                     if (auto c = namedColor(value)) {
                         // The tag's alpha multiplies the text's own.
                         stack.push_back({c->r, c->g, c->b, c->a * base.a});

@@ -16,22 +16,32 @@
 
 namespace engine {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 struct TextSettings {
     int fontSize = 14;
     Color color = Color::black();
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool richText = true;
-    bool wrap = true;          // horizontal overflow: wrap at the rectangle's width
+    bool wrap = true;  // horizontal overflow: wrap at the rectangle's width
     float lineSpacing = 1;
-    float scale = 1;           // screen pixels per local unit
+    float scale = 1;  // screen pixels per local unit
 };
 
 struct TextLayoutResult {
-    int glyphs = 0;            // quads emitted
+    int glyphs = 0;  // quads emitted
     int lines = 0;
-    Vector2 preferredSize;     // unwrapped width, height of the wrapped lines (local units)
+    Vector2 preferredSize;  // unwrapped width, height of the wrapped lines (local units)
 };
 
 class TextGenerator {

@@ -24,7 +24,8 @@ void Toggle::OnPointerClick(PointerEventData& e) {
 
 void Toggle::bindMembers(ClassBinder<Toggle>& b) {
     b.property("isOn", &Toggle::isOn, &Toggle::setIsOn)
-        .doc("Whether the toggle is on; setting it calls the listeners when it changes.").bind();
+        .doc("Whether the toggle is on; setting it calls the listeners when it changes.")
+        .bind();
     b.field("graphic", &Toggle::graphic).doc("The graphic shown while the toggle is on.").bind();
     b.field("target", &Toggle::target).doc("The object of the scene-data listener.").bind();
     b.field("method", &Toggle::method).doc("The method on target called with the new state (or nothing).").bind();

@@ -65,8 +65,8 @@ bool persistentCallsFromVariant(const Variant& v, std::vector<PersistentCall>& o
 Variant persistentCallsToVariant(const std::vector<PersistentCall>& calls) {
     nlohmann::json out = nlohmann::json::array();
     for (const PersistentCall& c : calls)
-        out.push_back({{"target", {{"ref", c.target ? c.target->transform()->path() : std::string()}}},
-                       {"method", c.method}});
+        out.push_back(
+            {{"target", {{"ref", c.target ? c.target->transform()->path() : std::string()}}}, {"method", c.method}});
     return out.dump();
 }
 

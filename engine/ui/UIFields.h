@@ -24,37 +24,39 @@ StringList toList(const float* values, size_t count);
 
 template <class T, class G, class S>
 ClassBinder<T>& bindVector2(ClassBinder<T>& b, const std::string& name, G getter, S setter) {
-    return b.custom(
-        name,
-        [getter](T* o) {
-            Vector2 v = std::invoke(getter, o);
-            float f[2] = {v.x, v.y};
-            return Variant(toList(f, 2));
-        },
-        [setter](T* o, const Variant& v) {
-            float f[2];
-            if (!parseNumbers(v, f, 2)) return false;
-            std::invoke(setter, o, Vector2{f[0], f[1]});
-            return true;
-        })
+    return b
+        .custom(
+            name,
+            [getter](T* o) {
+                Vector2 v = std::invoke(getter, o);
+                float f[2] = {v.x, v.y};
+                return Variant(toList(f, 2));
+            },
+            [setter](T* o, const Variant& v) {
+                float f[2];
+                if (!parseNumbers(v, f, 2)) return false;
+                std::invoke(setter, o, Vector2{f[0], f[1]});
+                return true;
+            })
         .template typedAs<Vector2>(getter, setter);
 }
 
 template <class T, class G, class S>
 ClassBinder<T>& bindColor(ClassBinder<T>& b, const std::string& name, G getter, S setter) {
-    return b.custom(
-        name,
-        [getter](T* o) {
-            Color c = std::invoke(getter, o);
-            float f[4] = {c.r, c.g, c.b, c.a};
-            return Variant(toList(f, 4));
-        },
-        [setter](T* o, const Variant& v) {
-            auto c = parseColor(v);
-            if (!c) return false;
-            std::invoke(setter, o, *c);
-            return true;
-        })
+    return b
+        .custom(
+            name,
+            [getter](T* o) {
+                Color c = std::invoke(getter, o);
+                float f[4] = {c.r, c.g, c.b, c.a};
+                return Variant(toList(f, 4));
+            },
+            [setter](T* o, const Variant& v) {
+                auto c = parseColor(v);
+                if (!c) return false;
+                std::invoke(setter, o, *c);
+                return true;
+            })
         .template typedAs<Color>(getter, setter);
 }
 

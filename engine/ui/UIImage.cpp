@@ -108,13 +108,17 @@ void UIImage::OnPopulateMesh(VertexHelper& vh) {
 
 void UIImage::bindMembers(ClassBinder<UIImage>& b) {
     b.property("type", &UIImage::type, &UIImage::setType)
-        .doc("How the sprite is drawn (simple, sliced, tiled, filled).").bind();
+        .doc("How the sprite is drawn (simple, sliced, tiled, filled).")
+        .bind();
     b.property("fillAmount", &UIImage::fillAmount, &UIImage::setFillAmount)
-        .doc("How much of a filled image is drawn, 0 to 1.").bind();
+        .doc("How much of a filled image is drawn, 0 to 1.")
+        .bind();
     b.property("fillOrigin", &UIImage::fillOrigin, &UIImage::setFillOrigin)
-        .doc("Where a filled image starts filling.").bind();
+        .doc("Where a filled image starts filling.")
+        .bind();
     b.property("preserveAspect", &UIImage::preserveAspect, &UIImage::setPreserveAspect)
-        .doc("Whether the sprite keeps its aspect ratio.").bind();
+        .doc("Whether the sprite keeps its aspect ratio.")
+        .bind();
     b.method("SetNativeSize", &UIImage::SetNativeSize).doc("Sizes the rectangle to the sprite's pixels.").bind();
 }
 

@@ -29,11 +29,14 @@ void submit(OverlayDrawList& overlay) {
             }
             static std::vector<uint32_t> indices;
             indices.clear();
-            for (uint32_t i = b.firstIndex; i < b.firstIndex + b.indexCount; ++i) indices.push_back(list.indices[i] - lo);
+            for (uint32_t i = b.firstIndex; i < b.firstIndex + b.indexCount; ++i)
+                indices.push_back(list.indices[i] - lo);
             std::optional<ClipRect> clip;
             if (b.clipped) {
-                const int x0 = static_cast<int>(std::floor(b.clipRect.xMin())), y0 = static_cast<int>(std::floor(b.clipRect.yMin()));
-                const int x1 = static_cast<int>(std::ceil(b.clipRect.xMax())), y1 = static_cast<int>(std::ceil(b.clipRect.yMax()));
+                const int x0 = static_cast<int>(std::floor(b.clipRect.xMin())),
+                          y0 = static_cast<int>(std::floor(b.clipRect.yMin()));
+                const int x1 = static_cast<int>(std::ceil(b.clipRect.xMax())),
+                          y1 = static_cast<int>(std::ceil(b.clipRect.yMax()));
                 clip = ClipRect{x0, y0, x1 - x0, y1 - y0};
             }
             overlay.Add(vertices, indices, b.material, TextureRef(b.texture), clip);

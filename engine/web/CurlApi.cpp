@@ -37,7 +37,8 @@ const CurlApi* CurlApi::get(std::string* error) {
     static const std::string initError = [api] {
         if (!api) return std::string();
         const CURLcode rc = api->globalInit(CURL_GLOBAL_DEFAULT);
-        return rc == CURLE_OK ? std::string() : std::string("libcurl could not be initialised: ") + api->easyStrerror(rc);
+        return rc == CURLE_OK ? std::string()
+                              : std::string("libcurl could not be initialised: ") + api->easyStrerror(rc);
     }();
     if (api && !initError.empty()) {
         if (error) *error = initError;

@@ -11,10 +11,10 @@
 namespace engine {
 
 struct HttpPolicy {
-    std::string caFile;             // extra CA bundle; "" = the system's
+    std::string caFile;  // extra CA bundle; "" = the system's
     long connectTimeoutSeconds = 15;
-    long lowSpeedBytes = 1;         // a transfer slower than this many bytes per second...
-    long lowSpeedSeconds = 30;      // ...for this many seconds is aborted
+    long lowSpeedBytes = 1;     // a transfer slower than this many bytes per second...
+    long lowSpeedSeconds = 30;  // ...for this many seconds is aborted
     std::string userAgent = defaultUserAgent();
 
     static std::string defaultUserAgent();  // "norhaven/" + the project version

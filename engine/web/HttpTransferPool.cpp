@@ -168,7 +168,7 @@ struct HttpTransferPool::Impl {
     std::atomic<int> maxPerHost{128};
     int appliedPerHost = -1;
     bool ioDone = false;
-    std::set<CURL*> active;  // I/O thread only
+    std::set<CURL*> active;         // I/O thread only
     std::set<std::string> targets;  // files being written, under mutex
 
     void ioLoop();
@@ -265,8 +265,7 @@ bool HttpTransferPool::download(const std::string& url, const std::string& file,
             PartialIdentity::Write(file, options.identity);
         }
     }
-    if (busy)
-        openError = "another download is writing into " + file;
+    if (busy) openError = "another download is writing into " + file;
     else if (t->out.Open(file, openError, sameIdentity) && t->out.Offset() > 0 && !t->out.Validator().empty())
         t->headers = impl_->curl->slistAppend(nullptr, ("If-Range: " + t->out.Validator()).c_str());
     if (!openError.empty()) {
@@ -378,7 +377,9 @@ void HttpTransferPool::Impl::collectDone() {
                           std::to_string(t->out.Offset()) + " bytes held in " + PartialDownload::PartPath(t->file);
                 t->out.DiscardOpen();
                 break;
-            case Cut::Write: r.error = "cannot write " + PartialDownload::PartPath(t->file); break;
+            case Cut::Write:
+                r.error = "cannot write " + PartialDownload::PartPath(t->file);
+                break;
             case Cut::None:
                 if (rc != CURLE_OK) {
                     r.error = curlText + " (" + std::string(curl->easyStrerror(rc)) + ")";
@@ -431,8 +432,9 @@ void HttpTransferPool::Impl::ioLoop() {
         curl->multiRemoveHandle(multi, easy);
         curl->easyCleanup(easy);
         std::unique_ptr<Transfer> t(raw);
-        HttpTransferResult r{t->url, t->file, false, true, 0, t->bytes, t->resumedFrom, false,
-                             "The request was aborted: the transfer pool stopped"};
+        HttpTransferResult r{t->url,         t->file, false,
+                             true,           0,       t->bytes,
+                             t->resumedFrom, false,   "The request was aborted: the transfer pool stopped"};
         hand(std::move(t), std::move(r));
     }
     active.clear();

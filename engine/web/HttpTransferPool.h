@@ -25,11 +25,11 @@ struct HttpTransferResult {
     std::string file;
     bool ok = false;
     bool cancelled = false;
-    long status = 0;         // HTTP status, 0 when no response arrived
-    uint64_t bytes = 0;      // body bytes written by this transfer
-    uint64_t resumedFrom = 0;  // bytes of the partial the body continued (0: a whole body)
-    bool tooLarge = false;   // the file grew beyond maxBytes; the partial was dropped
-    std::string error;       // empty on success
+    long status = 0;                // HTTP status, 0 when no response arrived
+    uint64_t bytes = 0;             // body bytes written by this transfer
+    uint64_t resumedFrom = 0;       // bytes of the partial the body continued (0: a whole body)
+    bool tooLarge = false;          // the file grew beyond maxBytes; the partial was dropped
+    std::string error;              // empty on success
     bool withoutValidator = false;  // the body continued a partial on its identity alone
 };
 

@@ -76,7 +76,8 @@ std::string readValidator(int dir, const std::string& name) {
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= 1024) {
         char buffer[1025];
         ssize_t n;
-        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() <= 1024) text.append(buffer, static_cast<size_t>(n));
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() <= 1024)
+            text.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -84,9 +85,7 @@ std::string readValidator(int dir, const std::string& name) {
 }
 
 // Removes a name without following it; a missing name is fine.
-bool removeAt(int dir, const std::string& name) {
-    return ::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT;
-}
+bool removeAt(int dir, const std::string& name) { return ::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT; }
 
 bool writeValidator(int dir, const std::string& name, const std::string& validator) {
     const std::string file = name + kValidator;

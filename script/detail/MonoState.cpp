@@ -60,11 +60,16 @@ MonoObject* box(DomainState& st, const Value& v) {
             else if constexpr (std::is_same_v<T, bool>) {
                 MonoBoolean b = x;
                 return mono_value_box(st.domain, mono_get_boolean_class(), &b);
-            } else if constexpr (std::is_same_v<T, int32_t>) return mono_value_box(st.domain, mono_get_int32_class(), const_cast<int32_t*>(&x));
-            else if constexpr (std::is_same_v<T, int64_t>) return mono_value_box(st.domain, mono_get_int64_class(), const_cast<int64_t*>(&x));
-            else if constexpr (std::is_same_v<T, float>) return mono_value_box(st.domain, mono_get_single_class(), const_cast<float*>(&x));
-            else if constexpr (std::is_same_v<T, double>) return mono_value_box(st.domain, mono_get_double_class(), const_cast<double*>(&x));
-            else if constexpr (std::is_same_v<T, std::string>) return reinterpret_cast<MonoObject*>(mono_string_new_len(st.domain, x.data(), x.size()));
+            } else if constexpr (std::is_same_v<T, int32_t>)
+                return mono_value_box(st.domain, mono_get_int32_class(), const_cast<int32_t*>(&x));
+            else if constexpr (std::is_same_v<T, int64_t>)
+                return mono_value_box(st.domain, mono_get_int64_class(), const_cast<int64_t*>(&x));
+            else if constexpr (std::is_same_v<T, float>)
+                return mono_value_box(st.domain, mono_get_single_class(), const_cast<float*>(&x));
+            else if constexpr (std::is_same_v<T, double>)
+                return mono_value_box(st.domain, mono_get_double_class(), const_cast<double*>(&x));
+            else if constexpr (std::is_same_v<T, std::string>)
+                return reinterpret_cast<MonoObject*>(mono_string_new_len(st.domain, x.data(), x.size()));
             else if constexpr (std::is_same_v<T, Bytes>) return reinterpret_cast<MonoObject*>(byteArray(st, x));
             else if constexpr (std::is_same_v<T, ScriptObject>) return static_cast<MonoObject*>(x.raw());
             else if constexpr (std::is_same_v<T, NativeRef>) return nativeWrapper(st, x.object);
@@ -79,24 +84,36 @@ void* toArgument(DomainState& st, const Value& v, MonoType* t, void* storage) {
         return store<int32_t>(storage, static_cast<int32_t>(toInt(v)));
     }
     switch (kind) {
-        case MONO_TYPE_BOOLEAN: return store<MonoBoolean>(storage, toBool(v));
-        case MONO_TYPE_I1: return store<int8_t>(storage, static_cast<int8_t>(toInt(v)));
-        case MONO_TYPE_U1: return store<uint8_t>(storage, static_cast<uint8_t>(toInt(v)));
-        case MONO_TYPE_I2: return store<int16_t>(storage, static_cast<int16_t>(toInt(v)));
+        case MONO_TYPE_BOOLEAN:
+            return store<MonoBoolean>(storage, toBool(v));
+        case MONO_TYPE_I1:
+            return store<int8_t>(storage, static_cast<int8_t>(toInt(v)));
+        case MONO_TYPE_U1:
+            return store<uint8_t>(storage, static_cast<uint8_t>(toInt(v)));
+        case MONO_TYPE_I2:
+            return store<int16_t>(storage, static_cast<int16_t>(toInt(v)));
         case MONO_TYPE_U2:
-        case MONO_TYPE_CHAR: return store<uint16_t>(storage, static_cast<uint16_t>(toInt(v)));
-        case MONO_TYPE_I4: return store<int32_t>(storage, static_cast<int32_t>(toInt(v)));
-        case MONO_TYPE_U4: return store<uint32_t>(storage, static_cast<uint32_t>(toInt(v)));
-        case MONO_TYPE_I8: return store<int64_t>(storage, toInt(v));
-        case MONO_TYPE_U8: return store<uint64_t>(storage, static_cast<uint64_t>(toInt(v)));
-        case MONO_TYPE_R4: return store<float>(storage, static_cast<float>(toDouble(v)));
-        case MONO_TYPE_R8: return store<double>(storage, toDouble(v));
+        case MONO_TYPE_CHAR:
+            return store<uint16_t>(storage, static_cast<uint16_t>(toInt(v)));
+        case MONO_TYPE_I4:
+            return store<int32_t>(storage, static_cast<int32_t>(toInt(v)));
+        case MONO_TYPE_U4:
+            return store<uint32_t>(storage, static_cast<uint32_t>(toInt(v)));
+        case MONO_TYPE_I8:
+            return store<int64_t>(storage, toInt(v));
+        case MONO_TYPE_U8:
+            return store<uint64_t>(storage, static_cast<uint64_t>(toInt(v)));
+        case MONO_TYPE_R4:
+            return store<float>(storage, static_cast<float>(toDouble(v)));
+        case MONO_TYPE_R8:
+            return store<double>(storage, toDouble(v));
         case MONO_TYPE_VALUETYPE:
         case MONO_TYPE_GENERICINST:
             if (mono_class_is_valuetype(k)) {
                 // A struct argument must come boxed, as a ScriptObject.
                 MonoObject* boxed = box(st, v);
-                if (!boxed) throw ScriptError("script call: a value of " + std::string(mono_class_get_name(k)) + " is needed");
+                if (!boxed)
+                    throw ScriptError("script call: a value of " + std::string(mono_class_get_name(k)) + " is needed");
                 return mono_object_unbox(boxed);
             }
             [[fallthrough]];
@@ -115,18 +132,29 @@ Value fromResult(const std::shared_ptr<DomainState>& st, MonoObject* result, Mon
     if (mono_class_is_enum(k)) kind = MONO_TYPE_I4;
     void* p = mono_class_is_valuetype(k) ? mono_object_unbox(result) : nullptr;
     switch (kind) {
-        case MONO_TYPE_BOOLEAN: return static_cast<bool>(*static_cast<MonoBoolean*>(p));
-        case MONO_TYPE_I1: return static_cast<int32_t>(*static_cast<int8_t*>(p));
-        case MONO_TYPE_U1: return static_cast<int32_t>(*static_cast<uint8_t*>(p));
-        case MONO_TYPE_I2: return static_cast<int32_t>(*static_cast<int16_t*>(p));
+        case MONO_TYPE_BOOLEAN:
+            return static_cast<bool>(*static_cast<MonoBoolean*>(p));
+        case MONO_TYPE_I1:
+            return static_cast<int32_t>(*static_cast<int8_t*>(p));
+        case MONO_TYPE_U1:
+            return static_cast<int32_t>(*static_cast<uint8_t*>(p));
+        case MONO_TYPE_I2:
+            return static_cast<int32_t>(*static_cast<int16_t*>(p));
         case MONO_TYPE_U2:
-        case MONO_TYPE_CHAR: return static_cast<int32_t>(*static_cast<uint16_t*>(p));
-        case MONO_TYPE_I4: return *static_cast<int32_t*>(p);
-        case MONO_TYPE_U4: return static_cast<int64_t>(*static_cast<uint32_t*>(p));
-        case MONO_TYPE_I8: return *static_cast<int64_t*>(p);
-        case MONO_TYPE_U8: return static_cast<int64_t>(*static_cast<uint64_t*>(p));
-        case MONO_TYPE_R4: return *static_cast<float*>(p);
-        case MONO_TYPE_R8: return *static_cast<double*>(p);
+        case MONO_TYPE_CHAR:
+            return static_cast<int32_t>(*static_cast<uint16_t*>(p));
+        case MONO_TYPE_I4:
+            return *static_cast<int32_t*>(p);
+        case MONO_TYPE_U4:
+            return static_cast<int64_t>(*static_cast<uint32_t*>(p));
+        case MONO_TYPE_I8:
+            return *static_cast<int64_t*>(p);
+        case MONO_TYPE_U8:
+            return static_cast<int64_t>(*static_cast<uint64_t*>(p));
+        case MONO_TYPE_R4:
+            return *static_cast<float*>(p);
+        case MONO_TYPE_R8:
+            return *static_cast<double*>(p);
         case MONO_TYPE_STRING:
             if (!declared || mono_type_get_type(declared) == MONO_TYPE_STRING)
                 return text(reinterpret_cast<MonoString*>(result));
@@ -139,7 +167,8 @@ Value fromResult(const std::shared_ptr<DomainState>& st, MonoObject* result, Mon
                 return Bytes(data, data + n);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return ScriptObject::fromRaw(st, result);
 }

@@ -35,7 +35,7 @@ struct DomainState {
     MonoDomain* domain = nullptr;
     MonoImage* apiImage = nullptr;  // GameWork.dll
     std::vector<MonoAssembly*> assemblies;
-    std::vector<MonoImage*> images;  // loaded from bytes, owned by their assemblies
+    std::vector<MonoImage*> images;          // loaded from bytes, owned by their assemblies
     std::vector<std::vector<char>> buffers;  // symbols, read by the runtime until the domain goes
     std::map<std::string, MonoClass*> types;
     // Static methods invoked by type and method name ("type\nmethod\ncount"),

@@ -23,9 +23,12 @@ std::string typeName(const engine::ManagedType& t) {
 
 const char* exposure(engine::Exposure e) {
     switch (e) {
-        case engine::Exposure::Bound: return "bind";
-        case engine::Exposure::HandWritten: return "hand";
-        default: return "reflect";
+        case engine::Exposure::Bound:
+            return "bind";
+        case engine::Exposure::HandWritten:
+            return "hand";
+        default:
+            return "reflect";
     }
 }
 

@@ -81,14 +81,14 @@ TEST(ContentTest, GameplayCodeShowsASpriteAndPlaysMusicFromBundles) {
         return std::abs(a.r - b.r) < 12 && std::abs(a.g - b.g) < 12 && std::abs(a.b - b.b) < 12;
     };
     // At 20 pixels a unit, the 0.64-unit sprite scaled 5 times covers 64 pixels around the centre.
-    EXPECT_TRUE(near(at(108, 192), {255, 255, 255, 255}));            // the cross
-    EXPECT_TRUE(near(at(108 - 20, 192 - 20), {224, 128, 32, 255}));   // the flag
+    EXPECT_TRUE(near(at(108, 192), {255, 255, 255, 255}));           // the cross
+    EXPECT_TRUE(near(at(108 - 20, 192 - 20), {224, 128, 32, 255}));  // the flag
     EXPECT_TRUE(near(at(108 + 20, 192 + 20), {224, 128, 32, 255}));
-    EXPECT_TRUE(near(at(5, 5), {0x16, 0x20, 0x2c, 255}));             // the camera's background
+    EXPECT_TRUE(near(at(5, 5), {0x16, 0x20, 0x2c, 255}));  // the camera's background
 
     const audiotest::Mix mix = audiotest::readWav(wav.string());
     ASSERT_EQ(mix.rate, 48000);
     EXPECT_NEAR(mix.seconds(), 2.0, 0.05);
-    EXPECT_LT(mix.rms(0, 0.15), 1e-4);   // nothing before the gameplay code starts
-    EXPECT_GT(mix.rms(1.0, 2.0), 0.1);   // the looping music after it
+    EXPECT_LT(mix.rms(0, 0.15), 1e-4);  // nothing before the gameplay code starts
+    EXPECT_GT(mix.rms(1.0, 2.0), 0.1);  // the looping music after it
 }

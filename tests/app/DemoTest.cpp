@@ -62,9 +62,10 @@ TEST(DemoTest, ReducedRunUpdatesThenShowsTheCityAndLeavesPicturesAndSound) {
         {"at": 2.1, "day": true}, {"at": 2.1, "weather": 3},
         {"at": 2.6, "mark": "rain"}, {"at": 2.7, "mark": "end"}
     ])");
-    const std::string command = "cd " + testsupport::sourceDir() + " && NORHAVEN_DEMO_OUT=" + out.string() +
-                                " NORHAVEN_DEMO_SCREEN=180x320 NORHAVEN_DEMO_DELAY_MS=20 NORHAVEN_DEMO_TIMELINE=" +
-                                timeline.string() + " bash app/demo.sh " + testsupport::binaryDir() + " 2>&1";
+    const std::string command =
+        "cd " + testsupport::sourceDir() + " && NORHAVEN_DEMO_OUT=" + out.string() +
+        " NORHAVEN_DEMO_SCREEN=180x320 NORHAVEN_DEMO_DELAY_MS=20 NORHAVEN_DEMO_TIMELINE=" + timeline.string() +
+        " bash app/demo.sh " + testsupport::binaryDir() + " 2>&1";
     std::string log;
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -87,7 +88,8 @@ TEST(DemoTest, ReducedRunUpdatesThenShowsTheCityAndLeavesPicturesAndSound) {
 
     // The servers went with the script.
     std::smatch ports;
-    ASSERT_TRUE(std::regex_search(log, ports, std::regex(R"(http://127\.0\.0\.1:(\d+)/   game server 127\.0\.0\.1:(\d+))")));
+    ASSERT_TRUE(
+        std::regex_search(log, ports, std::regex(R"(http://127\.0\.0\.1:(\d+)/   game server 127\.0\.0\.1:(\d+))")));
     EXPECT_FALSE(accepts(std::stoi(ports[1])));
     EXPECT_FALSE(accepts(std::stoi(ports[2])));
 
@@ -106,6 +108,6 @@ TEST(DemoTest, ReducedRunUpdatesThenShowsTheCityAndLeavesPicturesAndSound) {
 
     const audiotest::Mix mix = audiotest::readWav((out / "sound.wav").string());
     ASSERT_GT(mix.seconds(), 3.0);
-    EXPECT_LT(mix.rms(0, 0.2), 1e-4);                                     // the update plays nothing
-    EXPECT_GT(mix.rms(mix.seconds() - 1.5, mix.seconds() - 0.1), 0.05);   // the city's music
+    EXPECT_LT(mix.rms(0, 0.2), 1e-4);                                    // the update plays nothing
+    EXPECT_GT(mix.rms(mix.seconds() - 1.5, mix.seconds() - 0.1), 0.05);  // the city's music
 }

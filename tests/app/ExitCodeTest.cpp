@@ -46,9 +46,17 @@ protected:
     // The player against dir_/app with the settings text and extra options.
     Run play(const std::string& settings, std::vector<std::string> extra) {
         writeFile(dir_ / "config.json", settings);
-        std::vector<std::string> args = {playerBinary(), "--app-dir", (dir_ / "app").string(), "--data-root",
-                                         (dir_ / "data").string(), "--config", (dir_ / "config.json").string(),
-                                         "--network", "wifi", "--log", (dir_ / "player.log").string()};
+        std::vector<std::string> args = {playerBinary(),
+                                         "--app-dir",
+                                         (dir_ / "app").string(),
+                                         "--data-root",
+                                         (dir_ / "data").string(),
+                                         "--config",
+                                         (dir_ / "config.json").string(),
+                                         "--network",
+                                         "wifi",
+                                         "--log",
+                                         (dir_ / "player.log").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         ChildProcess player;
         Run run;
@@ -63,7 +71,8 @@ protected:
         fs::create_directories(dir_ / "app/StreamingAssets");
         if (!kind.empty())
             for (const char* file : {"HotFix_Project.dll", "HotFix_Project.pdb"})
-                fs::copy_file(fs::path(binaryDir()) / "fixtures/hotfix" / kind / file, dir_ / "app/StreamingAssets" / file);
+                fs::copy_file(fs::path(binaryDir()) / "fixtures/hotfix" / kind / file,
+                              dir_ / "app/StreamingAssets" / file);
         return play(R"({"DebugMode": true})", std::move(extra));
     }
     TempDir dir_;
@@ -80,12 +89,14 @@ TEST_F(ExitCodeTest, GameplayRowsOfTheTable) {
         {"Entry", frames, 0, "~NetworkManager was destroy"},
         {"Entry", {"--fast", "--until", "GameEnter.Init"}, 0, "~NetworkManager was destroy"},
         {"Entry", {"--until", "never logged", "--timeout", "1"}, 3, ""},
-        {"ThrowsInit", frames, 5, "a gameplay exception escaped an entry call: HotFix_Project.GameEnter.Init: "
-                                  "System.InvalidOperationException: Init went wrong"},
+        {"ThrowsInit", frames, 5,
+         "a gameplay exception escaped an entry call: HotFix_Project.GameEnter.Init: "
+         "System.InvalidOperationException: Init went wrong"},
         {"Throws", frames, 5, "escaped an entry call: HotFix_Project.GameEnter.Update: System.ArgumentException"},
         {"", frames, 4, "the start-up stopped before gameplay: the gameplay assembly could not be loaded"},
-        {"NoEntry", frames, 4, "the start-up stopped before gameplay: the gameplay entry HotFix_Project.GameEnter.Init "
-                               "cannot be called"},
+        {"NoEntry", frames, 4,
+         "the start-up stopped before gameplay: the gameplay entry HotFix_Project.GameEnter.Init "
+         "cannot be called"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.kind + " " + row.options[1]);

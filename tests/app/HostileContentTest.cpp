@@ -151,7 +151,8 @@ protected:
         // Zeros that decompress to 128 MiB and 64 MiB from a few hundred kilobytes.
         writeBundle(assets(), "bomb_zstd.unity3d", Codec::Zstd,
                     {{{"bomb", "TextAsset"}, std::vector<uint8_t>(128u << 20, 0)}});
-        writeBundle(assets(), "bomb_lz4.unity3d", Codec::Lz4, {{{"bomb", "TextAsset"}, std::vector<uint8_t>(64u << 20, 0)}});
+        writeBundle(assets(), "bomb_lz4.unity3d", Codec::Lz4,
+                    {{{"bomb", "TextAsset"}, std::vector<uint8_t>(64u << 20, 0)}});
     }
 
     testsupport::TempDir dir_;
@@ -169,8 +170,8 @@ TEST_F(HostileContentTest, EachHostileAssetGivesNoneWithItsReasonInBoundedMemory
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string& out = run.output;
     EXPECT_NE(out.find("hostile: good texture 8"), std::string::npos) << out;
-    for (const char* name : {"huge_raw", "huge_png", "big_png", "cut_png", "cut_jpeg", "cut_wav", "bad_ogg",
-                             "long_ogg", "zstd_bomb", "lz4_bomb", "many", "wide"})
+    for (const char* name : {"huge_raw", "huge_png", "big_png", "cut_png", "cut_jpeg", "cut_wav", "bad_ogg", "long_ogg",
+                             "zstd_bomb", "lz4_bomb", "many", "wide"})
         EXPECT_NE(out.find(std::string("hostile: ") + name + " none"), std::string::npos) << name << "\n" << out;
     EXPECT_NE(out.find("hostile: cycle loaded"), std::string::npos) << out;
     EXPECT_NE(out.find("hostile: cycle copy loaded"), std::string::npos) << out;
@@ -178,20 +179,21 @@ TEST_F(HostileContentTest, EachHostileAssetGivesNoneWithItsReasonInBoundedMemory
 
     // Each refusal names the asset and why.
     const std::string cap = "max_asset_bytes (" + std::to_string(kCap) + ")";
-    for (const std::string& line : {
-             std::string("cannot load huge_raw (Texture2D): texture payload has a bad size"),
-             std::string("cannot load huge_png (Texture2D): PNG size 100000x100000 is out of range"),
-             std::string("cannot load big_png (Texture2D): PNG size 8192x8192 needs 268435456 bytes of pixels, more "
-                         "than the limit of ") + std::to_string(kCap),
-             std::string("cannot load cut_png (Texture2D): bad PNG"),
-             std::string("cannot load cut_jpeg (Texture2D): bad JPEG"),
-             std::string("cannot load cut_wav (AudioClip): audio clip 'cut_wav': not a WAV or Ogg Vorbis sound"),
-             std::string("cannot load bad_ogg (AudioClip): audio clip 'bad_ogg': not a WAV or Ogg Vorbis sound"),
-             std::string("cannot load long_ogg (AudioClip): audio clip 'long_ogg': longer than the 4194304 samples"),
-             std::string("cannot load bomb (TextAsset): 134217728 bytes, more than ") + cap,
-             std::string("cannot load bomb (TextAsset): 67108864 bytes, more than ") + cap,
-             std::string("cannot load many (GameObject): the entry holds more JSON values than ") + cap,
-             std::string("cannot load wide (GameObject): object template: more objects and components than ") + cap})
+    for (const std::string& line :
+         {std::string("cannot load huge_raw (Texture2D): texture payload has a bad size"),
+          std::string("cannot load huge_png (Texture2D): PNG size 100000x100000 is out of range"),
+          std::string("cannot load big_png (Texture2D): PNG size 8192x8192 needs 268435456 bytes of pixels, more "
+                      "than the limit of ") +
+              std::to_string(kCap),
+          std::string("cannot load cut_png (Texture2D): bad PNG"),
+          std::string("cannot load cut_jpeg (Texture2D): bad JPEG"),
+          std::string("cannot load cut_wav (AudioClip): audio clip 'cut_wav': not a WAV or Ogg Vorbis sound"),
+          std::string("cannot load bad_ogg (AudioClip): audio clip 'bad_ogg': not a WAV or Ogg Vorbis sound"),
+          std::string("cannot load long_ogg (AudioClip): audio clip 'long_ogg': longer than the 4194304 samples"),
+          std::string("cannot load bomb (TextAsset): 134217728 bytes, more than ") + cap,
+          std::string("cannot load bomb (TextAsset): 67108864 bytes, more than ") + cap,
+          std::string("cannot load many (GameObject): the entry holds more JSON values than ") + cap,
+          std::string("cannot load wide (GameObject): object template: more objects and components than ") + cap})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 
     std::printf("peak RSS: %ld MB without the hostile bundles, %ld MB with them\n", baseline.peakRssMb, run.peakRssMb);

@@ -38,7 +38,8 @@ TEST(InstallTest, ThePlayerRunsFromAnInstalledPrefix) {
     writeFile(dir / "config.json", R"({"DebugMode": true})");
     const std::string player = (prefix / "bin/norhaven").string();
     const std::string common = " --app-dir " + (dir / "app").string() + " --data-root " + (dir / "data").string() +
-                               " --config " + (dir / "config.json").string() + " --log " + (dir / "player.log").string();
+                               " --config " + (dir / "config.json").string() + " --log " +
+                               (dir / "player.log").string();
     // From another folder, so nothing is found by a relative path.
     EXPECT_EQ(shell("cd / && " + player + common + " --fast --until GameEnter.Init --frames 600 > /dev/null 2>&1"), 0)
         << readFile(dir / "player.log");

@@ -47,11 +47,12 @@ TEST(PlayerLimitsTest, MaxAssetBytesOutsideItsRangeExitsWithTwoNamingTheRange) {
         EXPECT_EQ(run.exitCode, 2) << value << "\n" << run.output;
         EXPECT_NE(run.output.find("\"max_asset_bytes\" must be a whole number of bytes from 1048576 to 536870912"),
                   std::string::npos)
-            << value << "\n" << run.output;
+            << value << "\n"
+            << run.output;
     }
     testsupport::writeFile(dir.path() / "config.json", R"({"max_asset_bytes": 1048576})");
-    const PlayerRun run =
-        runPlayer(dir, {"--config", (dir.path() / "config.json").string(), "--scene", "tree", "--fast", "--frames", "1"});
+    const PlayerRun run = runPlayer(
+        dir, {"--config", (dir.path() / "config.json").string(), "--scene", "tree", "--fast", "--frames", "1"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("unknown key"), std::string::npos) << run.output;
 }

@@ -86,7 +86,8 @@ TEST_F(PlayerTest, LogLinesCarryTimeAndSubsystemAndFilterByLevelAsTextOrJson) {
 }
 
 TEST_F(PlayerTest, StopsAtATextOrAfterItsTimeOut) {
-    PlayerRun run = runPlayer(common() + config(R"({"DebugMode": true})") + "--fast --until \"Initialize OK!!!\" --frames 100000");
+    PlayerRun run =
+        runPlayer(common() + config(R"({"DebugMode": true})") + "--fast --until \"Initialize OK!!!\" --frames 100000");
     EXPECT_EQ(run.exitCode, 4);  // no gameplay assembly
     EXPECT_EQ(run.output.find("~GameManager was destroyed"), run.output.rfind("~GameManager was destroyed"));
 
@@ -113,45 +114,48 @@ TEST_F(PlayerTest, BadOptionsAndSettingsFilesExitWithTwo) {
     struct Row {
         std::string args, message;
     };
-    for (const Row& row : {Row{"--frames", "--frames: 1 required N missing"},
-                           Row{"--frames abc", "--frames needs a whole number from 1 to 1000000000, not 'abc'"},
-                           Row{"--timeout nan", "--timeout needs a number from 0.001 to 1000000, not 'nan'"},
-                           Row{"--fps nan", "--fps needs a number from 1 to 1000"},
-                           Row{"--fps 1e-5", "--fps needs a number from 1 to 1000, not '1e-5'"},
-                           Row{config(R"({"max_list_bytes": 0})"), "\"max_list_bytes\" must be a whole number"},
-                           Row{config(R"({"stall_seconds": "soon"})"), "\"stall_seconds\" must be a whole number"},
-                           Row{config(R"({"ca_file": 1})"), "\"ca_file\" must be a string"},
-                           Row{"--platform amiga", "unknown platform 'amiga'"},
-                           Row{"--network lte", "unknown network mode 'lte'"},
-                           Row{"--bogus", "norhaven: unknown option '--bogus' (see norhaven --help)"},
-                           Row{"--input", "--input: 1 required FILE missing"},
-                           Row{"--input /nonexistent/feed.txt", "cannot read input file /nonexistent/feed.txt"},
-                           Row{"--input " + badFeed, "feed.txt:2: finger 0 moved before it began"},
-                           Row{"--audio loud", "unknown audio mode 'loud'"},
-                           Row{"--log-level debug", "unknown log level 'debug'"},
-                           Row{"--log-format xml", "unknown log format 'xml'"},
-                           Row{"--audio-out", "--audio-out: 1 required FILE missing"},
-                           Row{"--audio device --audio-out x.wav", "--audio-out needs the headless mix"},
-                           Row{"--screen 1080", "--screen needs WIDTHxHEIGHT"},
-                           Row{"--screen 0x100", "--screen needs WIDTHxHEIGHT"},
-                           Row{"--screen 10x10x", "--screen needs WIDTHxHEIGHT"},
-                           Row{"--snapshot-at 0", "--snapshot-at needs a whole number from 1 to 1000000000"},
-                           Row{"--snapshot-on city-day", "--snapshot-on needs TEXT=NAME"},
-                           Row{"--snapshot-on =day", "--snapshot-on needs TEXT=NAME"},
-                           Row{"--snapshot-on \"moment=../../x\"", "--snapshot-on needs TEXT=NAME"},
-                           Row{"--snapshot-on moment=", "--snapshot-on needs TEXT=NAME"},
-                           Row{"--fast --steady", "--steady and --fast exclude each other"},
-                           Row{"--seed -3", "--seed needs a whole number from 0 to 4294967295, not '-3'"},
-                           Row{"--scene ../etc", "--scene takes a scene name, not a path"},
-                           Row{"--config /nonexistent/settings.json", "cannot read settings file"},
-                           Row{config("{broken"), "is not valid JSON"},
-                           Row{config(R"({"DebugMode": "yes"})"), "\"DebugMode\" must be true or false"},
-                           Row{config(R"({"socket_queue_limit_mb": 0})"), "\"socket_queue_limit_mb\" must be a number"},
-                           Row{config(R"({"socket_queue_limit_mb": "64"})"), "\"socket_queue_limit_mb\" must be a number"},
-                           Row{config(R"({"ui_font": 3})"), "\"ui_font\" must be a string"},
-                           Row{config(R"({"resource_public_key": "abcd"})"), "is not an Ed25519 public key"},
-                           Row{config(R"({"resource_public_key": "-----BEGIN PRIVATE KEY-----\nMC4CAQAwBQYDK2VwBCIEIA==\n-----END PRIVATE KEY-----\n"})"),
-                               "this is a private key"}}) {
+    for (
+        const Row& row :
+        {Row{"--frames", "--frames: 1 required N missing"},
+         Row{"--frames abc", "--frames needs a whole number from 1 to 1000000000, not 'abc'"},
+         Row{"--timeout nan", "--timeout needs a number from 0.001 to 1000000, not 'nan'"},
+         Row{"--fps nan", "--fps needs a number from 1 to 1000"},
+         Row{"--fps 1e-5", "--fps needs a number from 1 to 1000, not '1e-5'"},
+         Row{config(R"({"max_list_bytes": 0})"), "\"max_list_bytes\" must be a whole number"},
+         Row{config(R"({"stall_seconds": "soon"})"), "\"stall_seconds\" must be a whole number"},
+         Row{config(R"({"ca_file": 1})"), "\"ca_file\" must be a string"},
+         Row{"--platform amiga", "unknown platform 'amiga'"},
+         Row{"--network lte", "unknown network mode 'lte'"},
+         Row{"--bogus", "norhaven: unknown option '--bogus' (see norhaven --help)"},
+         Row{"--input", "--input: 1 required FILE missing"},
+         Row{"--input /nonexistent/feed.txt", "cannot read input file /nonexistent/feed.txt"},
+         Row{"--input " + badFeed, "feed.txt:2: finger 0 moved before it began"},
+         Row{"--audio loud", "unknown audio mode 'loud'"},
+         Row{"--log-level debug", "unknown log level 'debug'"},
+         Row{"--log-format xml", "unknown log format 'xml'"},
+         Row{"--audio-out", "--audio-out: 1 required FILE missing"},
+         Row{"--audio device --audio-out x.wav", "--audio-out needs the headless mix"},
+         Row{"--screen 1080", "--screen needs WIDTHxHEIGHT"},
+         Row{"--screen 0x100", "--screen needs WIDTHxHEIGHT"},
+         Row{"--screen 10x10x", "--screen needs WIDTHxHEIGHT"},
+         Row{"--snapshot-at 0", "--snapshot-at needs a whole number from 1 to 1000000000"},
+         Row{"--snapshot-on city-day", "--snapshot-on needs TEXT=NAME"},
+         Row{"--snapshot-on =day", "--snapshot-on needs TEXT=NAME"},
+         Row{"--snapshot-on \"moment=../../x\"", "--snapshot-on needs TEXT=NAME"},
+         Row{"--snapshot-on moment=", "--snapshot-on needs TEXT=NAME"},
+         Row{"--fast --steady", "--steady and --fast exclude each other"},
+         Row{"--seed -3", "--seed needs a whole number from 0 to 4294967295, not '-3'"},
+         Row{"--scene ../etc", "--scene takes a scene name, not a path"},
+         Row{"--config /nonexistent/settings.json", "cannot read settings file"},
+         Row{config("{broken"), "is not valid JSON"},
+         Row{config(R"({"DebugMode": "yes"})"), "\"DebugMode\" must be true or false"},
+         Row{config(R"({"socket_queue_limit_mb": 0})"), "\"socket_queue_limit_mb\" must be a number"},
+         Row{config(R"({"socket_queue_limit_mb": "64"})"), "\"socket_queue_limit_mb\" must be a number"},
+         Row{config(R"({"ui_font": 3})"), "\"ui_font\" must be a string"},
+         Row{config(R"({"resource_public_key": "abcd"})"), "is not an Ed25519 public key"},
+         Row{config(
+                 R"({"resource_public_key": "-----BEGIN PRIVATE KEY-----\nMC4CAQAwBQYDK2VwBCIEIA==\n-----END PRIVATE KEY-----\n"})"),
+             "this is a private key"}}) {
         const PlayerRun run = runPlayer(common() + row.args);
         EXPECT_EQ(run.exitCode, 2) << row.args;
         EXPECT_NE(run.output.find(row.message), std::string::npos) << row.args << "\n" << run.output;
@@ -177,7 +181,8 @@ TEST_F(PlayerTest, NumericOptionsAndSettingsRefuseEveryValueOutsideTheirRange) {
             // A repeated option takes its last value, so --frames 1 comes first.
             const PlayerRun run = runPlayer(common() + "--frames 1 " + option.name + " " + value);
             EXPECT_EQ(run.exitCode, 2) << option.name << " " << value << "\n" << run.output;
-            EXPECT_NE(run.output.find(option.name + " needs " + option.range + ", not '" + value + "'"), std::string::npos)
+            EXPECT_NE(run.output.find(option.name + " needs " + option.range + ", not '" + value + "'"),
+                      std::string::npos)
                 << run.output;
         }
     for (const std::string value : {"0x0", "1x1e300", "99999x10", "-5x10", "nanxnan", "8193x1"}) {
@@ -193,13 +198,16 @@ TEST_F(PlayerTest, NumericOptionsAndSettingsRefuseEveryValueOutsideTheirRange) {
                                 {"socket_queue_limit_mb", "a number of MiB from 1 to 1048576"}};
     for (const Setting& setting : settings)
         for (const std::string value : {"0", "1e-300", "1e300", "-1", "\"nan\"", "0.5"}) {
-            const PlayerRun run = runPlayer(common() + config("{\"" + setting.key + "\": " + value + "}") + "--frames 1");
+            const PlayerRun run =
+                runPlayer(common() + config("{\"" + setting.key + "\": " + value + "}") + "--frames 1");
             EXPECT_EQ(run.exitCode, 2) << setting.key << " " << value;
-            EXPECT_NE(run.output.find("\"" + setting.key + "\" must be " + setting.range), std::string::npos) << run.output;
+            EXPECT_NE(run.output.find("\"" + setting.key + "\" must be " + setting.range), std::string::npos)
+                << run.output;
         }
     // The edges themselves are legal.
-    const PlayerRun run = runPlayer(common() + "--scene tree --fast --fps 1000 --frames 1 --seed 4294967295 --timeout 1000000 " +
-                                    config(R"({"stall_seconds": 3600, "max_list_bytes": 4294967296, "socket_queue_limit_mb": 1})"));
+    const PlayerRun run =
+        runPlayer(common() + "--scene tree --fast --fps 1000 --frames 1 --seed 4294967295 --timeout 1000000 " +
+                  config(R"({"stall_seconds": 3600, "max_list_bytes": 4294967296, "socket_queue_limit_mb": 1})"));
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
@@ -231,8 +239,9 @@ TEST_F(PlayerTest, AFirstSceneOfTheWrongShapeExitsWithTwo) {
         testsupport::writeFile(scenes / "Main.json", row.scene);
         const PlayerRun run = runPlayer(common() + "--scenes " + scenes.string() + " --frames 2");
         EXPECT_EQ(run.exitCode, 2) << row.scene << "\n" << run.output;
-        EXPECT_NE(run.output.find("Scene 'Main' couldn't be loaded: " + (scenes / "Main.json").string() + ": " + row.path),
-                  std::string::npos)
+        EXPECT_NE(
+            run.output.find("Scene 'Main' couldn't be loaded: " + (scenes / "Main.json").string() + ": " + row.path),
+            std::string::npos)
             << run.output;
     }
 }
@@ -251,7 +260,8 @@ TEST_F(PlayerTest, SnapshotOnALogTextWritesThatFrameOnceUnderItsName) {
 TEST_F(PlayerTest, SteadyRunsTakeFixedStepsPacedByTheWallClock) {
     const auto wav = dir_ / "steady.wav";
     const auto started = std::chrono::steady_clock::now();
-    const PlayerRun run = runPlayer(common() + "--scene tree --steady --fps 20 --frames 10 --audio-out " + wav.string());
+    const PlayerRun run =
+        runPlayer(common() + "--scene tree --steady --fps 20 --frames 10 --audio-out " + wav.string());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_GE(seconds, 0.45);  // ten frames of 50 ms, never faster
@@ -261,8 +271,10 @@ TEST_F(PlayerTest, SteadyRunsTakeFixedStepsPacedByTheWallClock) {
 
 TEST_F(PlayerTest, SnapshotsShowTheFirstSceneAtTheScreenSize) {
     const auto snaps = dir_ / "snaps";
-    const PlayerRun run = runPlayer(common() + "--fast --frames 6 --screen 90x160 --snapshot-at 5 --snapshot-at 2 "
-                                    "--snapshot-every 4 --snapshot-dir " + snaps.string());
+    const PlayerRun run = runPlayer(common() +
+                                    "--fast --frames 6 --screen 90x160 --snapshot-at 5 --snapshot-at 2 "
+                                    "--snapshot-every 4 --snapshot-dir " +
+                                    snaps.string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* name : {"frame-000002.png", "frame-000004.png", "frame-000005.png"})
         EXPECT_TRUE(std::filesystem::exists(snaps / name)) << name;
@@ -285,9 +297,9 @@ TEST_F(PlayerTest, ProgramsKeptBetweenRunsDrawTheSameFrames) {
     const auto cache = dir_ / "cache";
     auto snapshot = [&](const std::string& name) {
         const auto snaps = dir_ / name;
-        const PlayerRun run = runPlayer(common() + "--fast --frames 3 --screen 90x160 --snapshot-at 3 --snapshot-dir " +
-                                            snaps.string(),
-                                        "XDG_CACHE_HOME=" + cache.string());
+        const PlayerRun run =
+            runPlayer(common() + "--fast --frames 3 --screen 90x160 --snapshot-at 3 --snapshot-dir " + snaps.string(),
+                      "XDG_CACHE_HOME=" + cache.string());
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(run.output.find("GL reported error"), std::string::npos) << run.output;
         std::ifstream in(snaps / "frame-000003.png", std::ios::binary);
@@ -317,9 +329,9 @@ TEST_F(PlayerTest, ProgramsKeptBetweenRunsDrawTheSameFrames) {
 
 TEST_F(PlayerTest, WindowRunPresentsAndSnapshotsTheSameFrames) {
     const auto snaps = dir_ / "win";
-    const PlayerRun run = runPlayer(common() + "--window --fast --frames 3 --screen 90x160 --snapshot-at 3 --snapshot-dir " +
-                                        snaps.string(),
-                                    "xvfb-run -a -s '-screen 0 640x480x24'");
+    const PlayerRun run = runPlayer(
+        common() + "--window --fast --frames 3 --screen 90x160 --snapshot-at 3 --snapshot-dir " + snaps.string(),
+        "xvfb-run -a -s '-screen 0 640x480x24'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("(window)"), std::string::npos) << run.output;
     EXPECT_TRUE(std::filesystem::exists(snaps / "frame-000003.png"));
@@ -335,8 +347,8 @@ TEST_F(PlayerTest, AHeadlessRunLoadsLibcurlSdlAndOpenAlOnlyWhenItUsesThem) {
     for (const char* library : {"libcurl", "libSDL2", "libopenal"})
         EXPECT_EQ(quiet.output.find(library), std::string::npos) << library << " loaded: " << quiet.output;
 
-    const PlayerRun mixed = runPlayer(common() + "--fast --frames 3 --audio-out " + (dir_ / "mix.wav").string(),
-                                      "LD_DEBUG=files");
+    const PlayerRun mixed =
+        runPlayer(common() + "--fast --frames 3 --audio-out " + (dir_ / "mix.wav").string(), "LD_DEBUG=files");
     ASSERT_EQ(mixed.exitCode, 0) << mixed.output;
     EXPECT_NE(mixed.output.find("file=libopenal"), std::string::npos) << mixed.output;
     EXPECT_GT(std::filesystem::file_size(dir_ / "mix.wav"), 44u);
@@ -350,8 +362,9 @@ TEST_F(PlayerTest, UnknownSceneExitsWithTwo) {
 
 TEST_F(PlayerTest, WithoutGlThePlayerSaysSoAndRunsWithoutDrawing) {
     // No EGL vendor library: what a machine without GL drivers looks like.
-    const PlayerRun run = runPlayer(common() + "--fast --frames 3 --snapshot-at 2 --snapshot-dir " + (dir_ / "s").string(),
-                                    "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json");
+    const PlayerRun run =
+        runPlayer(common() + "--fast --frames 3 --snapshot-at 2 --snapshot-dir " + (dir_ / "s").string(),
+                  "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json");
     const std::string& output = run.output;
     EXPECT_EQ(run.exitCode, 0) << output;
     EXPECT_NE(output.find("Rendering is off: no GL ES 3.0 context could be made"), std::string::npos) << output;

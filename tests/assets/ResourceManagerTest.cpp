@@ -44,7 +44,8 @@ protected:
             {"name": "b", "rect": [16, 0, 16, 16]}, {"name": "c", "rect": [32, 0, 16, 16]}]})");
         writeFile(src / "UI/Main/Panel.json", R"({"name": "Panel", "children": [{"name": "Icon"}]})");
         writeFile(src / "UI/Main/notes.txt", "冰");
-        writeFile(src / "UI/Main/glow.mat.json", R"({"shader": "Custom/Glow", "textures": {"_MainTex": "UI/Common/bg.png"}})");
+        writeFile(src / "UI/Main/glow.mat.json",
+                  R"({"shader": "Custom/Glow", "textures": {"_MainTex": "UI/Common/bg.png"}})");
         writeFile(src / "UI/Main/glow.shader.json", R"({"name": "Custom/Glow"})");
         writeFile(src / "UI/Common/bg.png", png(4, 4, {0, 255, 0, 255}));
         writeFile(src / "UI/Icons/coin.png", png(8, 8, {255, 255, 0, 255}));
@@ -152,8 +153,8 @@ TEST_F(ResourceManagerTest, BundleKeysLowerCaseEveryLetterAsTheInvariantCultureD
         {"UI/Ä", "ui/ä.unity3d"},
         {"Ωmega/ΣΤΟΑ", "ωmega/στοα.unity3d"},
         {"ЖИЛЬЁ/Main", "жильё/main.unity3d"},
-        {"热更/ÉTÉ.UNITY3D", "热更/été.unity3d"},       // the extension compared after lower-casing
-        {"bad\xFF/X", "bad\xFF/x.unity3d"},           // bytes that are not UTF-8 stay
+        {"热更/ÉTÉ.UNITY3D", "热更/été.unity3d"},  // the extension compared after lower-casing
+        {"bad\xFF/X", "bad\xFF/x.unity3d"},        // bytes that are not UTF-8 stay
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rm().LoadTexture(c.name, "a"), nullptr);
@@ -187,7 +188,7 @@ TEST_F(ResourceManagerTest, FailuresLogTheirTextsAndGiveNone) {
     checkErrorLines();
     EXPECT_EQ(rm().LoadSprite("ui/icons", "coin"), nullptr);
     EXPECT_EQ(errorLines(), (std::vector<std::string>{"加载了错误的依赖abName:ui/icons.unity3d",
-                                                                     "加载资源失败！abName:ui/icons.unity3d"}));
+                                                      "加载资源失败！abName:ui/icons.unity3d"}));
     fs::rename(data_ + "icons.keep", data_ + "ui/icons.unity3d");
     EXPECT_NE(rm().LoadSprite("ui/icons", "coin"), nullptr);
 
@@ -216,7 +217,8 @@ TEST_F(ResourceManagerTest, ADependencyCycleGivesNoneInsteadOfEndlessRecursion) 
     };
     for (const char* key : {"a.unity3d", "b.unity3d", "c.unity3d", "d.unity3d"}) bundle(key);
     engine::AssetBundleManifest m;
-    m.setBundles({{"a.unity3d", {"b.unity3d"}}, {"b.unity3d", {"a.unity3d"}}, {"c.unity3d", {"d.unity3d"}}, {"d.unity3d", {}}});
+    m.setBundles(
+        {{"a.unity3d", {"b.unity3d"}}, {"b.unity3d", {"a.unity3d"}}, {"c.unity3d", {"d.unity3d"}}, {"d.unity3d", {}}});
     engine::BundleWriter w("cycle.manifest");
     std::string e;
     w.Add({engine::AssetBundleManifest::kManifestName, engine::AssetBundleManifest::kAssetType}, m.Encode(), e);

@@ -70,8 +70,13 @@ TEST_F(SoundManagerTest, VolumesReadOneFromAnEmptyStoreAndPersist) {
 TEST_F(SoundManagerTest, StoredVolumesOutsideZeroToOneAreBroughtIntoRange) {
     const struct {
         float stored, used;
-    } rows[] = {{7.5f, 1.0f}, {-2.0f, 0.0f}, {std::numeric_limits<float>::infinity(), 1.0f},
-                {-std::numeric_limits<float>::infinity(), 0.0f}, {std::nanf(""), 1.0f}, {0.0f, 0.0f}, {1e-30f, 1e-30f}};
+    } rows[] = {{7.5f, 1.0f},
+                {-2.0f, 0.0f},
+                {std::numeric_limits<float>::infinity(), 1.0f},
+                {-std::numeric_limits<float>::infinity(), 0.0f},
+                {std::nanf(""), 1.0f},
+                {0.0f, 0.0f},
+                {1e-30f, 1e-30f}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.stored);
         startEngine({.step = 0.1});
@@ -229,7 +234,7 @@ TEST_F(SoundManagerTest, TheMixHoldsTheMusicAndItsFade) {
     EXPECT_LT(frameRms(1), 1e-4);
     const double full = frameRms(4);
     EXPECT_GT(full, 0.1);
-    EXPECT_NEAR(frameRms(9) / full, 0.7, 0.03);   // 1 - 3 steps of 0.1
+    EXPECT_NEAR(frameRms(9) / full, 0.7, 0.03);  // 1 - 3 steps of 0.1
     EXPECT_NEAR(frameRms(13) / full, 0.3, 0.03);
     EXPECT_LT(frameRms(18), 1e-4);
 }
@@ -246,7 +251,8 @@ TEST_F(SoundFromBundlesTest, MusicComesFromABundleThroughTheResourceManager) {
     engine::BundleWriter sound("sound.unity3d");
     std::string e;
     const auto bgm = audiotest::tone(2.0f, 330);
-    ASSERT_TRUE(sound.Add({"bgm", "AudioClip"}, audiotest::encode(bgm->data(), 1, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT), e));
+    ASSERT_TRUE(
+        sound.Add({"bgm", "AudioClip"}, audiotest::encode(bgm->data(), 1, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT), e));
     put("sound.unity3d", sound);
     engine::AssetBundleManifest m;
     m.setBundles({{"sound.unity3d", {}}});

@@ -37,7 +37,8 @@ void installCityBundles() {
     ASSERT_TRUE(fs::exists(from / "bundles.manifest")) << "build the nh_city_bundles target";
     fs::create_directories(GameWork::Util::DataPath());
     for (const auto& f : fs::directory_iterator(from))
-        fs::copy_file(f.path(), fs::path(GameWork::Util::DataPath()) / f.path().filename(), fs::copy_options::overwrite_existing);
+        fs::copy_file(f.path(), fs::path(GameWork::Util::DataPath()) / f.path().filename(),
+                      fs::copy_options::overwrite_existing);
     GameWork::ResourceManager::Instance()->Initialize("bundles.manifest");
 }
 
@@ -69,7 +70,8 @@ TEST_F(CityTemplateTest, FieldsNamingChildrenFindThemWhenATemplateIsBuilt) {
         std::string error;
         auto t = ObjectTemplate::Parse(R"({"name": "Car", "components": [{"type": "CarMoveCtrl",
             "fields": {"stateList": ["D1", "D2"], "turnList": ["T1"]}}],
-            "children": [{"name": "D1"}, {"name": "D2"}, {"name": "T1"}]})", error);
+            "children": [{"name": "D1"}, {"name": "D2"}, {"name": "T1"}]})",
+                                       error);
         ASSERT_TRUE(t) << error;
         GameObject* copy = t->Instantiate();
         auto* car = copy->GetComponent<CarMoveCtrl>();
@@ -95,7 +97,8 @@ protected:
     }
     CityBuilding* firstOf(int typeID, bool withSite = false) {
         for (int id : ids(city->GetBuildingIds()))
-            if (CityBuilding* b = city->building(id); (withSite ? b->child("Site") != nullptr : b->typeID == typeID)) return b;
+            if (CityBuilding* b = city->building(id); (withSite ? b->child("Site") != nullptr : b->typeID == typeID))
+                return b;
         return nullptr;
     }
     Handle<CityMap> city;
@@ -122,12 +125,13 @@ TEST_F(CityDemoTest, TheTemplateHoldsTheWholeCity) {
         ASSERT_TRUE(b->body() && b->body()->sprite) << "building " << id << " has its art";
         ASSERT_TRUE(b->light()->sprite && b->snow()->sprite);
     }
-    EXPECT_EQ(engine().findObjectsOfType<CarMoveCtrl>().size() + engine().findObjectsOfType<NpcMoveCtrl>().size(), 200u);
+    EXPECT_EQ(engine().findObjectsOfType<CarMoveCtrl>().size() + engine().findObjectsOfType<NpcMoveCtrl>().size(),
+              200u);
     EXPECT_EQ(city->heatMap()->nodeCount(), 48u * 48u);
     // Every building light and every street light follows day and night.
     EXPECT_EQ(city->lights()->lightCount(), all.size() + 36u);
-    EXPECT_EQ(city->GetBuildingCell(all[0]), std::to_string(city->building(all[0])->pos_x) + "," +
-                                                 std::to_string(city->building(all[0])->pos_y));
+    EXPECT_EQ(city->GetBuildingCell(all[0]),
+              std::to_string(city->building(all[0])->pos_x) + "," + std::to_string(city->building(all[0])->pos_y));
     EXPECT_EQ(city->GetBuildingCell(-5), "");
 }
 
@@ -136,8 +140,9 @@ TEST_F(CityDemoTest, OperationsByNameDriveTheCityComponents) {
         int weather, snow, fog, ice;
         bool rain;
     };
-    for (const auto& w : {WeatherCase{CityMap::RainAndIce, 0, 1, 3, true}, WeatherCase{CityMap::HeavySnow, 2, 2, 1, false},
-                          WeatherCase{CityMap::Clear, 0, 0, 0, false}}) {
+    for (const auto& w :
+         {WeatherCase{CityMap::RainAndIce, 0, 1, 3, true}, WeatherCase{CityMap::HeavySnow, 2, 2, 1, false},
+          WeatherCase{CityMap::Clear, 0, 0, 0, false}}) {
         call(city.get(), "SetWeather", {int64_t(w.weather)});
         frames(1);
         const WeatherState* ws = city->weatherState();
@@ -234,19 +239,22 @@ TEST_F(CityBarGoldenTest, BarsFromTheirTemplates) {
     const ClassInfo* info = ClassDB::of(typeid(BuildingTopProgressCtrl));
     ASSERT_TRUE(info->findField("prefeabProcess1")->set(bars, std::string("cityprefab:TopProcess1")));
     ASSERT_TRUE(info->findField("prefeabProcess2")->set(bars, std::string("cityprefab:TopProcess2")));
-    ASSERT_TRUE(info->findField("resTypeSprites")->set(bars, StringList{"uiart:icon_coal", "uiart:icon_wood", "uiart:icon_food"}));
-    bars->SetData1(1, 0, 50, 100, 0);           // half full
+    ASSERT_TRUE(info->findField("resTypeSprites")
+                    ->set(bars, StringList{"uiart:icon_coal", "uiart:icon_wood", "uiart:icon_food"}));
+    bars->SetData1(1, 0, 50, 100, 0);  // half full
     bars->SetData2(2, 1, 90, 100, 0, 2, 30, 100, 0);
-    bars->SetData1(3, 2, 6, 100, 0);            // low: held at a tenth, blinking
+    bars->SetData1(3, 2, 6, 100, 0);  // low: held at a tenth, blinking
     // World points: the bars follow them on the screen-space canvas.
     for (int id = 1; id <= 3; ++id) bars->SetPos(id, {0, 2.2f - 1.4f * float(id), 0});
     frames(12);  // past the fill-up
-    EXPECT_EQ(bars->recordOf(1)->ui->transform()->localScale(), Vector3::one()) << "a UI widget keeps its size on the canvas";
+    EXPECT_EQ(bars->recordOf(1)->ui->transform()->localScale(), Vector3::one())
+        << "a UI widget keeps its size on the canvas";
     EXPECT_NEAR(bars->recordOf(1)->ui->value(0)->fillAmount(), 0.5f, 1e-3f);
     EXPECT_NEAR(bars->recordOf(2)->ui->value(1)->fillAmount(), 0.3f, 1e-3f);
     EXPECT_FLOAT_EQ(bars->recordOf(3)->ui->value(0)->fillAmount(), 0.1f);
     EXPECT_TRUE(bars->recordOf(3)->blinking1());
-    EXPECT_TRUE(rendertest::matchesGolden(renderer().ReadImage(nullptr), "city_progress_bar", {.channel = 8, .differing = 0.01}));
+    EXPECT_TRUE(rendertest::matchesGolden(renderer().ReadImage(nullptr), "city_progress_bar",
+                                          {.channel = 8, .differing = 0.01}));
     // The camera moves up one unit: the bars go down on the screen with the city.
     RectTransform* rt = rectTransformOf(bars->recordOf(1)->ui->gameObject());
     const float before = rt->anchoredPosition().y;

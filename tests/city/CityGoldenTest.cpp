@@ -37,8 +37,7 @@ TEST_F(CityGoldenTest, HeatTintsInDepthOrder) {
     buildBlock();
     auto* heat = engine().createObject("Heat")->AddComponent<GameWork::HeatEnergyPicture>();
     heat->buildingColors = {{1, 0.55f, 0.45f, 1}, {1, 0.8f, 0.5f, 1}, {0.95f, 0.95f, 0.7f, 1}, {0.55f, 0.7f, 1, 1}};
-    for (size_t i = 0; i < buildings.size(); ++i)
-        heat->SetHeatData(int(i), 2, 0, 0, int(i % 4) + 1, 1, buildings[i]);
+    for (size_t i = 0; i < buildings.size(); ++i) heat->SetHeatData(int(i), 2, 0, 0, int(i % 4) + 1, 1, buildings[i]);
     heat->Open();
     frames(1);
     EXPECT_TRUE(matchesGolden(renderer().ReadImage(nullptr), "city_heat_tints"));
@@ -148,7 +147,8 @@ public:
         }
         return out;
     }
-    static int worstDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1, size_t* differing = nullptr) {
+    static int worstDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1,
+                               size_t* differing = nullptr) {
         int worst = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {

@@ -15,14 +15,12 @@ namespace {
 TEST(CityMoverTurns, TurnTable) {
     const int table[5][5] = {
         {0, 0, 0, 0, 0},  // nothing shown yet
-        {0, 0, 1, 0, 4},
-        {0, 1, 0, 2, 0},
-        {0, 0, 2, 0, 3},
-        {0, 4, 0, 3, 0},
+        {0, 0, 1, 0, 4}, {0, 1, 0, 2, 0}, {0, 0, 2, 0, 3}, {0, 4, 0, 3, 0},
     };
     for (int shown = 0; shown <= 4; ++shown)
         for (int wanted = 1; wanted <= 4; ++wanted)
-            if (shown != wanted) EXPECT_EQ(CityMover::TurnState(shown, wanted), table[shown][wanted]) << shown << "->" << wanted;
+            if (shown != wanted)
+                EXPECT_EQ(CityMover::TurnState(shown, wanted), table[shown][wanted]) << shown << "->" << wanted;
     EXPECT_EQ(CityMover::TurnState(7, 1), 0);
 }
 

@@ -11,7 +11,8 @@ struct WorldCase {
 
 TEST(GameFuncs, CellToWorldTable) {
     const WorldCase cases[] = {
-        {0, 0, 1.3f, 0}, {0.5f, 0.5f, 2.6f, 0}, {47.5f, 47.5f, 124.8f, 0}, {47, 0, 62.4f, -30.55f}, {0, 47, 62.4f, 30.55f},
+        {0, 0, 1.3f, 0},         {0.5f, 0.5f, 2.6f, 0},  {47.5f, 47.5f, 124.8f, 0},
+        {47, 0, 62.4f, -30.55f}, {0, 47, 62.4f, 30.55f},
     };
     for (const auto& c : cases) {
         const auto p = GameFuncs::GetU3DPos(c.x, c.y);

@@ -91,7 +91,7 @@ TEST_F(LightSnowTest, FadedMeltLightsTheBuildingAfterTheNightFade) {
     EXPECT_EQ(light->color.a, 0);
 
     ctrl->SetDay(false);
-    frames(8);  // night fade done: lights at 1
+    frames(8);                              // night fade done: lights at 1
     ctrl->SetBuildingSnow(5, false, true);  // faded melt
     EXPECT_TRUE(light->enabled());
     frames(4);  // 2 s

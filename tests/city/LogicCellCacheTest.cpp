@@ -28,8 +28,11 @@ TEST(LogicCellCache, WalksAcrossTheGridAsGetLogicPos) {
     };
     // Along both lattice axes, diagonally, across the origin (where cell 0
     // is twice as wide) and far out.
-    const Walk walks[] = {{{0, 0}, {47, 0}, 20000}, {{5, 47}, {5, -3}, 20000}, {{-6, -6}, {6, 6}, 20000},
-                          {{47, 3}, {-2, 44}, 30000}, {{900, -900}, {905, -890}, 5000}};
+    const Walk walks[] = {{{0, 0}, {47, 0}, 20000},
+                          {{5, 47}, {5, -3}, 20000},
+                          {{-6, -6}, {6, 6}, 20000},
+                          {{47, 3}, {-2, 44}, 30000},
+                          {{900, -900}, {905, -890}, 5000}};
     for (const Walk& w : walks) {
         LogicCellCache cache;
         const Vector3 a = GameFuncs::GetU3DPos(w.fromCell), b = GameFuncs::GetU3DPos(w.toCell);
@@ -49,7 +52,8 @@ TEST(LogicCellCache, EveryFloatNearACellEdge) {
             LogicCellCache cache;
             float x = edge;
             for (int i = 0; i < 80; ++i) x = std::nextafter(x, -dir);
-            for (int i = 0; i < 160; ++i, x = std::nextafter(x, dir)) ASSERT_TRUE(agrees(cache, {x, 0, 0})) << "k " << k;
+            for (int i = 0; i < 160; ++i, x = std::nextafter(x, dir))
+                ASSERT_TRUE(agrees(cache, {x, 0, 0})) << "k " << k;
         }
     }
 }

@@ -37,10 +37,11 @@ protected:
 
 TEST_F(CameraCtrlTest, DragKeepsTheWorldPointUnderThePointer) {
     start(0.1);
-    feed("2 mouse down 0 100 200\n"
-         "3 mouse move 140 260\n"
-         "4 mouse move 180 300\n"
-         "5 mouse up 0 180 300\n");
+    feed(
+        "2 mouse down 0 100 200\n"
+        "3 mouse move 140 260\n"
+        "4 mouse move 180 300\n"
+        "5 mouse up 0 180 300\n");
     frames(2);
     const Vector3 grabbed = cam->ScreenToWorldPoint({100, 200, 0});
     EXPECT_EQ(camPos(), (Vector3{60, 0, -500})) << "a press without motion does not move";
@@ -101,16 +102,17 @@ TEST_F(CameraCtrlTest, WheelStepsAndClamps) {
 TEST_F(CameraCtrlTest, PinchThroughTheInputFeed) {
     start(0.1, RuntimePlatform::Android);
     ctrl->sacleCameraSize = 10;
-    feed("2 touch 0 began 400 900\n"
-         "4 touch 1 began 600 900\n"
-         "5 touch 0 moved 300 900\n"  // spread: zoom in
-         "6 touch 2 began 100 100\n"
-         "7 touch 1 moved 550 900\n"  // closer: zoom out
-         "8 touch 2 moved 900 100\n"  // a third finger does not count
-         "9 touch 1 ended 550 900\n"
-         "10 touch 0 moved 900 900\n"  // one finger left: still pinch-locked, no pan
-         "11 touch 0 ended 900 900\n"
-         "11 touch 2 ended 900 100\n");
+    feed(
+        "2 touch 0 began 400 900\n"
+        "4 touch 1 began 600 900\n"
+        "5 touch 0 moved 300 900\n"  // spread: zoom in
+        "6 touch 2 began 100 100\n"
+        "7 touch 1 moved 550 900\n"  // closer: zoom out
+        "8 touch 2 moved 900 100\n"  // a third finger does not count
+        "9 touch 1 ended 550 900\n"
+        "10 touch 0 moved 900 900\n"  // one finger left: still pinch-locked, no pan
+        "11 touch 0 ended 900 900\n"
+        "11 touch 2 ended 900 100\n");
     frames(4);
     EXPECT_TRUE(ctrl->pinching());
     frames(1);
@@ -129,15 +131,16 @@ TEST_F(CameraCtrlTest, PinchThroughTheInputFeed) {
 
 TEST_F(CameraCtrlTest, AGlideResumesAfterAPinchEnds) {
     start(0.1, RuntimePlatform::Android);
-    feed("2 touch 0 began 400 900\n"
-         "3 touch 0 moved 440 900\n"
-         "4 touch 0 moved 480 900\n"
-         "5 touch 0 ended 480 900\n"  // released: gliding
-         "7 touch 0 began 300 900\n"
-         "7 touch 1 began 600 900\n"
-         "8 touch 0 moved 250 900\n"
-         "9 touch 0 ended 250 900\n"
-         "9 touch 1 ended 600 900\n");
+    feed(
+        "2 touch 0 began 400 900\n"
+        "3 touch 0 moved 440 900\n"
+        "4 touch 0 moved 480 900\n"
+        "5 touch 0 ended 480 900\n"  // released: gliding
+        "7 touch 0 began 300 900\n"
+        "7 touch 1 began 600 900\n"
+        "8 touch 0 moved 250 900\n"
+        "9 touch 0 ended 250 900\n"
+        "9 touch 1 ended 600 900\n");
     frames(6);
     const Vector3 gliding = ctrl->speed();
     ASSERT_GT(gliding.x, 0);  // the finger moved right: the camera glides left

@@ -178,7 +178,8 @@ struct BarCase {
 
 TEST(TopProgressCtrlTest, DrainTable) {
     // 50 of 100 used at 1 per second, stepped without a widget.
-    const BarCase cases[] = {{1, 0.49f, false}, {25, 0.25f, false}, {40.5f, 0.1f, true}, {49.5f, 0.1f, true}, {49.95f, 0.0005f, false}};
+    const BarCase cases[] = {
+        {1, 0.49f, false}, {25, 0.25f, false}, {40.5f, 0.1f, true}, {49.5f, 0.1f, true}, {49.95f, 0.0005f, false}};
     for (const auto& c : cases) {
         TopProgressCtrl rec;
         rec.data1 = {50, 100, 1};
@@ -206,7 +207,7 @@ TEST_F(ProgressTest, FillUpThenDrainAndBlink) {
     tp->values.push_back(value);
     ctrl->SetData1(1, 0, 50, 100, 1);  // no template: a record without a widget, logged
     EXPECT_TRUE(expectedError("no bar widget template set"));
-    ctrl->SetPos(99, {1, 2, 3});       // no record: nothing
+    ctrl->SetPos(99, {1, 2, 3});  // no record: nothing
     TopProgressCtrl rec;
     rec.ui = tp;
     rec.data1 = {50, 100, 1};
@@ -238,7 +239,8 @@ TEST_F(ProgressTest, ASecondReportKeepsTheWidgetAndItsFirstIcon) {
     ctrl->prefeabProcess1 = ObjectTemplate::Parse(R"({"name": "Bar",
         "components": [{"type": "TopProcess", "fields": {"icons": ["Icon"], "values": ["Fill"]}}],
         "children": [{"name": "Icon", "components": [{"type": "Engine.UI.Image"}]},
-                     {"name": "Fill", "components": [{"type": "Engine.UI.Image"}]}]})", error);
+                     {"name": "Fill", "components": [{"type": "Engine.UI.Image"}]}]})",
+                                                  error);
     ASSERT_TRUE(ctrl->prefeabProcess1) << error;
     auto coal = Sprite::Create(nullptr, {0, 0, 4, 4});
     auto wood = Sprite::Create(nullptr, {0, 0, 4, 4});

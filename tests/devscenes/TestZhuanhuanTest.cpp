@@ -22,11 +22,11 @@ class TestZhuanhuanTest : public testsupport::EngineTest {};
 TEST_F(TestZhuanhuanTest, ConvertsListingsExactly) {
     const std::string sampleDrawing = "Data Set 1:\nRoot\n" + U + "dir3\r\n" + U + U + "dir2\r\n" + U + U +
                                       "file1\r\n" + U + U + "file2\r\n" + U + "dir1\r\n" +
-                                      "file1\r\nfile2\r\nfile4\r\nfile3\r\n" +
-                                      "Data Set 2:\nRoot\nfile2\r\nfile1\r\n";
+                                      "file1\r\nfile2\r\nfile4\r\nfile3\r\n" + "Data Set 2:\nRoot\nfile2\r\nfile1\r\n";
     const Case cases[] = {
         {"the sample", TestZhuanhuan::sampleText(), sampleDrawing, "转换成功"},
-        {"an empty piece keeps its number", "f1\n**f2\n#", "Data Set 1:\nRoot\nf1\nData Set 3:\nRoot\nf2\n", "转换成功"},
+        {"an empty piece keeps its number", "f1\n**f2\n#", "Data Set 1:\nRoot\nf1\nData Set 3:\nRoot\nf2\n",
+         "转换成功"},
         {"leading blanks are ignored, a padded ] closes", "d1\n fx\n  ]  \nf2\n#",
          "Data Set 1:\nRoot\n" + U + "d1\nf2\n", "转换成功"},
         {"only the end mark", "#", "", ""},
@@ -41,7 +41,8 @@ TEST_F(TestZhuanhuanTest, ConvertsListingsExactly) {
         EXPECT_EQ(out.drawing, c.drawing) << c.what;
         EXPECT_EQ(out.tips, c.tips) << c.what;
         if (!out.tips.empty())
-            EXPECT_EQ(out.tipsColor, out.accepted ? (engine::Color{0, 1, 0, 1}) : (engine::Color{1, 0, 0, 1})) << c.what;
+            EXPECT_EQ(out.tipsColor, out.accepted ? (engine::Color{0, 1, 0, 1}) : (engine::Color{1, 0, 0, 1}))
+                << c.what;
         EXPECT_EQ(out.accepted, c.tips != "输入不合法，必须用#建结尾") << c.what;
     }
 }

@@ -54,10 +54,10 @@ int textLines(const Image& img, Box box, Color32 ink) {
 TEST(TreeSceneTest, ATapOnTheConvertButtonDrawsTheSample) {
     testsupport::TempDir dir;
     const auto snaps = dir / "snaps";
-    const PlayerRun run = runPlayer("--app-dir " + (dir / "app").string() + " --data-root " + (dir / "data").string() +
-                                    " --scene tree --fast --frames 8 --screen 540x960 --input " +
-                                    testsupport::sourceDir() + "/app/scenes/tree-input.txt --snapshot-at 3 " +
-                                    "--snapshot-at 8 --snapshot-dir " + snaps.string());
+    const PlayerRun run =
+        runPlayer("--app-dir " + (dir / "app").string() + " --data-root " + (dir / "data").string() +
+                  " --scene tree --fast --frames 8 --screen 540x960 --input " + testsupport::sourceDir() +
+                  "/app/scenes/tree-input.txt --snapshot-at 3 " + "--snapshot-at 8 --snapshot-dir " + snaps.string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto before = ImageCodec::Decode(rendertest::readBytes(snaps / "frame-000003.png"));
     const auto after = ImageCodec::Decode(rendertest::readBytes(snaps / "frame-000008.png"));

@@ -45,10 +45,11 @@ TEST_F(WidgetsDemoTest, ShowsEveryWidgetWiredFromItsSceneData) {
         collect(go->transform(), present);
     }
     for (const char* type :
-         {"ImageAnimation", "ImageText", "TextCombin", "CircleImage", "Gradient", "BtnScaleEffect", "ClickEffect",
-          "ActiveScaleEffect", "ScaleEffect", "TopBubbleEffect", "ShakeEffect", "CamShakeEffect", "CanvasGroupEffect",
-          "ColorChangerEffect", "DestCenterEffect", "UIMoveEffect", "FollowTransform", "JiSuEffect", "FaceCartoon",
-          "AnimLoopPlay", "FlowActive", "ParticleDestroy", "SZUIRenderQueue"})
+         {"ImageAnimation", "ImageText",       "TextCombin",        "CircleImage",        "Gradient",
+          "BtnScaleEffect", "ClickEffect",     "ActiveScaleEffect", "ScaleEffect",        "TopBubbleEffect",
+          "ShakeEffect",    "CamShakeEffect",  "CanvasGroupEffect", "ColorChangerEffect", "DestCenterEffect",
+          "UIMoveEffect",   "FollowTransform", "JiSuEffect",        "FaceCartoon",        "AnimLoopPlay",
+          "FlowActive",     "ParticleDestroy", "SZUIRenderQueue"})
         EXPECT_TRUE(present.count(type)) << type << " is not in the demo";
 
     auto* demo = GameObject::Find("Widgets")->GetComponent<WidgetsDemo>();

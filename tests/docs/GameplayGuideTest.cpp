@@ -72,7 +72,8 @@ TEST_F(GameplayGuideTest, CSharpBlocksCompileAgainstGameWorkAndTheShellBlocksRun
         files += " " + m[1].str();
     }
     std::string output;
-    ASSERT_EQ(run(inDir("mcs -target:library -warnaserror -r:build/bin/GameWork.dll -out:check.dll" + files), output), 0)
+    ASSERT_EQ(run(inDir("mcs -target:library -warnaserror -r:build/bin/GameWork.dll -out:check.dll" + files), output),
+              0)
         << output;
 
     const auto shells = of("sh");
@@ -102,7 +103,8 @@ TEST_F(GameplayGuideTest, TheNginxBlockIsAValidServer) {
         conf += std::string(temp) + "_temp_path " + p + "/" + temp + ";\n";
     testsupport::writeFile(dir_ / "nginx.conf", conf + configs[0].text + "}\n");
     std::string output;
-    EXPECT_EQ(run("/usr/sbin/nginx -t -p '" + p + "' -c '" + p + "/nginx.conf' -e '" + p + "/logs/error.log'", output), 0)
+    EXPECT_EQ(run("/usr/sbin/nginx -t -p '" + p + "' -c '" + p + "/nginx.conf' -e '" + p + "/logs/error.log'", output),
+              0)
         << output;
 }
 

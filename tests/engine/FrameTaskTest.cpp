@@ -115,9 +115,9 @@ TEST_F(FrameTaskTest, InlineLocalRequestsAreDoneBeforeTheNextFrame) {
     testsupport::writeFile(dir_ / "x.txt", "hello");
     testsupport::writeFile(dir_ / "pack/assets/y.txt", "jar");
     WebRequest::setLocalRequestsInline(true);
-    for (const std::string& url : {"file://" + (dir_ / "x.txt").string(),
-                                   "jar:file://" + (dir_ / "pack").string() + "!/assets/y.txt",
-                                   "file://" + (dir_ / "missing.txt").string()}) {
+    for (const std::string& url :
+         {"file://" + (dir_ / "x.txt").string(), "jar:file://" + (dir_ / "pack").string() + "!/assets/y.txt",
+          "file://" + (dir_ / "missing.txt").string()}) {
         SCOPED_TRACE(url);
         auto request = WebRequest::Get(url);
         EXPECT_TRUE(request->isDone());

@@ -8,8 +8,8 @@ namespace {
 
 // 3x2 with distinct pixels; row 0 is the bottom row.
 std::vector<Color32> sample() {
-    return {{255, 0, 0, 255},   {0, 255, 0, 128}, {0, 0, 255, 0},
-            {10, 20, 30, 255},  {200, 100, 50, 255}, {255, 255, 255, 255}};
+    return {{255, 0, 0, 255},  {0, 255, 0, 128},    {0, 0, 255, 0},
+            {10, 20, 30, 255}, {200, 100, 50, 255}, {255, 255, 255, 255}};
 }
 
 uint32_t crc32(const std::vector<uint8_t>& data) {

@@ -48,11 +48,12 @@ protected:
 };
 
 TEST_F(InputTest, TouchPhasesAgeFrameByFrameAndDriveThePrimaryButton) {
-    feed("2 touch 0 began 540 960\n"
-         "3 touch 0 moved 560 980\n"
-         "3 touch 1 began 10 20\n"
-         "5 touch 0 ended 560 980\n"
-         "5 touch 1 cancelled 10 20\n");
+    feed(
+        "2 touch 0 began 540 960\n"
+        "3 touch 0 moved 560 980\n"
+        "3 touch 1 began 10 20\n"
+        "5 touch 0 ended 560 980\n"
+        "5 touch 1 cancelled 10 20\n");
     frames(1);
     EXPECT_EQ(Input::touchCount(), 0);
     EXPECT_FALSE(Input::GetMouseButton(0));
@@ -70,7 +71,7 @@ TEST_F(InputTest, TouchPhasesAgeFrameByFrameAndDriveThePrimaryButton) {
     EXPECT_FALSE(Input::GetMouseButtonDown(0));
     EXPECT_TRUE(Input::GetMouseButton(0));
     EXPECT_EQ(Input::mousePosition(), (Vector2{560, 980}));  // the second finger does not move the pointer
-    frames(1);  // 4
+    frames(1);                                               // 4
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
     EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Stationary);
     frames(1);  // 5

@@ -46,7 +46,8 @@ TEST(LogTest, LinesAreTextOrOneJsonObjectEach) {
     const LogEntry plain{LogLevel::Info, "Initialize OK!!!", 1.5, "startup", ""};
     EXPECT_EQ(Log::formatLine(plain, engine::LogFormat::Text), "   1.500 startup [info] Initialize OK!!!");
     const LogEntry timing{LogLevel::Error, "下载用时间:00:00:01", 62.25, "startup", "timing"};
-    EXPECT_EQ(Log::formatLine(timing, engine::LogFormat::Text), "  62.250 startup (timing) [error] 下载用时间:00:00:01");
+    EXPECT_EQ(Log::formatLine(timing, engine::LogFormat::Text),
+              "  62.250 startup (timing) [error] 下载用时间:00:00:01");
 
     // Quotes, line ends and bytes that are not UTF-8 still give one valid JSON line.
     const LogEntry odd{LogLevel::Warning, "a \"b\"\nc \xff", 0.0004, "engine/web", ""};
@@ -64,7 +65,8 @@ TEST(LogTest, LinesAreTextOrOneJsonObjectEach) {
         }
     }
     EXPECT_EQ(nlohmann::json::parse(Log::formatLine(timing, engine::LogFormat::Json)).at("tag"), "timing");
-    EXPECT_EQ(nlohmann::json::parse(Log::formatLine(odd, engine::LogFormat::Json)).at("message"), "a \"b\"\nc \xef\xbf\xbd");
+    EXPECT_EQ(nlohmann::json::parse(Log::formatLine(odd, engine::LogFormat::Json)).at("message"),
+              "a \"b\"\nc \xef\xbf\xbd");
 }
 
 TEST(LogTest, TheLevelFiltersTheConsoleButListenersSeeEverything) {

@@ -130,10 +130,11 @@ TEST_F(SceneTest, MissingOrDamagedSceneDataIsAnErrorAndKeepsTheScene) {
 
 TEST_F(SceneTest, SceneDataOfTheWrongShapeBuildsNothing) {
     const size_t before = engine().objects().size();
-    for (const char* bad : {R"({"objects": [{"name": 5}]})", R"({"objects": [3]})", R"([1])",
-                            R"({"objects": [{"name": "Ok", "children": [{"name": "Kid"}, 7]}]})",
-                            R"({"objects": [{"name": "Ok", "layer": "eight"}]})",
-                            R"({"objects": [{"components": [{"type": "Test.Settable", "fields": {"text": {"ref": 1}}}]}]})"}) {
+    for (const char* bad :
+         {R"({"objects": [{"name": 5}]})", R"({"objects": [3]})", R"([1])",
+          R"({"objects": [{"name": "Ok", "children": [{"name": "Kid"}, 7]}]})",
+          R"({"objects": [{"name": "Ok", "layer": "eight"}]})",
+          R"({"objects": [{"components": [{"type": "Test.Settable", "fields": {"text": {"ref": 1}}}]}]})"}) {
         log_.clear();
         EXPECT_TRUE(engine().instantiateSceneData(nlohmann::json::parse(bad)).empty()) << bad;
         EXPECT_TRUE(log_.contains(LogLevel::Error, "scene data couldn't be used: ")) << bad;
@@ -268,7 +269,8 @@ TEST(SceneTextTest, ReadsEveryFormOfVectorsAndColoursAndRefusesTheRest) {
     EXPECT_EQ(fromVariant<Color>(Variant(StringList{"0", "1", "0"})), (Color{0, 1, 0, 1}));
     EXPECT_EQ(fromVariant<Vector2>(Variant(StringList{"3", "four"})), std::nullopt);
     // What format writes, parse reads back.
-    EXPECT_EQ(SceneText<Color>::parse(SceneText<Color>::format({0.25f, 0.5f, 0.75f, 1})), (Color{0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_EQ(SceneText<Color>::parse(SceneText<Color>::format({0.25f, 0.5f, 0.75f, 1})),
+              (Color{0.25f, 0.5f, 0.75f, 1}));
 }
 
 }  // namespace

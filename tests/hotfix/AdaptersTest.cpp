@@ -41,9 +41,7 @@ protected:
         engine::GameObject* go = engine::GameObject::Find(name);
         return go ? go->GetComponent<SceneComponentAdapter::Adaptor>() : nullptr;
     }
-    std::string text(const char* type, const char* method) {
-        return script::toText(domain_->Invoke(type, method, {}));
-    }
+    std::string text(const char* type, const char* method) { return script::toText(domain_->Invoke(type, method, {})); }
     std::unique_ptr<EnumeratorAdapter::Adaptor> enumerator(const script::ScriptObject& o) {
         auto a = EnumeratorAdapter().CreateAdaptor(domain_, o);
         return std::unique_ptr<EnumeratorAdapter::Adaptor>(static_cast<EnumeratorAdapter::Adaptor*>(a.release()));
@@ -161,7 +159,8 @@ TEST_F(AdaptersTest, MessageFailsNamingTheMissingMethodAndRetries) {
             m->CalculateSize();
             FAIL() << "no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "can't find the method: Fixture.NoSize.CalculateSize:GameWork.Proto.IMessage, paramCount=0");
+            EXPECT_STREQ(e.what(),
+                         "can't find the method: Fixture.NoSize.CalculateSize:GameWork.Proto.IMessage, paramCount=0");
         }
     }
     EXPECT_NO_THROW(m->MergeFrom(domain_->New("GameWork.Proto.CodedInputStream", {Value(script::Bytes{})})));
@@ -192,8 +191,9 @@ TEST_F(ProtocTest, WrittenBytesDecodeWithProtoc) {
 }
 
 TEST_F(ProtocTest, ProtocBytesParseIntoScriptMessage) {
-    const std::string bytes = protoc("encode", "name: \"snow\" id: -7 delta: 99 active: true ratio: -1.5 "
-                                               "home { city: \"Ice\" zip: 12 } blob: \"\\001\\002\" f32: 1 ");
+    const std::string bytes = protoc("encode",
+                                     "name: \"snow\" id: -7 delta: 99 active: true ratio: -1.5 "
+                                     "home { city: \"Ice\" zip: 12 } blob: \"\\001\\002\" f32: 1 ");
     script::ScriptObject person = domain_->New("Fixture.Person");
     auto m = message(person);
     m->ParseFrom(script::Bytes(bytes.begin(), bytes.end()));
@@ -224,7 +224,8 @@ TEST_F(ProtocTest, ParserWithFactoryReadsProtocBytesAndSortsWithScriptComparison
 
 TEST_F(ProtocTest, MalformedBytesFailWithAnError) {
     auto m = message(domain_->New("Fixture.Person"));
-    for (const script::Bytes& bad : {script::Bytes{0x0a, 0x05, 'a'}, script::Bytes{0x10, 0xff, 0xff}, script::Bytes{0x00}}) {
+    for (const script::Bytes& bad :
+         {script::Bytes{0x0a, 0x05, 'a'}, script::Bytes{0x10, 0xff, 0xff}, script::Bytes{0x00}}) {
         try {
             m->ParseFrom(bad);
             ADD_FAILURE() << "parsed";

@@ -61,7 +61,8 @@ TEST_F(CoverageTest, EveryRegisteredMemberHasAManagedCounterpart) {
             const bool gameplay = !f->sceneData && f->name.rfind("__", 0) != 0;
             const bool hand = f->exposure == engine::Exposure::HandWritten;
             lines += line(c->name, f->name, -1, gameplay && !hand ? typeName(f->type) : "");
-            if (gameplay && !hand && (f->type.sceneText || typeName(f->type) == "object")) untyped += c->name + "." + f->name + "\n";
+            if (gameplay && !hand && (f->type.sceneText || typeName(f->type) == "object"))
+                untyped += c->name + "." + f->name + "\n";
             if (gameplay && f->summary.empty()) undocumented += c->name + "." + f->name + "\n";
             ++members;
         }
@@ -77,7 +78,9 @@ TEST_F(CoverageTest, EveryRegisteredMemberHasAManagedCounterpart) {
             // Static get_/set_ pairs are properties in C#, checked under their accessors' names.
             const bool setter = m->isStatic && m->name.rfind("set_", 0) == 0 && m->argCount == 1;
             lines += line(c->name, m->name, m->argCount, gameplay ? joined(types) : "",
-                          !gameplay ? "" : setter ? "value" : joined(m->paramNames));
+                          !gameplay ? ""
+                          : setter  ? "value"
+                                    : joined(m->paramNames));
             if (gameplay && raw) untyped += c->name + "." + m->name + "\n";
             const bool sharesGetter = m->name.rfind("set_", 0) == 0 && hasGetter(m->name);
             if (gameplay && m->summary.empty() && !sharesGetter) undocumented += c->name + "." + m->name + "\n";
@@ -115,9 +118,9 @@ TEST_F(CoverageTest, EveryRegisteredMemberHasAManagedCounterpart) {
         line("Engine.Animator", "SetTrigger", 1) + line("UIEventCmpt", "OnBeginDrag", -1) +
         line("GameWork.Util", "Get", 2) + line("GameWork.Util", "Add", 1) + line("GameWork.Util", "IsNull", 1) +
         line("GameWork.ResourceManager", "Initialize", 2) + line("ImageAnimation", "Sprites", -1) +
-        line("WeatherState", "imageNightColor", -1) +
-        line("CityMover", "stateList", -1) + line("CityMover", "turnList", -1) +
-        line("ScreenEffect", "IceLevelPrarms", -1) + line("ScreenEffect", "FogLevelPrarms", -1);
+        line("WeatherState", "imageNightColor", -1) + line("CityMover", "stateList", -1) +
+        line("CityMover", "turnList", -1) + line("ScreenEffect", "IceLevelPrarms", -1) +
+        line("ScreenEffect", "FogLevelPrarms", -1);
     EXPECT_EQ(script::toText(domain->Invoke("Fixture.Coverage", "Missing", {script::Value(promised)})), "");
 }
 

@@ -120,17 +120,44 @@ TEST_F(GameManagerHotFixTest, RegistrationsAreMadeOnceInOrderBeforeInit) {
         "conversion Engine.UI.UIAction`1[Engine.UI.PointerEventData] from System.Void(Engine.UI.PointerEventData)",
         "conversion Engine.UI.UIAction`1[System.Single] from System.Void(System.Single)",
         "function shape System.Int32(GameWork.Proto.IMessage, GameWork.Proto.IMessage)",
-        "conversion System.Comparison`1[GameWork.Proto.IMessage] from System.Int32(GameWork.Proto.IMessage, GameWork.Proto.IMessage)",
+        "conversion System.Comparison`1[GameWork.Proto.IMessage] from System.Int32(GameWork.Proto.IMessage, "
+        "GameWork.Proto.IMessage)",
     };
-    const std::vector<std::string> bound = {
-        "System.Int32", "System.Single", "System.Int64", "System.Object", "System.String", "System.Array",
-        "Engine.Vector2", "Engine.Vector3", "Engine.Quaternion", "Engine.GameObject", "Engine.Object",
-        "Engine.Transform", "Engine.UI.RectTransform", "CLRBindingTestClass", "Engine.Time", "Engine.Debug",
-        "Engine.SpriteRenderer", "Engine.UI.Image", "Engine.UI.InputField", "Engine.UI.Button", "Engine.UI.Text",
-        "Engine.Input", "Engine.Screen", "Engine.Camera", "Engine.UI.Toggle", "Engine.UI.Slider",
-        "Engine.UI.CanvasGroup", "Engine.UI.ScrollRect", "Engine.Animator", "Engine.Animation", "Engine.Material",
-        "ImageText", "GameWork.ResourceManager", "GameWork.SoundManager",
-        "System.Collections.Generic.List`1[System.Object]"};
+    const std::vector<std::string> bound = {"System.Int32",
+                                            "System.Single",
+                                            "System.Int64",
+                                            "System.Object",
+                                            "System.String",
+                                            "System.Array",
+                                            "Engine.Vector2",
+                                            "Engine.Vector3",
+                                            "Engine.Quaternion",
+                                            "Engine.GameObject",
+                                            "Engine.Object",
+                                            "Engine.Transform",
+                                            "Engine.UI.RectTransform",
+                                            "CLRBindingTestClass",
+                                            "Engine.Time",
+                                            "Engine.Debug",
+                                            "Engine.SpriteRenderer",
+                                            "Engine.UI.Image",
+                                            "Engine.UI.InputField",
+                                            "Engine.UI.Button",
+                                            "Engine.UI.Text",
+                                            "Engine.Input",
+                                            "Engine.Screen",
+                                            "Engine.Camera",
+                                            "Engine.UI.Toggle",
+                                            "Engine.UI.Slider",
+                                            "Engine.UI.CanvasGroup",
+                                            "Engine.UI.ScrollRect",
+                                            "Engine.Animator",
+                                            "Engine.Animation",
+                                            "Engine.Material",
+                                            "ImageText",
+                                            "GameWork.ResourceManager",
+                                            "GameWork.SoundManager",
+                                            "System.Collections.Generic.List`1[System.Object]"};
     std::vector<std::string> expected = head;
     for (auto& b : bound) expected.push_back("bindings " + b);
     EXPECT_EQ(rows, expected);
@@ -197,7 +224,7 @@ TEST_F(GameManagerHotFixTest, UnloadableAssemblyStopsBeforeTheEntry) {
         GameManager* gm = start();
         runUntilFailed();
         EXPECT_TRUE(expectedError(c.error));
-        allowError("StreamingAssets//HotFix_Project.pdb");  // development mode asks for the symbols too
+        allowError("StreamingAssets//HotFix_Project.pdb");         // development mode asks for the symbols too
         allowError("script domain: the assembly image is empty");  // what the missing file reads as
         EXPECT_FALSE(log_.contains("GameEnter"));
         gm->ApplicationQuit();
@@ -308,10 +335,8 @@ TEST_F(GameManagerHotFixTest, FirstSceneReachesTheEntryOrStopsAtEightyPercent) {
         fs::remove_all(engine::Application::streamingAssetsPath());
         if (present) install("Entry");
         ASSERT_TRUE(engine().loadScene("Main"));
-        if (present)
-            EXPECT_TRUE(runUntil([&] { return log_.contains("GameEnter.Init"); }));
-        else
-            runUntilFailed();
+        if (present) EXPECT_TRUE(runUntil([&] { return log_.contains("GameEnter.Init"); }));
+        else runUntilFailed();
         UpdatePanel* panel = UpdatePanel::Instance();
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->mSlider);
@@ -387,8 +412,9 @@ TEST_F(GameManagerHotFixTest, HotFixDebuggerListensOnLoopbackOnly) {
     EXPECT_TRUE(log_.contains("GameEnter.Init"));
     EXPECT_EQ(script::ScriptDomain::debugServiceListening(), !held);
     EXPECT_EQ(script::ScriptDomain::debugServicePort(), held ? 0 : port.port);
-    EXPECT_EQ(log_.contains(engine::LogLevel::Warning, "script runtime: " + where + " is in use; this run has no debugger"),
-              held);
+    EXPECT_EQ(
+        log_.contains(engine::LogLevel::Warning, "script runtime: " + where + " is in use; this run has no debugger"),
+        held);
     // /proc/net/tcp: the local address in hexadecimal (127.0.0.1 is 0100007F),
     // state 0A for listening; nothing may listen on 0.0.0.0 (00000000).
     char hexPort[8];
@@ -438,9 +464,9 @@ TEST_F(GameManagerHotFixTest, AGameplayAssemblyUsesTheManagedApiInOneRun) {
 
     const int64_t f = engine().time().frameCount + 2;
     std::string error;
-    auto feed = engine::InputFeed::parse(std::to_string(f) + " touch 0 began 360 640\n" + std::to_string(f + 1) +
-                                             " touch 0 ended 360 640\n",
-                                         "feed", error);
+    auto feed = engine::InputFeed::parse(
+        std::to_string(f) + " touch 0 began 360 640\n" + std::to_string(f + 1) + " touch 0 ended 360 640\n", "feed",
+        error);
     ASSERT_TRUE(feed) << error;
     engine().setInputFeed(std::move(feed));
     EXPECT_TRUE(runUntil([&] { return events() == head + "|ok|echo 21 wood 1|echo 22 salt 2|echo 23 coal 3"; }))

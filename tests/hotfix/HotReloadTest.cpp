@@ -41,7 +41,7 @@ protected:
         ShellTest::SetUp();
         AppConst::DebugMode = true;
         GameManager::reloadAssembly = true;
-        allowError("HotFix_Project.pdb");  // the builds come without portable symbols
+        allowError("HotFix_Project.pdb");                   // the builds come without portable symbols
         allowError("Connection was closed by the server");  // the server stopping at the end
         allowError("包尺寸有问题");
         allowError("Host not found");  // no game server where the socket is not what is tested

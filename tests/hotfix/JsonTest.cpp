@@ -31,7 +31,8 @@ constexpr const char* kBuilding =
 
 TEST_F(JsonTest, ThreeEntryPointsFillScriptClasses) {
     const std::string expected = "boiler|3|2.5|True|shed|1|0|False|none|null||null|1,2,4|coal=12,wood=-3|guild";
-    for (const char* entry : {"FromText", "FromReader", "FromTextReader"}) EXPECT_EQ(call(entry, kBuilding), expected) << entry;
+    for (const char* entry : {"FromText", "FromReader", "FromTextReader"})
+        EXPECT_EQ(call(entry, kBuilding), expected) << entry;
     EXPECT_EQ(call("FromText", R"({"name": null, "floors": null})"), "null|0|0|False|none|null||null");
     EXPECT_EQ(call("Town", R"({"buildings": [{"name": "a"}, {"name": "b", "level": 2}]})"),
               "a|0|0|False|none|null||null;b|2|0|False|none|null||null");

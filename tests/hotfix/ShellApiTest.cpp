@@ -93,31 +93,35 @@ TEST_F(ShellApiTest, ReflectionPathKeepsOverloadsAndClassesApartPerCall) {
     EXPECT_EQ(call("Overloaded"), "int 4|text four|pair 7|int 5|text five|pair 9|");
     Overloads first;
     OtherLabel second;
-    EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.ShellApi", "Labels",
-                                                    {script::Value(script::NativeRef{&first}),
-                                                     script::Value(script::NativeRef{&second})})),
+    EXPECT_EQ(std::get<std::string>(domain_->Invoke(
+                  "Fixture.ShellApi", "Labels",
+                  {script::Value(script::NativeRef{&first}), script::Value(script::NativeRef{&second})})),
               "first second first");
 }
 
 TEST_F(ShellApiTest, ReflectionPathHandsBackNumbersAndFlagsAsTheirManagedTypes) {
     Overloads o;
-    EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.ShellApi", "Kinds", {script::Value(script::NativeRef{&o})})),
-              "Int64:-7 Double:2.5 Boolean:True String:first Int64:7002");
+    EXPECT_EQ(
+        std::get<std::string>(domain_->Invoke("Fixture.ShellApi", "Kinds", {script::Value(script::NativeRef{&o})})),
+        "Int64:-7 Double:2.5 Boolean:True String:first Int64:7002");
 }
 
 TEST_F(ShellApiTest, VectorsAndRotationsCrossAsValues) {
-    EXPECT_EQ(call("Vectors"), "(1.0, 4.0, 3.0) (0.0, 90.0, 0.0) (3.0, 4.0, 3.0) (0.0, 0.0, 1.0) (1.0, 4.0) 5 "
-                               "(1.0, 0.0, 0.0) True (0.0, 0.0, 1.0)");
+    EXPECT_EQ(call("Vectors"),
+              "(1.0, 4.0, 3.0) (0.0, 90.0, 0.0) (3.0, 4.0, 3.0) (0.0, 0.0, 1.0) (1.0, 4.0) 5 "
+              "(1.0, 0.0, 0.0) True (0.0, 0.0, 1.0)");
     auto* t = engine::GameObject::Find("mover")->transform();
     EXPECT_FLOAT_EQ(t->position().y, 4.0f);
     EXPECT_FLOAT_EQ(t->localScale().x, 2.0f);
 }
 
 TEST_F(ShellApiTest, WrappersFollowTheirShellObjects) {
-    auto go = std::get<script::ScriptObject>(domain_->Invoke("Fixture.ShellApi", "Make", {script::Value(std::string("crate"))}));
+    auto go = std::get<script::ScriptObject>(
+        domain_->Invoke("Fixture.ShellApi", "Make", {script::Value(std::string("crate"))}));
     engine::Object* native = script::ScriptDomain::UnwrapNative(go);
     ASSERT_EQ(native, engine::GameObject::Find("crate"));
-    EXPECT_TRUE(std::get<bool>(domain_->Invoke("Fixture.ShellApi", "SameWrapper", {script::Value(std::string("crate"))})));
+    EXPECT_TRUE(
+        std::get<bool>(domain_->Invoke("Fixture.ShellApi", "SameWrapper", {script::Value(std::string("crate"))})));
     engine::DestroyImmediate(native);
     EXPECT_EQ(call("AfterDestroy"), "gone");
     EXPECT_EQ(script::ScriptDomain::UnwrapNative(go), nullptr);
@@ -126,21 +130,40 @@ TEST_F(ShellApiTest, WrappersFollowTheirShellObjects) {
 TEST_F(ShellApiTest, GameplayMembersAreTypedAndAgreeWithTheShell) {
     const std::string rows = call("Typed");
     const std::string expected[] = {
-        "Int=8i", "Long=40L", "Float=1.5f", "Random=1i", "RandomF=2f",
-        "Add=True", "Get=True", "GetT=True", "ChildT=C", "PeerT=D",
-        "IsNull=False True False", "IsType=True True", "B64=foobar True []",
-        "Init=Exception", "InitOK=False", "Assets=True True True",
+        "Int=8i",
+        "Long=40L",
+        "Float=1.5f",
+        "Random=1i",
+        "RandomF=2f",
+        "Add=True",
+        "Get=True",
+        "GetT=True",
+        "ChildT=C",
+        "PeerT=D",
+        "IsNull=False True False",
+        "IsType=True True",
+        "B64=foobar True []",
+        "Init=Exception",
+        "InitOK=False",
+        "Assets=True True True",
         // GameFuncs against the shell's own arithmetic
-        "GameFuncs=" + [] {
-            auto v = [](float x) { return std::string(x == 0 ? "0" : x == 1.3f ? "1.3" : x == 2.6f ? "2.6" : "47") + "f"; };
-            const engine::Vector3 u = GameFuncs::GetU3DPos(0, 0), u2 = GameFuncs::GetU3DPos(engine::Vector2{0.5f, 0.5f});
-            const engine::Vector2 back = GameFuncs::GetPos(GameFuncs::GetID(47, 47));
-            return v(u.x) + "," + v(u.y) + "," + v(u.z) + " " + v(u2.x) + "," + v(u2.y) + "," + v(u2.z) + " 0f,0f " +
-                   std::to_string(GameFuncs::GetID(47, 47)) + "i " + v(back.x) + "," + v(back.y);
-        }(),
-        "Camera=0f,0f 0f,0f,0f", "ImageAnimation=2 True True", "CityMover=1 True False 0f,0f",
+        "GameFuncs=" +
+            [] {
+                auto v = [](float x) {
+                    return std::string(x == 0 ? "0" : x == 1.3f ? "1.3" : x == 2.6f ? "2.6" : "47") + "f";
+                };
+                const engine::Vector3 u = GameFuncs::GetU3DPos(0, 0),
+                                      u2 = GameFuncs::GetU3DPos(engine::Vector2{0.5f, 0.5f});
+                const engine::Vector2 back = GameFuncs::GetPos(GameFuncs::GetID(47, 47));
+                return v(u.x) + "," + v(u.y) + "," + v(u.z) + " " + v(u2.x) + "," + v(u2.y) + "," + v(u2.z) +
+                       " 0f,0f " + std::to_string(GameFuncs::GetID(47, 47)) + "i " + v(back.x) + "," + v(back.y);
+            }(),
+        "Camera=0f,0f 0f,0f,0f",
+        "ImageAnimation=2 True True",
+        "CityMover=1 True False 0f,0f",
         "MoverLists=3 True East 0",
-        "BuildEffect=1f,2f,3f", "Weather=8 0.25f 1f",
+        "BuildEffect=1f,2f,3f",
+        "Weather=8 0.25f 1f",
         "ScreenEffect=4 0.75f 0.125f 0.5f",
         "Heat=1.5f 2.5f 4i 1 True 7 1 2 0.5f",
     };
@@ -170,7 +193,8 @@ TEST_F(ShellApiTest, TheGeneralUtilitiesAreReachedByName) {
     engine::GameObject* root = engine::GameObject::Create("UtilRoot");
     engine::GameObject* a = engine::GameObject::Create("A");
     a->transform()->SetParent(root->transform(), false);
-    for (const char* name : {"B", "B2"}) engine::GameObject::Create(name)->transform()->SetParent(a->transform(), false);
+    for (const char* name : {"B", "B2"})
+        engine::GameObject::Create(name)->transform()->SetParent(a->transform(), false);
     EXPECT_EQ(call("Utilities"), "True True|12 2 0.38|42|B B2 True True|冰雪|");
     EXPECT_EQ(engine::Handheld::vibrationCount(), 1);
     frames(1);

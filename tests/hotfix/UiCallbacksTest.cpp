@@ -67,13 +67,15 @@ TEST_F(UiCallbacksTest, ScriptListenersRunWhenTheFeedClicksTheWidgets) {
     auto click = listener("Clicked", "Engine.UI.UIAction");
     button->onClick.AddListener([click] { click({}); });
     auto switched = listener("Switched", "Engine.UI.UIAction`1[System.Boolean]");
-    toggle->onValueChanged.AddListener([switched](bool on) { switched(std::vector<script::Value>{script::Value(on)}); });
+    toggle->onValueChanged.AddListener(
+        [switched](bool on) { switched(std::vector<script::Value>{script::Value(on)}); });
     auto slid = listener("Slid", "Engine.UI.UIAction`1[System.Single]");
     slider->onValueChanged.AddListener([slid](float v) { slid(std::vector<script::Value>{script::Value(v)}); });
 
-    feed("2 touch 0 began 360 640\n3 touch 0 ended 360 640\n"
-         "5 touch 0 began 160 1040\n6 touch 0 ended 160 1040\n"
-         "8 mouse down 0 460 240\n9 mouse up 0 460 240\n");
+    feed(
+        "2 touch 0 began 360 640\n3 touch 0 ended 360 640\n"
+        "5 touch 0 began 160 1040\n6 touch 0 ended 160 1040\n"
+        "8 mouse down 0 460 240\n9 mouse up 0 460 240\n");
     frames(10);
     EXPECT_EQ(trace(), "click;toggle False;slide 3;");  // a toggle starts on
     EXPECT_FALSE(toggle->isOn());
@@ -89,10 +91,11 @@ TEST_F(UiCallbacksTest, ListenersAddedByScriptCodeRunWhenTheFeedClicks) {
 
     auto ref = [](engine::Object* o) { return script::Value(script::NativeRef{o}); };
     domain_->Invoke("HotFix_Project.GameEnter", "Listen", {ref(button), ref(toggle), ref(slider), ref(trigger)});
-    feed("2 touch 0 began 360 640\n3 touch 0 ended 360 640\n"
-         "5 touch 0 began 160 1040\n6 touch 0 ended 160 1040\n"
-         "8 mouse down 0 460 240\n9 mouse up 0 460 240\n"
-         "11 mouse down 0 560 1040\n12 mouse up 0 560 1040\n");
+    feed(
+        "2 touch 0 began 360 640\n3 touch 0 ended 360 640\n"
+        "5 touch 0 began 160 1040\n6 touch 0 ended 160 1040\n"
+        "8 mouse down 0 460 240\n9 mouse up 0 460 240\n"
+        "11 mouse down 0 560 1040\n12 mouse up 0 560 1040\n");
     frames(13);
     EXPECT_EQ(trace(), "click;toggle False;slide 3;pointer (560.0, 1040.0) 0 Pad;");
 }

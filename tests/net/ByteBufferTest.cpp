@@ -24,7 +24,7 @@ TEST(ByteBuffer, WritesEachEncodingAndReadsItBack) {
         0x3F, 0xC0, 0x00, 0x00,                          // float 1.5, big-endian
         0xC0, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // double -2.25, big-endian
         0x03, 0x00, 0x00, 0x00, 0xE9, 0x9B, 0xAA,        // 4-byte count, UTF-8
-        0x03, 0x00, 9, 8, 7,                             // 2-byte count, bytes
+        0x03, 0x00, 9,    8,    7,                       // 2-byte count, bytes
     };
     EXPECT_EQ(bytes, expected);
 
@@ -104,5 +104,8 @@ TEST(NetArgs, TextForm) {
     EXPECT_EQ(NetArgs(7, Bytes{'h', 'i'}, 3, p).ToString(),
               "proto:7 errorcode:3\r\nPacket{ hlen:8 tos:1 tlen:19 seq:-5}\r\ndata:hi");
     // Bytes that are not UTF-8 show as replacement characters.
-    EXPECT_TRUE(NetArgs(1, Bytes{'a', 0xFF, 'b'}, 0, p).ToString().ends_with("}\r\ndata:a\xEF\xBF\xBD" "b"));
+    EXPECT_TRUE(NetArgs(1, Bytes{'a', 0xFF, 'b'}, 0, p)
+                    .ToString()
+                    .ends_with("}\r\ndata:a\xEF\xBF\xBD"
+                               "b"));
 }

@@ -27,7 +27,7 @@ protected:
         ShellTest::SetUp();
         net_ = NetworkManager::Instance();
         game_ = GameManager::Instance();
-        frames(5);  // whatever the start-up pipeline does first
+        frames(5);                            // whatever the start-up pipeline does first
         allowError("解包失败: cannot copy");  // there is nothing packaged to extract
         // The server stopping ends the connection (the game sees 10002).
         allowError("包尺寸有问题：bytesRead < 1");
@@ -242,8 +242,7 @@ TEST_F(GameplayTest, HostileBodiesGiveTheParsersErrorAndTheFramesGoOn) {
         {309, "\x10" + std::string(11, '\xff'), "309 refused: malformed varint"},
         {310, std::string("\x1a\x02\x10\x96\x01", 5), "310 refused: truncated message"},
         {311, "", "311 parsed 0/0/0/1"},
-        {501, std::string("\xff\xff\xff\x7f", 4) + "abc",
-         "501 refused: Unable to read beyond the end of the stream."},
+        {501, std::string("\xff\xff\xff\x7f", 4) + "abc", "501 refused: Unable to read beyond the end of the stream."},
         {502, std::string("\xff\xff\xff\xff", 4) + "abc", "502 refused: negative string length -1"},
     };
     nlohmann::json packets = nlohmann::json::array();

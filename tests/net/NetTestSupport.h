@@ -37,7 +37,8 @@ inline Bytes serverPacket(uint16_t id, int32_t code, const std::string& data, in
         for (int i = 0; i < n; ++i) p.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
     const size_t total = 14 + (code == 0 ? 2 + data.size() : 0);
-    put(8, 1), put(1, 1), put(total, 2), put(static_cast<uint32_t>(seq), 4), put(id, 2), put(static_cast<uint32_t>(code), 4);
+    put(8, 1), put(1, 1), put(total, 2), put(static_cast<uint32_t>(seq), 4), put(id, 2),
+        put(static_cast<uint32_t>(code), 4);
     if (code == 0) {
         put(data.size(), 2);
         p.insert(p.end(), data.begin(), data.end());
@@ -61,8 +62,9 @@ class NetworkTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        GameWork::NetworkManager::SetDeliveryHook(
-            [this](const GameWork::NetEvent& e) { events_.push_back({e.ToNetArgs(), engine().time().time}); });
+        GameWork::NetworkManager::SetDeliveryHook([this](const GameWork::NetEvent& e) {
+            events_.push_back({e.ToNetArgs(), engine().time().time});
+        });
         net_ = GameWork::NetworkManager::Instance();
         GameWork::AppConst::SocketAddress = "127.0.0.1";
         // A test's server stops when its body ends, before the fixture closes

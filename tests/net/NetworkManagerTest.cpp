@@ -34,8 +34,16 @@ protected:
 };
 
 Bytes header(uint16_t total, int32_t seq, uint16_t id) {
-    return {8, 1, uint8_t(total), uint8_t(total >> 8), uint8_t(seq), uint8_t(seq >> 8), uint8_t(seq >> 16),
-            uint8_t(seq >> 24), uint8_t(id), uint8_t(id >> 8)};
+    return {8,
+            1,
+            uint8_t(total),
+            uint8_t(total >> 8),
+            uint8_t(seq),
+            uint8_t(seq >> 8),
+            uint8_t(seq >> 16),
+            uint8_t(seq >> 24),
+            uint8_t(id),
+            uint8_t(id >> 8)};
 }
 
 }  // namespace
@@ -198,7 +206,8 @@ TEST_F(NetworkManagerTest, ConnectIsReportedBeforeAnEndInItsFirstMoment) {
     };
     const std::vector<Case> cases = {
         {"close", [](SocketClient& s) { s.Close(); }, {Protocal::Connect, Protocal::Exception}},
-        {"reconnect", [](SocketClient& s) { s.SendConnect(); },
+        {"reconnect",
+         [](SocketClient& s) { s.SendConnect(); },
          {Protocal::Connect, Protocal::Exception, Protocal::Connect}},
     };
     for (const auto& c : cases) {

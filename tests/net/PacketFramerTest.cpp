@@ -28,16 +28,17 @@ struct Feed {
 
     void push(const Bytes& chunk) {
         std::copy(chunk.begin(), chunk.end(), buffer.ReadArea());
-        const size_t used = PacketFramer::Cut(buffer.Received(chunk.size()), [this](std::span<const uint8_t> body, const Packet& p) {
-            EXPECT_EQ(body.size(), size_t(p.tlen - p.hlen));
-            NetEvent m;
-            if (PacketFramer::Decode(body, m)) {
-                std::string d = !m.hasData ? "-"
-                                : m.data.size() > 64 ? std::to_string(m.data.size()) + " bytes"
-                                                     : std::string(m.data.begin(), m.data.end());
-                events.push_back(std::to_string(m.proto) + ":" + std::to_string(m.errocode) + ":" + d);
-            }
-        });
+        const size_t used =
+            PacketFramer::Cut(buffer.Received(chunk.size()), [this](std::span<const uint8_t> body, const Packet& p) {
+                EXPECT_EQ(body.size(), size_t(p.tlen - p.hlen));
+                NetEvent m;
+                if (PacketFramer::Decode(body, m)) {
+                    std::string d = !m.hasData           ? "-"
+                                    : m.data.size() > 64 ? std::to_string(m.data.size()) + " bytes"
+                                                         : std::string(m.data.begin(), m.data.end());
+                    events.push_back(std::to_string(m.proto) + ":" + std::to_string(m.errocode) + ":" + d);
+                }
+            });
         buffer.Keep(chunk.size(), used);
     }
     size_t waiting() const { return buffer.Waiting(); }
@@ -63,25 +64,34 @@ TEST(PacketFramer, CutsTheStreamAtEachPacket) {
         {"two packets in one read", {cat({a, b})}, {"1:0:alpha", "2:0:beta"}, 0},
         {"split over two reads", {Bytes(a.begin(), a.begin() + 5), Bytes(a.begin() + 5, a.end())}, {"1:0:alpha"}, 0},
         {"split inside the body", {Bytes(a.begin(), a.begin() + 12)}, {}, 12},
-        {"one byte at a time", [&] {
+        {"one byte at a time",
+         [&] {
              std::vector<Bytes> c;
              for (uint8_t x : cat({a, b})) c.push_back({x});
              return c;
-         }(), {"1:0:alpha", "2:0:beta"}, 0},
+         }(),
+         {"1:0:alpha", "2:0:beta"},
+         0},
         {"8-byte packet is consumed silently", {cat({empty, b})}, {"2:0:beta"}, 0},
         {"lone 8-byte packet waits", {empty}, {}, 8},
         {"lone 9-byte packet waits", {nineByte}, {}, 9},
         {"error code drops the data", {serverPacket(5, 7, "")}, {"5:7:-"}, 0},
-        {"trailing body bytes are ignored", {cat({Bytes{8, 1, 21, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 1, 0, 'x', 'y', 'z', 'z', 'z'}})},
-         {"3:0:x"}, 0},
+        {"trailing body bytes are ignored",
+         {cat({Bytes{8, 1, 21, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 1, 0, 'x', 'y', 'z', 'z', 'z'}})},
+         {"3:0:x"},
+         0},
         {"a partial second packet waits", {cat({a, Bytes(b.begin(), b.begin() + 3)})}, {"1:0:alpha"}, 3},
         {"the longest packet waits whole for its last byte",
-         {cat({a, Bytes(longest.begin(), longest.end() - 1)}), Bytes{longest.back()}}, {"1:0:alpha", "7:0:32751 bytes"}, 0},
+         {cat({a, Bytes(longest.begin(), longest.end() - 1)}), Bytes{longest.back()}},
+         {"1:0:alpha", "7:0:32751 bytes"},
+         0},
         // A lying data length costs its own packet (logged), never the next one.
         {"data length one byte over the body", {cat({dataOver, b})}, {"2:0:beta"}, 0},
         {"data length one byte under the body", {cat({dataShort, b})}, {"1:0:alph", "2:0:beta"}, 0},
-        {"a packet ends exactly where a read does", {cat({a, Bytes(b.begin(), b.begin() + 9)}), Bytes(b.begin() + 9, b.end())},
-         {"1:0:alpha", "2:0:beta"}, 0},
+        {"a packet ends exactly where a read does",
+         {cat({a, Bytes(b.begin(), b.begin() + 9)}), Bytes(b.begin() + 9, b.end())},
+         {"1:0:alpha", "2:0:beta"},
+         0},
     };
     for (const auto& c : cases) {
         Feed f;

@@ -27,16 +27,18 @@ nlohmann::json raw(const Bytes& b) { return {{"raw", hex(b)}}; }
 TEST_F(SocketClientTest, DeliversTheStreamInOrderAcrossReads) {
     const Bytes third = serverPacket(3, 0, "split");
     const Bytes nineByte = {8, 1, 9, 0, 0, 0, 0, 0, 0x41};
-    DevGameServer server({"--no-echo", "--script", script(nlohmann::json::array({
-        {{"send", {{{"id", 1}, {"text", "a"}}, {{"id", 2}, {"text", "b"}}}}, {"pause_ms", 30}},  // one write
-        {{"send", {raw(Bytes(third.begin(), third.begin() + 11))}}, {"pause_ms", 30}},
-        {{"send", {raw(Bytes(third.begin() + 11, third.end()))}}, {"pause_ms", 30}},
-        {{"send", {raw({8, 1, 8, 0, 0, 0, 0, 0}), {{"id", 4}, {"text", "after empty"}}}}},
-        {{"send", {{{"id", 5}, {"code", 7}}}}},
-        {{"send", {raw(nineByte)}}},
-        {{"wait_messages", 1}},
-        {{"send", {{{"id", 6}, {"text", "last"}}}}},
-    }))});
+    DevGameServer server(
+        {"--no-echo", "--script",
+         script(nlohmann::json::array({
+             {{"send", {{{"id", 1}, {"text", "a"}}, {{"id", 2}, {"text", "b"}}}}, {"pause_ms", 30}},  // one write
+             {{"send", {raw(Bytes(third.begin(), third.begin() + 11))}}, {"pause_ms", 30}},
+             {{"send", {raw(Bytes(third.begin() + 11, third.end()))}}, {"pause_ms", 30}},
+             {{"send", {raw({8, 1, 8, 0, 0, 0, 0, 0}), {{"id", 4}, {"text", "after empty"}}}}},
+             {{"send", {{{"id", 5}, {"code", 7}}}}},
+             {{"send", {raw(nineByte)}}},
+             {{"wait_messages", 1}},
+             {{"send", {{{"id", 6}, {"text", "last"}}}}},
+         }))});
     connectTo(server.port());
     ASSERT_TRUE(waitForEvents(6)) << ::testing::PrintToString(protos());
     idle(0.2);
@@ -80,16 +82,26 @@ TEST_F(SocketClientTest, ConnectionEndsReachTheGame) {
     };
     const Bytes negative = {8, 1, 2, 0, 0, 0, 0, 0, 0, 0};
     const std::vector<Case> cases = {
-        {"reset by the server", {{{"pause_ms", 20}, {"close", "reset"}}}, {Protocal::Exception},
-         SocketFailure::ConnectionLost, {"Distype:>102"}},
-        {"closed by the server", {{{"pause_ms", 20}, {"close", "graceful"}}}, {Protocal::Disconnect},
-         SocketFailure::ServerClosed, {"包尺寸有问题：bytesRead < 1", "Distype:>103"}},
-        {"negative body length", {{{"send", {raw(negative)}}}}, {Protocal::Exception}, SocketFailure::ConnectionLost,
+        {"reset by the server",
+         {{{"pause_ms", 20}, {"close", "reset"}}},
+         {Protocal::Exception},
+         SocketFailure::ConnectionLost,
+         {"Distype:>102"}},
+        {"closed by the server",
+         {{{"pause_ms", 20}, {"close", "graceful"}}},
+         {Protocal::Disconnect},
+         SocketFailure::ServerClosed,
+         {"包尺寸有问题：bytesRead < 1", "Distype:>103"}},
+        {"negative body length",
+         {{{"send", {raw(negative)}}}},
+         {Protocal::Exception},
+         SocketFailure::ConnectionLost,
          {"Connection was closed by the server:>Negative body length"}},
         // One write: the messages in front of the bad header, an empty
         // packet among them, arrive before the end.
         {"messages before a negative body length",
-         {{{"send", {{{"id", 1}, {"text", "a"}}, raw({8, 1, 8, 0, 0, 0, 0, 0}), {{"id", 2}, {"text", "b"}}, raw(negative)}}}},
+         {{{"send",
+            {{{"id", 1}, {"text", "a"}}, raw({8, 1, 8, 0, 0, 0, 0, 0}), {{"id", 2}, {"text", "b"}}, raw(negative)}}}},
          {1, 2, Protocal::Exception},
          SocketFailure::ConnectionLost,
          {"Connection was closed by the server:>Negative body length"}},

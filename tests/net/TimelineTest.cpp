@@ -27,7 +27,7 @@ struct Packet {
     int id = 0;
     std::vector<int32_t> ints;  // the body as int32s (a mark's text as its bytes after the length)
     std::string text;
-    double arrivedAfter = 0;     // seconds after connecting
+    double arrivedAfter = 0;  // seconds after connecting
 };
 
 class Client {

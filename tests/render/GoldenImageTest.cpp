@@ -17,23 +17,26 @@ TexturePtr atlas() {
     auto put = [&](int x, int y, Color32 c) { t->raw()[size_t(y) * 32 + x] = c; };
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
-            if (y < 9 && x >= 2 && x < 14) put(x, y, (x + y) % 5 == 0 ? Color32{150, 90, 60, 255} : Color32{190, 120, 80, 255});
-            if (y >= 9 && std::abs(x - 8) <= 15 - y) put(x, y, {240, 245, 255, 255});  // roof with snow
-            if (y < 5 && x >= 7 && x < 10) put(x, y, {70, 40, 30, 255});               // door
-            if (y >= 4 && y < 7 && (x == 4 || x == 11)) put(x, y, {255, 220, 120, 255}); // windows
+            if (y < 9 && x >= 2 && x < 14)
+                put(x, y, (x + y) % 5 == 0 ? Color32{150, 90, 60, 255} : Color32{190, 120, 80, 255});
+            if (y >= 9 && std::abs(x - 8) <= 15 - y) put(x, y, {240, 245, 255, 255});     // roof with snow
+            if (y < 5 && x >= 7 && x < 10) put(x, y, {70, 40, 30, 255});                  // door
+            if (y >= 4 && y < 7 && (x == 4 || x == 11)) put(x, y, {255, 220, 120, 255});  // windows
         }
     for (int y = 0; y < 16; ++y)
         for (int x = 16; x < 32; ++x) {
             const int cx = x - 24;
             if (y < 4 && std::abs(cx) <= 1) put(x, y, {90, 60, 40, 255});
-            else if (y >= 4 && std::abs(cx) <= (16 - y) / 2) put(x, y, y % 3 == 0 ? Color32{230, 240, 250, 255} : Color32{40, 110, 70, 255});
+            else if (y >= 4 && std::abs(cx) <= (16 - y) / 2)
+                put(x, y, y % 3 == 0 ? Color32{230, 240, 250, 255} : Color32{40, 110, 70, 255});
         }
     t->filterMode = FilterMode::Point;
     t->Apply();
     return t;
 }
 
-SpriteRenderer* place(Engine& e, const TexturePtr& tex, Rect rect, Vector3 pos, float scale = 1, Color tint = Color::white()) {
+SpriteRenderer* place(Engine& e, const TexturePtr& tex, Rect rect, Vector3 pos, float scale = 1,
+                      Color tint = Color::white()) {
     GameObject* go = e.createObject("sprite");
     go->transform()->setPosition(pos);
     go->transform()->setLocalScale({scale, scale, 1});

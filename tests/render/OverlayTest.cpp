@@ -53,6 +53,6 @@ TEST_F(RenderTest, OverlayTexturedDrawsSampleTheirTextureAndRefuseBadIndices) {
     frames(1);
     EXPECT_EQ(screenPixel(10, 64), (Color32{255, 0, 0, 255}));
     EXPECT_EQ(screenPixel(80, 64), (Color32{0, 255, 0, 255}));
-    EXPECT_EQ(screenPixel(2, 8), (Color32{0, 0, 255, 255}));   // upper-left triangle kept
-    EXPECT_EQ(screenPixel(8, 2), (Color32{255, 0, 0, 255}));   // lower-right one dropped
+    EXPECT_EQ(screenPixel(2, 8), (Color32{0, 0, 255, 255}));  // upper-left triangle kept
+    EXPECT_EQ(screenPixel(8, 2), (Color32{255, 0, 0, 255}));  // lower-right one dropped
 }

@@ -95,7 +95,8 @@ TEST(ProgramBinaryCacheTest, TheDefaultFolderIsTheMachinesCacheFolder) {
     EXPECT_EQ(ProgramBinaryCache::defaultFolder(), "/var/tmp/nh-cache/norhaven/gl-programs");
     ::setenv("XDG_CACHE_HOME", "relative/is/ignored", 1);
     const char* home = std::getenv("HOME");
-    if (home && *home == '/') EXPECT_EQ(ProgramBinaryCache::defaultFolder(), std::string(home) + "/.cache/norhaven/gl-programs");
+    if (home && *home == '/')
+        EXPECT_EQ(ProgramBinaryCache::defaultFolder(), std::string(home) + "/.cache/norhaven/gl-programs");
     if (xdg) ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_CACHE_HOME");
 }

@@ -67,8 +67,8 @@ inline void writeBytes(const std::filesystem::path& p, const std::vector<uint8_t
 }
 
 struct Tolerance {
-    int channel = 6;            // largest per-channel difference that counts as equal
-    double differing = 0.002;   // share of pixels allowed to differ beyond it
+    int channel = 6;           // largest per-channel difference that counts as equal
+    double differing = 0.002;  // share of pixels allowed to differ beyond it
 };
 
 // Compares against tests/<folder>/golden/<name>.png.
@@ -83,7 +83,8 @@ inline ::testing::AssertionResult matchesGolden(const Image& actual, const std::
     }
     writeBytes(outDir / (name + ".png"), png);
     auto expected = ImageCodec::Decode(readBytes(golden));
-    if (!expected) return ::testing::AssertionFailure() << "no golden " << golden.filename() << " (NH_UPDATE_GOLDENS=1 makes it)";
+    if (!expected)
+        return ::testing::AssertionFailure() << "no golden " << golden.filename() << " (NH_UPDATE_GOLDENS=1 makes it)";
     if (expected->width != actual.width || expected->height != actual.height)
         return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height << ", golden "
                                              << expected->width << "x" << expected->height;

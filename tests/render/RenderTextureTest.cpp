@@ -35,7 +35,8 @@ void main() {
 #endif
 }
 #pass invert
-)" + rendertest::kBlitVertex + R"(uniform sampler2D _MainTex;
+)" + rendertest::kBlitVertex +
+                             R"(uniform sampler2D _MainTex;
 in vec2 uv;
 out vec4 o;
 void main() { o = vec4(1.0 - texture(_MainTex, uv).rgb, 1.0); }
@@ -159,9 +160,8 @@ TEST_F(RenderTest, CameraEffectsAndHooksChainFromTheCameraImageToItsTarget) {
     cam->removePostRenderHook(id);
 
     // A hook that throws is logged and the picture goes through.
-    const int bad = cam->addPostRenderHook([](const RenderTexturePtr&, const RenderTexturePtr&) {
-        throw AssetError("effect texture is not readable");
-    });
+    const int bad = cam->addPostRenderHook(
+        [](const RenderTexturePtr&, const RenderTexturePtr&) { throw AssetError("effect texture is not readable"); });
     frames(1);
     EXPECT_TRUE(expectedError("Camera effect failed: effect texture is not readable"));
     EXPECT_EQ(screenPixel(48, 64), (Color32{0, 255, 255, 255}));

@@ -48,7 +48,8 @@ void main() {}
 void main() {}
 #fragment
 void main() {}
-)", &error);
+)",
+                           &error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->name(), "Custom/Five");
     EXPECT_EQ(s->renderQueue(), 3100);
@@ -67,7 +68,8 @@ TEST(ShaderParseTest, MaterialPropertiesByNameAndIdAndKeywords) {
     EXPECT_EQ(Shader::PropertyToID("_Blend"), Shader::PropertyToID("_Blend"));
     EXPECT_NE(Shader::PropertyToID("_Blend"), Shader::PropertyToID("_WipeTex"));
     EXPECT_EQ(Shader::PropertyName(Shader::PropertyToID("_WipeSize")), "_WipeSize");
-    auto shader = Shader::Parse("#shader \"K\"\n#keywords WIPE\n#pass\n#vertex\nvoid main(){}\n#fragment\nvoid main(){}\n");
+    auto shader =
+        Shader::Parse("#shader \"K\"\n#keywords WIPE\n#pass\n#vertex\nvoid main(){}\n#fragment\nvoid main(){}\n");
     ASSERT_TRUE(shader);
     Material m(shader);
     const int blend = Shader::PropertyToID("_Blend");

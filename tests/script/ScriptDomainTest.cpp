@@ -30,7 +30,8 @@ TEST_F(ScriptDomainTest, StaticCallsConvertArgumentsAndResults) {
     EXPECT_DOUBLE_EQ(std::get<double>(domain_->Invoke("Fixture.Calls", "Scale", {Value(2.5), Value(2.0f)})), 5.0);
     EXPECT_EQ(std::get<bool>(domain_->Invoke("Fixture.Calls", "Not", {Value(false)})), true);
     EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "Echo", {Value(std::string("雪"))})), "雪!");
-    EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "Describe", {Value(true)})), "System.Boolean:True");
+    EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "Describe", {Value(true)})),
+              "System.Boolean:True");
     EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "Describe", {Value()})), "null");
     EXPECT_EQ(std::get<script::Bytes>(domain_->Invoke("Fixture.Calls", "Reverse", {Value(script::Bytes{1, 2, 3})})),
               (script::Bytes{3, 2, 1}));
@@ -67,7 +68,9 @@ TEST_F(ScriptDomainTest, MethodHandlesFindInheritedMethodsAndDispatchVirtually) 
     // Constructors are chosen on the class itself, never a base's.
     EXPECT_FALSE(domain_->New("Fixture.NoDefault"));
     EXPECT_FALSE(domain_->New("Fixture.NoDefault", {Value(1), Value(std::string("x"))}));
-    EXPECT_EQ(std::get<std::string>(domain_->GetField(domain_->New("Fixture.NoDefault", {Value(std::string("y"))}), "text")), "y");
+    EXPECT_EQ(
+        std::get<std::string>(domain_->GetField(domain_->New("Fixture.NoDefault", {Value(std::string("y"))}), "text")),
+        "y");
     EXPECT_FALSE(domain_->New("Fixture.Missing"));
     EXPECT_TRUE(expectedError("Fixture.NoDefault has no constructor taking 0 arguments"));
     EXPECT_TRUE(expectedError("Fixture.NoDefault has no constructor taking 2 arguments"));

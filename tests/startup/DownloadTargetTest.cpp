@@ -46,7 +46,7 @@ TEST_F(DownloadTargetTest, APartialFromAnEarlierRunIsResumedOrStartedOver) {
     struct Case {
         const char* name;
         std::function<void(UpdateSite&, FileSet&)> between;  // what changes between the runs
-        std::vector<std::string> serverOptions;               // of the second run's server
+        std::vector<std::string> serverOptions;              // of the second run's server
         // The second run's answers for f.bin; whether it asked for the partial's range; MD5 failures logged.
         std::vector<std::string> answers;
         bool askedRange;
@@ -63,7 +63,10 @@ TEST_F(DownloadTargetTest, APartialFromAnEarlierRunIsResumedOrStartedOver) {
              served["f.bin"] = std::string(250 * 1024, 'y');
              site.publish(3, served);
          },
-         {}, {"200 -"}, false, 0},
+         {},
+         {"200 -"},
+         false,
+         0},
         {"server ignoring ranges", [](UpdateSite&, FileSet&) {}, {"--ignore-ranges"}, {"200 -"}, true, 0},
         {"partial corrupted on disk",
          [&](UpdateSite&, FileSet&) {
@@ -71,12 +74,22 @@ TEST_F(DownloadTargetTest, APartialFromAnEarlierRunIsResumedOrStartedOver) {
              bytes[10] ^= 0x20;
              writeFile(partOf("f.bin"), bytes);
          },
-         {}, {"206 -", "200 -"}, true, 1},
+         {},
+         {"206 -", "200 -"},
+         true,
+         1},
         {"partial longer than the listed size",
          [&](UpdateSite&, FileSet& served) { writeFile(partOf("f.bin"), served["f.bin"] + std::string(20000, 'z')); },
-         {}, {"200 -"}, false, 0},
-        {"partial already whole", [&](UpdateSite&, FileSet& served) { writeFile(partOf("f.bin"), served["f.bin"]); }, {},
-         {}, false, 0},
+         {},
+         {"200 -"},
+         false,
+         0},
+        {"partial already whole",
+         [&](UpdateSite&, FileSet& served) { writeFile(partOf("f.bin"), served["f.bin"]); },
+         {},
+         {},
+         false,
+         0},
         // Whole-length but wrong: never installed unchecked; the server has nothing past its end.
         {"partial whole-length with a flipped byte",
          [&](UpdateSite&, FileSet& served) {
@@ -84,10 +97,16 @@ TEST_F(DownloadTargetTest, APartialFromAnEarlierRunIsResumedOrStartedOver) {
              bytes[bytes.size() / 2] ^= 0x01;
              writeFile(partOf("f.bin"), bytes);
          },
-         {}, {"416 -", "200 -"}, true, 0},
+         {},
+         {"416 -", "200 -"},
+         true,
+         0},
         {"partial one byte over the whole file",
-         [&](UpdateSite&, FileSet& served) { writeFile(partOf("f.bin"), served["f.bin"] + "z"); }, {}, {"416 -", "200 -"},
-         true, 0},
+         [&](UpdateSite&, FileSet& served) { writeFile(partOf("f.bin"), served["f.bin"] + "z"); },
+         {},
+         {"416 -", "200 -"},
+         true,
+         0},
         {"partial empty", [&](UpdateSite&, FileSet&) { writeFile(partOf("f.bin"), ""); }, {}, {"200 -"}, false, 0},
         // A server without ETag or Last-Modified: resumed on the listed MD5 and size alone.
         {"no validators, nothing changed", [](UpdateSite&, FileSet&) {}, {}, {"206 -"}, true, 0, {"--no-validators"}},
@@ -97,14 +116,27 @@ TEST_F(DownloadTargetTest, APartialFromAnEarlierRunIsResumedOrStartedOver) {
              bytes[10] ^= 0x20;
              writeFile(partOf("f.bin"), bytes);
          },
-         {}, {"206 -", "200 -"}, true, 1, {"--no-validators"}},
+         {},
+         {"206 -", "200 -"},
+         true,
+         1,
+         {"--no-validators"}},
         {"no validators, file changed on the server",
          [](UpdateSite& site, FileSet& served) {
              served["f.bin"] = std::string(250 * 1024, 'y');
              site.publish(3, served);
          },
-         {}, {"200 -"}, false, 0, {"--no-validators"}},
-        {"no validators, server ignoring ranges", [](UpdateSite&, FileSet&) {}, {"--ignore-ranges"}, {"200 -"}, true, 0,
+         {},
+         {"200 -"},
+         false,
+         0,
+         {"--no-validators"}},
+        {"no validators, server ignoring ranges",
+         [](UpdateSite&, FileSet&) {},
+         {"--ignore-ranges"},
+         {"200 -"},
+         true,
+         0,
          {"--no-validators"}},
     };
     for (const Case& c : cases) {
@@ -193,7 +225,8 @@ TEST_F(DownloadTargetTest, ATargetThatCannotBeWrittenTakesTheFailurePathAndNothi
              fs::create_symlink(dataDir() / "other.dat", dataDir() / "dang.dat");
          },
          "symbolic link"},
-        {"folder under the partial's name", [&] { writeFile(dataDir() / "dang.dat.part/inside", "x"); }, "cannot replace"},
+        {"folder under the partial's name", [&] { writeFile(dataDir() / "dang.dat.part/inside", "x"); },
+         "cannot replace"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +241,8 @@ TEST_F(DownloadTargetTest, ATargetThatCannotBeWrittenTakesTheFailurePathAndNothi
         ASSERT_TRUE(server.start(site.root()));
         update(server.baseUrl());
         // Each request completes, as a failure: logged and requested again; the update does not succeed.
-        ASSERT_TRUE(runUntil([&] { return finished() || log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件：") >= 3; }));
+        ASSERT_TRUE(runUntil(
+            [&] { return finished() || log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件：") >= 3; }));
         if (*c.named) {
             EXPECT_TRUE(log_.contains(engine::LogLevel::Error, c.named));
             EXPECT_TRUE(loader().isLoading);
@@ -233,8 +267,9 @@ TEST_F(DownloadTargetTest, AServerSendingFarMoreThanListedIsCutOff) {
     ASSERT_TRUE(server.start(site.root()));
     update(server.baseUrl());
     ASSERT_TRUE(runUntil([&] { return log_.count(engine::LogLevel::Error, "文件下载失败，重新下载文件：") >= 2; }));
-    EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "larger than the limit of " +
-                                                           std::to_string(ResLoaderManager::DownloadLimit(0.1f)) + " bytes"));
+    EXPECT_TRUE(
+        log_.contains(engine::LogLevel::Error,
+                      "larger than the limit of " + std::to_string(ResLoaderManager::DownloadLimit(0.1f)) + " bytes"));
     EXPECT_FALSE(exists(dataDir() / "huge.bin"));
     EXPECT_LE(std::max<int64_t>(0, PartialDownload::Length(local("huge.bin"))),
               static_cast<int64_t>(ResLoaderManager::DownloadLimit(0.1f)));

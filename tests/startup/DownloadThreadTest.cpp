@@ -58,7 +58,8 @@ TEST_F(DownloadThreadTest, RequestsWaitForTheWorkerAndAreServedInQueueOrder) {
     frames(1);
     ASSERT_TRUE(runUntil([&] { return noticeCount() == 2; }, 10));
     // Completions arrive in any order.
-    std::sort(notices_.begin(), notices_.end(), [](const NotiData& x, const NotiData& y) { return x.evPath < y.evPath; });
+    std::sort(notices_.begin(), notices_.end(),
+              [](const NotiData& x, const NotiData& y) { return x.evPath < y.evPath; });
     EXPECT_EQ(notices_[0].evName, "UpdateDownload");
     EXPECT_EQ(notices_[0].evPath, (dir_.path() / "a.txt").string());
     EXPECT_EQ(notices_[0].evUrl, server_.baseUrl() + "a.txt");

@@ -189,7 +189,8 @@ protected:
         std::string lines = std::to_string(f) + " touch 0 began " + xy(from) + "\n";
         const int steps = int(std::abs(dy) / 10);
         for (int i = 1; i <= steps; ++i)
-            lines += std::to_string(++f) + " touch 0 moved " + xy({from.x, from.y + (dy > 0 ? 10.0f : -10.0f) * i}) + "\n";
+            lines +=
+                std::to_string(++f) + " touch 0 moved " + xy({from.x, from.y + (dy > 0 ? 10.0f : -10.0f) * i}) + "\n";
         lines += std::to_string(++f) + " touch 0 ended " + xy({from.x, from.y + dy}) + "\n";
         input(lines);
         frames(steps + 3);
@@ -308,8 +309,8 @@ TEST_F(TestPanelTest, FiltersSearchesScrollsShowsALineAndExports) {
     ASSERT_TRUE(v->searchField()->isFocused());
     v->searchField()->AppendText("BLOCK 1");
     frames(1);
-    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"disk full at block 13", "disk full at block 103",
-                                                       "disk full at block 113"}));
+    EXPECT_EQ(shownTexts(),
+              (std::vector<std::string>{"disk full at block 13", "disk full at block 103", "disk full at block 113"}));
 
     // A tap on a row shows it whole; Close goes back.
     Vector2 firstRow = at("Reporter/List");
@@ -327,7 +328,8 @@ TEST_F(TestPanelTest, FiltersSearchesScrollsShowsALineAndExports) {
     for (const auto& line : log_.lines(LogLevel::Info))
         if (line.rfind("Log exported to ", 0) == 0) path = line.substr(16, line.find(" (") - 16);
     ASSERT_FALSE(path.empty());
-    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(GameWork::Util::DataPath()).parent_path());
+    EXPECT_EQ(std::filesystem::path(path).parent_path(),
+              std::filesystem::path(GameWork::Util::DataPath()).parent_path());
     const std::string text = testsupport::readFile(path);
     EXPECT_NE(text.find("[info] tick 0\n"), std::string::npos);
     EXPECT_NE(text.find("[error] disk full at block 113\n"), std::string::npos);
@@ -364,7 +366,8 @@ TEST_F(TestPanelTest, AHugeHostileLineStaysBoundedInTheRowAndTheWholeView) {
     EXPECT_LE(row->text.size(), LogViewer::kRowChars * 3 + 8);
     v->showDetail(record);
     frames(2);
-    EXPECT_LE(find("Reporter/Detail/Viewport/Content")->GetComponent<Text>()->text.size(), LogViewer::kDetailBytes + 40);
+    EXPECT_LE(find("Reporter/Detail/Viewport/Content")->GetComponent<Text>()->text.size(),
+              LogViewer::kDetailBytes + 40);
 }
 
 void logSample() {
@@ -402,7 +405,8 @@ TEST_F(TestPanelTest, GoldenStackTraceShownWholeAt540x960) {
         if (row.record->text.rfind("NullReference", 0) == 0) v->showDetail(row.record);
     ASSERT_TRUE(v->detail());
     frames(40);
-    EXPECT_TRUE(rendertest::matchesGolden(Renderer::instance().ReadImage(nullptr), "log-viewer-540-detail", {}, "startup"));
+    EXPECT_TRUE(
+        rendertest::matchesGolden(Renderer::instance().ReadImage(nullptr), "log-viewer-540-detail", {}, "startup"));
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ const std::string A(32, 'a'), B(32, 'b'), C(32, 'c');
 TEST(PatchListTest, FindsAPatchByNameAndTheHeldMd5) {
     PatchList list;
     std::string error;
-    ASSERT_TRUE(list.Parse("version|3\nx/y.bin|" + A + "|" + B + "|10\nx/y.bin|" + C + "|" + B + "|12\n", 3, error)) << error;
+    ASSERT_TRUE(list.Parse("version|3\nx/y.bin|" + A + "|" + B + "|10\nx/y.bin|" + C + "|" + B + "|12\n", 3, error))
+        << error;
     ASSERT_NE(list.Find("x/y.bin", std::string(32, 'A')), nullptr);  // MD5s compare case-insensitively
     EXPECT_EQ(list.Find("x/y.bin", C)->bytes, 12u);
     EXPECT_EQ(list.Find("x/y.bin", B), nullptr);

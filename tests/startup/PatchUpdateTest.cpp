@@ -25,14 +25,17 @@ std::string changed(const std::string& s, unsigned seed) { return withChangedRun
 // Two releases: two large files with a few changed spots (patched), a small
 // changed file (no patch is worth it), an unchanged one and a new one.
 const FileSet& oldRelease() {
-    static const FileSet files = {{"big.bin", randomBytes(400000, 1)}, {"mid/m.bin", randomBytes(120000, 2)},
-                                  {"same.txt", "unchanged"}, {"small.txt", "v1"}};
+    static const FileSet files = {{"big.bin", randomBytes(400000, 1)},
+                                  {"mid/m.bin", randomBytes(120000, 2)},
+                                  {"same.txt", "unchanged"},
+                                  {"small.txt", "v1"}};
     return files;
 }
 const FileSet& newRelease() {
     static const FileSet files = {{"big.bin", changed(oldRelease().at("big.bin"), 3)},
                                   {"mid/m.bin", changed(oldRelease().at("mid/m.bin"), 4)},
-                                  {"same.txt", "unchanged"}, {"small.txt", "v2, longer"},
+                                  {"same.txt", "unchanged"},
+                                  {"small.txt", "v2, longer"},
                                   {"new.bin", randomBytes(30000, 5)}};
     return files;
 }
@@ -66,8 +69,7 @@ protected:
         return list;
     }
     static fs::path patchOf(const UpdateSite& site, const std::string& name) {
-        return site.resDir() /
-               PatchList::PatchPath(Util::md5(oldRelease().at(name)), Util::md5(newRelease().at(name)));
+        return site.resDir() / PatchList::PatchPath(Util::md5(oldRelease().at(name)), Util::md5(newRelease().at(name)));
     }
     // Serves bytes as name's patch and lists them with their true MD5 and the given size.
     static void servePatch(const UpdateSite& site, const std::string& name, const std::string& bytes, uint64_t listed) {
@@ -76,9 +78,9 @@ protected:
         std::string out;
         for (const std::string& line : ResourceList::SplitPieces(readFile(listPath))) {
             out += out.empty() ? "" : "\n";
-            out += line.starts_with(name + "|") ? PatchList::Line({name, Util::md5(oldRelease().at(name)),
-                                                                   Util::md5(bytes), listed})
-                                                : line;
+            out += line.starts_with(name + "|")
+                       ? PatchList::Line({name, Util::md5(oldRelease().at(name)), Util::md5(bytes), listed})
+                       : line;
         }
         writeFile(listPath, out);
     }
@@ -124,9 +126,12 @@ TEST_F(PatchUpdateTest, APatchListThatCannotBeTrustedOnlyMeansWholeFiles) {
         bool usesPatches;
     } cases[] = {
         {"signed", true, true, nullptr, "files.txt.patches: 2 patch(es)", true},
-        {"unsigned with a key set", true, false, nullptr, "patch list ignored, changed files come whole: files.txt.patches.sig could not be fetched", false},
+        {"unsigned with a key set", true, false, nullptr,
+         "patch list ignored, changed files come whole: files.txt.patches.sig could not be fetched", false},
         {"changed after signing", true, true,
-         [](const UpdateSite& s) { writeFile(s.resDir() / "files.txt.patches", readFile(s.resDir() / "files.txt.patches") + "\n"); },
+         [](const UpdateSite& s) {
+             writeFile(s.resDir() / "files.txt.patches", readFile(s.resDir() / "files.txt.patches") + "\n");
+         },
          "patch list ignored, changed files come whole: files.txt.patches: ", false},
         {"for another version", false, false,
          [](const UpdateSite& s) {
@@ -135,7 +140,10 @@ TEST_F(PatchUpdateTest, APatchListThatCannotBeTrustedOnlyMeansWholeFiles) {
          },
          "patch list is for version 1, the resource list is version 2", false},
         {"a malformed line", false, false,
-         [](const UpdateSite& s) { writeFile(s.resDir() / "files.txt.patches", readFile(s.resDir() / "files.txt.patches") + "\nbig.bin|x|y|1"); },
+         [](const UpdateSite& s) {
+             writeFile(s.resDir() / "files.txt.patches",
+                       readFile(s.resDir() / "files.txt.patches") + "\nbig.bin|x|y|1");
+         },
          "patch list line refused (an MD5 is not 32 hexadecimal digits): big.bin|x|y|1", false},
         {"a path that leaves the folder", false, false,
          [](const UpdateSite& s) {
@@ -173,9 +181,11 @@ TEST_F(PatchUpdateTest, APatchListThatCannotBeTrustedOnlyMeansWholeFiles) {
 TEST_F(PatchUpdateTest, AHostilePatchEndsInTheWholeFile) {
     std::string otherOld, otherNew, bomb, error;
     // Another version of the old file (its bytes stand elsewhere): the patch copies from the wrong places.
-    ASSERT_TRUE(engine::ZstdPatch::Create(oldRelease().at("big.bin") + "longer", newRelease().at("big.bin"), otherOld, error))
+    ASSERT_TRUE(
+        engine::ZstdPatch::Create(oldRelease().at("big.bin") + "longer", newRelease().at("big.bin"), otherOld, error))
         << error;
-    ASSERT_TRUE(engine::ZstdPatch::Create(oldRelease().at("big.bin"), changed(oldRelease().at("big.bin"), 8), otherNew, error))
+    ASSERT_TRUE(
+        engine::ZstdPatch::Create(oldRelease().at("big.bin"), changed(oldRelease().at("big.bin"), 8), otherNew, error))
         << error;
     ASSERT_TRUE(engine::ZstdPatch::Create("", std::string(64 << 20, '\0'), bomb, error)) << error;
     const struct {
@@ -184,20 +194,27 @@ TEST_F(PatchUpdateTest, AHostilePatchEndsInTheWholeFile) {
         const char* reason;
     } cases[] = {
         {"missing", [](const UpdateSite& s) { fs::remove(patchOf(s, "big.bin")); }, "its download failed twice"},
-        {"corrupted", [](const UpdateSite& s) {
+        {"corrupted",
+         [](const UpdateSite& s) {
              std::string p = readFile(patchOf(s, "big.bin"));
              p[p.size() / 2] ^= 0x20;
              writeFile(patchOf(s, "big.bin"), p);
-         }, "the patch's MD5 differs from the patch list"},
-        {"truncated", [](const UpdateSite& s) {
+         },
+         "the patch's MD5 differs from the patch list"},
+        {"truncated",
+         [](const UpdateSite& s) {
              const std::string p = readFile(patchOf(s, "big.bin")).substr(0, 1000);
              servePatch(s, "big.bin", p, p.size());
-         }, "cannot apply it: the patch ends early"},
-        {"longer than listed", [](const UpdateSite& s) {
+         },
+         "cannot apply it: the patch ends early"},
+        {"longer than listed",
+         [](const UpdateSite& s) {
              const std::string p = readFile(patchOf(s, "big.bin"));
              servePatch(s, "big.bin", p, p.size() - 100);
-         }, "its download failed twice"},
-        {"made from another old file", [&](const UpdateSite& s) { servePatch(s, "big.bin", otherOld, otherOld.size()); },
+         },
+         "its download failed twice"},
+        {"made from another old file",
+         [&](const UpdateSite& s) { servePatch(s, "big.bin", otherOld, otherOld.size()); },
          "cannot apply it: cannot apply the patch: "},
         {"leading to another file", [&](const UpdateSite& s) { servePatch(s, "big.bin", otherNew, otherNew.size()); },
          "the patched file's MD5 differs from the resource list"},
@@ -214,8 +231,8 @@ TEST_F(PatchUpdateTest, AHostilePatchEndsInTheWholeFile) {
         boot(nginx.baseUrl());
         ASSERT_TRUE(runUntil([&] { return initialized(); }));
         expectDataEquals(newRelease(), list);
-        EXPECT_TRUE(log_.contains(engine::LogLevel::Warning, "patch not used for " + (dataDir() / "big.bin").string() +
-                                                                 " (" + c.reason))
+        EXPECT_TRUE(log_.contains(engine::LogLevel::Warning,
+                                  "patch not used for " + (dataDir() / "big.bin").string() + " (" + c.reason))
             << ::testing::PrintToString(log_.lines(engine::LogLevel::Warning));
         EXPECT_EQ(nginx.requestCount("/big.bin?v="), 1);
         EXPECT_TRUE(patched(nginx, "mid/m.bin"));

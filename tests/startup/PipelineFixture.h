@@ -51,7 +51,9 @@ protected:
         ASSERT_TRUE(engine().loadScene("Main"));
     }
     bool initialized() const { return log_.contains("Initialize OK!!!"); }
-    UpdateTipType tip() const { return UpdatePanel::Instance() ? UpdatePanel::Instance()->currentTip() : UpdateTipType::None; }
+    UpdateTipType tip() const {
+        return UpdatePanel::Instance() ? UpdatePanel::Instance()->currentTip() : UpdateTipType::None;
+    }
     bool tipVisible() const {
         auto* go = engine::GameObject::Find("UpdatePanel/TipsPanel");
         return go && go->activeSelf();
@@ -75,7 +77,8 @@ protected:
 inline FileSet numberedFiles(int n, size_t size, const std::string& prefix = "f") {
     FileSet files;
     for (int i = 0; i < n; ++i)
-        files[prefix + std::to_string(i) + ".bin"] = std::string(size, static_cast<char>('a' + i % 26)) + std::to_string(i);
+        files[prefix + std::to_string(i) + ".bin"] =
+            std::string(size, static_cast<char>('a' + i % 26)) + std::to_string(i);
     return files;
 }
 

@@ -61,10 +61,21 @@ TEST_P(PlayerKillSeriesTest, SixKillsDuringAnUpdateEndByteIdenticalAndResumePart
     ASSERT_TRUE(server.start(site.root(), 512)) << GetParam();
     writeFile(dir / "config.json", "{\"update_server\": \"" + server.baseUrl() + "\", \"UpdateMode\": true}");
     auto args = [&](int run) {
-        return std::vector<std::string>{playerBinary(), "--app-dir", (dir / "app").string(), "--data-root",
-                                        (dir / "data").string(), "--config", (dir / "config.json").string(),
-                                        "--network", "wifi", "--until", "Initialize OK!!!", "--timeout", "60",
-                                        "--log", (dir / ("run" + std::to_string(run) + ".log")).string()};
+        return std::vector<std::string>{playerBinary(),
+                                        "--app-dir",
+                                        (dir / "app").string(),
+                                        "--data-root",
+                                        (dir / "data").string(),
+                                        "--config",
+                                        (dir / "config.json").string(),
+                                        "--network",
+                                        "wifi",
+                                        "--until",
+                                        "Initialize OK!!!",
+                                        "--timeout",
+                                        "60",
+                                        "--log",
+                                        (dir / ("run" + std::to_string(run) + ".log")).string()};
     };
 
     std::uniform_int_distribution<int> moment(100, 1500);  // ms into the update
@@ -102,11 +113,12 @@ TEST_P(PlayerKillSeriesTest, SixKillsDuringAnUpdateEndByteIdenticalAndResumePart
 
     // Every resource file request, cut off by a kill or not; the lists are not part of the set.
     server.stop();
-    const uint64_t bytes = server.bytesServed("/toupdate/android/bundles/") + server.bytesServed("/toupdate/android/config/");
+    const uint64_t bytes =
+        server.bytesServed("/toupdate/android/bundles/") + server.bytesServed("/toupdate/android/config/");
     const double ratio = static_cast<double>(bytes) / static_cast<double>(setSize);
     const std::string log = server.accessLog();
-    std::cout << "kill series (" << GetParam() << "): " << bytes << " bytes served for a set of " << setSize << " bytes ("
-              << ratio << "x)\n";
+    std::cout << "kill series (" << GetParam() << "): " << bytes << " bytes served for a set of " << setSize
+              << " bytes (" << ratio << "x)\n";
     ::testing::Test::RecordProperty("bytes_served", std::to_string(bytes));
     ::testing::Test::RecordProperty("set_size", std::to_string(setSize));
     // Without resuming, six kills cost about three sets; what a loaded machine leaves in the

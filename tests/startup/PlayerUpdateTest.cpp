@@ -24,10 +24,11 @@ TEST(PlayerUpdateTest, UpdatesAnEmptyDataFolderToExactlyTheServersResources) {
     writeFile(dir / "config.json", "{\"update_server\": \"" + nginx.baseUrl() + "\", \"UpdateMode\": true}");
 
     ChildProcess player;
-    ASSERT_TRUE(player.start({playerBinary(), "--app-dir", (dir / "app").string(), "--data-root", (dir / "data").string(),
-                              "--config", (dir / "config.json").string(), "--network", "wifi", "--fast",
-                              "--until", "Initialize OK!!!", "--timeout", "60", "--log", (dir / "player.log").string()},
-                             (dir / "stderr.log").string()));
+    ASSERT_TRUE(
+        player.start({playerBinary(), "--app-dir", (dir / "app").string(), "--data-root", (dir / "data").string(),
+                      "--config", (dir / "config.json").string(), "--network", "wifi", "--fast", "--until",
+                      "Initialize OK!!!", "--timeout", "60", "--log", (dir / "player.log").string()},
+                     (dir / "stderr.log").string()));
     // The served "dll" is no assembly: the update is complete, the load that follows stops the start-up.
     ASSERT_EQ(player.wait(std::chrono::seconds(90)), 4) << readFile(dir / "player.log");
 
@@ -59,10 +60,10 @@ TEST(PlayerUpdateTest, TheTimeOutEndsThePlayerWhileAListStalls) {
     writeFile(dir / "config.json", "{\"update_server\": \"" + server.baseUrl() + "\", \"UpdateMode\": true}");
     ChildProcess player;
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(player.start({playerBinary(), "--app-dir", (dir / "app").string(), "--data-root", (dir / "data").string(),
-                              "--config", (dir / "config.json").string(), "--network", "wifi", "--timeout", "2",
-                              "--log", (dir / "player.log").string()},
-                             (dir / "stderr.log").string()));
+    ASSERT_TRUE(player.start(
+        {playerBinary(), "--app-dir", (dir / "app").string(), "--data-root", (dir / "data").string(), "--config",
+         (dir / "config.json").string(), "--network", "wifi", "--timeout", "2", "--log", (dir / "player.log").string()},
+        (dir / "stderr.log").string()));
     EXPECT_EQ(player.wait(std::chrono::seconds(20)), 3) << readFile(dir / "player.log");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
     EXPECT_GE(server.requestCount("/files.txt"), 1);
@@ -80,15 +81,16 @@ TEST(PlayerUpdateTest, ARefusedListShowsItsReasonBesideTheTip) {
     ASSERT_TRUE(nginx.start(site.root())) << nginx.error();
     writeFile(dir / "config.json", "{\"update_server\": \"" + nginx.baseUrl() + "\", \"UpdateMode\": true}");
     ChildProcess player;
-    ASSERT_TRUE(player.start({playerBinary(), "--app-dir", (dir / "app").string(), "--data-root", (dir / "data").string(),
-                              "--config", (dir / "config.json").string(), "--network", "wifi", "--fast", "--until",
-                              "tip: ", "--timeout", "60", "--log", (dir / "player.log").string()},
+    ASSERT_TRUE(player.start({playerBinary(), "--app-dir", (dir / "app").string(), "--data-root",
+                              (dir / "data").string(), "--config", (dir / "config.json").string(), "--network", "wifi",
+                              "--fast", "--until", "tip: ", "--timeout", "60", "--log", (dir / "player.log").string()},
                              (dir / "stderr.log").string()));
     // The start-up stands on the tip: the status says so.
     ASSERT_EQ(player.wait(std::chrono::seconds(90)), 4) << readFile(dir / "player.log");
     const std::string log = readFile(dir / "player.log");
-    EXPECT_NE(log.find("tip: Resource update failed, please check the network! (resource list names a path twice: a.txt|"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("tip: Resource update failed, please check the network! (resource list names a path twice: a.txt|"),
+        std::string::npos)
         << log;
     EXPECT_EQ(nginx.requestCount("/files.txt?v="), 3);
 }
@@ -98,8 +100,9 @@ TEST(PlayerUpdateTest, TheLiveLineShowsBarPercentSpeedAndTip) {
     EXPECT_EQ(player::ProgressDisplay::Line(150, "", "Network disconnected!", 4), "[####] 100%  Network disconnected!");
     EXPECT_EQ(player::ProgressDisplay::Line(-3, "", "", 4), "[----]   0%");
     // A failure that is not the network's shows its reason beside the tip.
-    EXPECT_EQ(player::ProgressDisplay::Line(20, "", "Resource update failed, please check the network!",
-                                            "resource list names a path twice: a|b|1", 4),
-              "[----]  20%  Resource update failed, please check the network! (resource list names a path twice: a|b|1)");
+    EXPECT_EQ(
+        player::ProgressDisplay::Line(20, "", "Resource update failed, please check the network!",
+                                      "resource list names a path twice: a|b|1", 4),
+        "[----]  20%  Resource update failed, please check the network! (resource list names a path twice: a|b|1)");
     EXPECT_EQ(player::ProgressDisplay::Line(20, "", "", "a reason without a tip", 4), "[----]  20%");
 }

@@ -62,7 +62,7 @@ TEST_F(ResLoaderManagerTest, UnsafeOrMalformedListsFailEveryAttemptAndTouchNothi
         {"evil.txt|" + md5 + "|lots", "evil.txt|" + md5 + "|lots"},
         {"evil.txt|" + md5 + "|1\nevil.txt|" + md5 + "|1", "twice: evil.txt"},
         {"evil.txt|" + md5 + "|1\nevil.txt/inner|" + md5 + "|1", "evil.txt/inner"},
-        {"blocked.txt|" + md5 + "|1", "a folder of that name exists"},  // local state a download cannot replace
+        {"blocked.txt|" + md5 + "|1", "a folder of that name exists"},      // local state a download cannot replace
         {"out.dat|" + md5 + "|1", "path leaves the data folder: out.dat"},  // an existing link at the end
         {"evil.txt|NOTAHASH|1", "evil.txt|NOTAHASH|1"},
         {"evil.txt|" + md5 + "0|1", "not 32 hex digits"},
@@ -123,12 +123,18 @@ TEST_F(ResLoaderManagerTest, SignedListsAreTrustedOnlyWithAMatchingSignature) {
     };
     const std::string signList = pack + " sign ";
     const std::vector<Case> cases = {
-        {"signed", [&](UpdateSite& s) { std::system((signList + (s.resDir() / "files.txt").string() + " " + (dir_.path() / "key").string()).c_str()); }, true},
+        {"signed",
+         [&](UpdateSite& s) {
+             std::system(
+                 (signList + (s.resDir() / "files.txt").string() + " " + (dir_.path() / "key").string()).c_str());
+         },
+         true},
         {"no signature", [](UpdateSite&) {}, false},
         {"signature of another list",
          [&](UpdateSite& s) {
              writeFile(dir_.path() / "other.txt", "version|3|x");
-             std::system((signList + (dir_.path() / "other.txt").string() + " " + (dir_.path() / "key").string()).c_str());
+             std::system(
+                 (signList + (dir_.path() / "other.txt").string() + " " + (dir_.path() / "key").string()).c_str());
              writeFile(s.resDir() / "files.txt.sig", readFile(dir_.path() / "other.txt.sig"));
          },
          false},
@@ -136,7 +142,8 @@ TEST_F(ResLoaderManagerTest, SignedListsAreTrustedOnlyWithAMatchingSignature) {
         {"empty", [](UpdateSite& s) { writeFile(s.resDir() / "files.txt.sig", ""); }, false},
         {"list one byte over after signing",
          [&](UpdateSite& s) {
-             std::system((signList + (s.resDir() / "files.txt").string() + " " + (dir_.path() / "key").string()).c_str());
+             std::system(
+                 (signList + (s.resDir() / "files.txt").string() + " " + (dir_.path() / "key").string()).c_str());
              writeFile(s.resDir() / "files.txt", readFile(s.resDir() / "files.txt") + "\n");
          },
          false},
@@ -310,7 +317,9 @@ TEST_F(ResLoaderManagerTest, AStalledListOrSignatureFailsTheAttemptInsteadOfHang
         site.publish(2, {{"a.txt", "a"}});
         if (c.signedList)
             ASSERT_EQ(std::system((pack + " sign " + (site.resDir() / "files.txt").string() + " " +
-                                   (dir_.path() / "key").string()).c_str()), 0);
+                                   (dir_.path() / "key").string())
+                                      .c_str()),
+                      0);
         DevServerProcess server;
         ASSERT_TRUE(server.start(site.root(), {"--fault-first", "1", "--fault", c.fault, "--only", c.only}));
         log_.clear();
@@ -380,9 +389,7 @@ TEST_F(ResLoaderManagerTest, AFileThatKeepsFailingIsAskedForAgainAtAGrowingPace)
 }
 
 TEST_F(ResLoaderManagerTest, TheDownLoadFailedTipComesOncePerElevenFailures) {
-    const struct {
-        int files, failuresEach, tips;
-    } cases[] = {{10, 1, 0}, {11, 1, 1}, {7, 3, 1}, {11, 2, 2}};
+    const struct { int files, failuresEach, tips; } cases[] = {{10, 1, 0}, {11, 1, 1}, {7, 3, 1}, {11, 2, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.files) + " files failing " + std::to_string(c.failuresEach) + " times");
         startEngine({});
@@ -391,8 +398,8 @@ TEST_F(ResLoaderManagerTest, TheDownLoadFailedTipComesOncePerElevenFailures) {
         UpdateSite site;
         site.publish(2, numberedFiles(c.files, 10));
         DevServerProcess server;
-        ASSERT_TRUE(server.start(site.root(),
-                                 {"--fault-first", std::to_string(c.failuresEach), "--fault", "500", "--only", ".bin"}));
+        ASSERT_TRUE(server.start(
+            site.root(), {"--fault-first", std::to_string(c.failuresEach), "--fault", "500", "--only", ".bin"}));
         update(server.baseUrl());
         ASSERT_TRUE(runUntil([&] { return finished(); }));
         EXPECT_EQ(loader().FailureTips(), c.tips);
@@ -423,8 +430,10 @@ TEST_F(ResLoaderManagerTest, AGameListThatFailsEndsTheMainUpdateAfterThreeAttemp
         site.publish(2, {{"a.txt", "a"}});
         writeFile(site.resDir() / "g.txt", "version|1|g\ng.txt|" + Util::md5("x") + "|1");
         DevServerProcess server;
-        ASSERT_TRUE(server.start(site.root(), c.serverFault ? std::vector<std::string>{"--fault-first", "100", "--fault", "500", "--only", "g.txt"}
-                                                            : std::vector<std::string>{}));
+        ASSERT_TRUE(server.start(
+            site.root(), c.serverFault
+                             ? std::vector<std::string>{"--fault-first", "100", "--fault", "500", "--only", "g.txt"}
+                             : std::vector<std::string>{}));
         log_.clear();
         update(server.baseUrl(), "files.txt", true);
         ASSERT_TRUE(runUntil([&] { return finished(); }));
@@ -477,9 +486,8 @@ TEST_F(ResLoaderManagerTest, ARefusedAnswerLeavesTheDataFolderAsItWas) {
         ASSERT_TRUE(server.start(site.root()));
         log_.clear();
         update(server.baseUrl(), "files.txt", true);
-        ASSERT_TRUE(runUntil([&] {
-            return finished() || log_.count(engine::LogLevel::Error, "文件效验失败，重新下载文件：") >= 2;
-        }));
+        ASSERT_TRUE(runUntil(
+            [&] { return finished() || log_.count(engine::LogLevel::Error, "文件效验失败，重新下载文件：") >= 2; }));
         FileSet after;
         for (const auto& [path, content] : readTree(dataDir()))
             if (!engine::PartialDownload::IsPartialName(path)) after[path] = content;

@@ -11,9 +11,27 @@ using GameWork::ResourceList;
 
 TEST(ResourceListTest, RefusesPathsThatCouldLeaveTheDataFolder) {
     const std::string longSegment(256, 's');
-    const std::string unsafe[] = {"/etc/passwd", "../x", "a/../../x", "a/..", "./a", "a\\b", "C:/x", "c:x", "", "a/",
-                                  "a\nb", "a\tb", "a//b", "a/b//c", longSegment, "d/" + longSegment, "..", ".",
-                                  "a/./b", std::string("a\0b", 3), "a/\\../b"};
+    const std::string unsafe[] = {"/etc/passwd",
+                                  "../x",
+                                  "a/../../x",
+                                  "a/..",
+                                  "./a",
+                                  "a\\b",
+                                  "C:/x",
+                                  "c:x",
+                                  "",
+                                  "a/",
+                                  "a\nb",
+                                  "a\tb",
+                                  "a//b",
+                                  "a/b//c",
+                                  longSegment,
+                                  "d/" + longSegment,
+                                  "..",
+                                  ".",
+                                  "a/./b",
+                                  std::string("a\0b", 3),
+                                  "a/\\../b"};
     for (const std::string& p : unsafe) {
         std::string why;
         EXPECT_FALSE(ResourceList::IsSafeRelativePath(p, why)) << p;
@@ -50,10 +68,21 @@ TEST(ResourceListTest, ParsesEntriesAndNamesTheBadOnes) {
     EXPECT_EQ(ResourceList::LowerHex(e.md5), "0123456789abcdef0123456789abcdef");
 
     const std::string md5 = "0123456789abcdef0123456789abcdef";
-    const std::string bad[] = {"a.bin|" + md5, "a.bin|" + md5 + "|big", "a.bin|" + md5 + "|", "../a.bin|" + md5 + "|1",
-                               "/a|" + md5 + "|1", "a|" + md5 + "|-1", "a|" + md5 + "|1e300", "a|" + md5 + "|inf",
-                               "a|NOTAHASH|1", "a|" + md5 + "0|1", "a|" + md5.substr(1) + "g|1", "a||1",
-                               "a|" + md5.substr(1) + "|1", "|" + md5 + "|1", md5 + "|a|1"};
+    const std::string bad[] = {"a.bin|" + md5,
+                               "a.bin|" + md5 + "|big",
+                               "a.bin|" + md5 + "|",
+                               "../a.bin|" + md5 + "|1",
+                               "/a|" + md5 + "|1",
+                               "a|" + md5 + "|-1",
+                               "a|" + md5 + "|1e300",
+                               "a|" + md5 + "|inf",
+                               "a|NOTAHASH|1",
+                               "a|" + md5 + "0|1",
+                               "a|" + md5.substr(1) + "g|1",
+                               "a||1",
+                               "a|" + md5.substr(1) + "|1",
+                               "|" + md5 + "|1",
+                               md5 + "|a|1"};
     for (const std::string& line : bad) {
         EXPECT_FALSE(ResourceList::ParseEntry(line, e, error)) << line;
         EXPECT_NE(error.find(line), std::string::npos) << error;
@@ -66,8 +95,8 @@ TEST(ResourceListTest, HeaderVersionIsA32BitNumber) {
     ASSERT_TRUE(ResourceList::ParseHeader("version| 12 |v1.0.0", version, text, error));
     EXPECT_EQ(version, 12);
     EXPECT_EQ(text, "v1.0.0");
-    for (const char* line : {"version", "version|x|t", "version|99999999999|t", "version||t", "", "version|2147483648|t",
-                             "version|-|t", "a.bin|0123456789abcdef0123456789abcdef|1"})
+    for (const char* line : {"version", "version|x|t", "version|99999999999|t", "version||t", "",
+                             "version|2147483648|t", "version|-|t", "a.bin|0123456789abcdef0123456789abcdef|1"})
         EXPECT_FALSE(ResourceList::ParseHeader(line, version, text, error)) << line;
     EXPECT_EQ(ResourceList::SplitPieces("a\nb\n").size(), 3u);
 }
@@ -105,12 +134,13 @@ TEST(ResourceListTest, TheCombinedListCountsPiecesAndChecksEveryEntry) {
     // A game list may not repeat a main entry, name a reserved file, or an entry's partial download.
     const struct {
         std::string game, named;
-    } refused[] = {{"version|1|g\nsub/b|" + md5 + "|1", "twice: sub/b"},
-                   {"version|1|g\ng.txt|" + md5 + "|1", "updater itself: g.txt"},
-                   {"version|1|g\na/x|" + md5 + "|1", "names a both as a file and as a folder"},
-                   {"version|1|g\na.part|" + md5 + "|1", "names a.part, the partial download of a"},
-                   {"version|1|g\nsub/b.part.validator|" + md5 + "|1", "sub/b.part.validator, the partial download of sub/b"},
-                   {"version|1|g\nsub/b.part.identity|" + md5 + "|1", "sub/b.part.identity, the partial download of sub/b"}};
+    } refused[] = {
+        {"version|1|g\nsub/b|" + md5 + "|1", "twice: sub/b"},
+        {"version|1|g\ng.txt|" + md5 + "|1", "updater itself: g.txt"},
+        {"version|1|g\na/x|" + md5 + "|1", "names a both as a file and as a folder"},
+        {"version|1|g\na.part|" + md5 + "|1", "names a.part, the partial download of a"},
+        {"version|1|g\nsub/b.part.validator|" + md5 + "|1", "sub/b.part.validator, the partial download of sub/b"},
+        {"version|1|g\nsub/b.part.identity|" + md5 + "|1", "sub/b.part.identity, the partial download of sub/b"}};
     for (const auto& r : refused) {
         ResourceList combined;
         ASSERT_TRUE(combined.SetMain(main, error));

@@ -37,8 +37,9 @@ protected:
         if (flipByte) half[100] ^= 0x01;
         writeFile(engine::PartialDownload::PartPath(target), half);
         const std::string listedKb = list.substr(list.find('|', list.find("big.bin|" + Util::md5(content))) + 34);
-        engine::PartialIdentity::Write(target, engine::PartialIdentity::Of(Util::md5(content),
-                                                                           ResLoaderManager::ListedBytes(std::stof(listedKb))));
+        engine::PartialIdentity::Write(
+            target,
+            engine::PartialIdentity::Of(Util::md5(content), ResLoaderManager::ListedBytes(std::stof(listedKb))));
     }
     FileSet expected(const FileSet& served, const std::string& list) {
         FileSet all = served;
@@ -67,7 +68,8 @@ TEST_P(ServerMatrixTest, UpdatesAndResumesPartialsWithoutValidators) {
         bool flipByte;
         bool ignoreRanges;
         size_t md5Failures;
-    } cases[] = {{"sound partial", false, false, 0}, {"a byte changed", true, false, 1}, {"ranges ignored", false, true, 0}};
+    } cases[] = {
+        {"sound partial", false, false, 0}, {"a byte changed", true, false, 1}, {"ranges ignored", false, true, 0}};
     int version = 3;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,7 +30,8 @@ TEST_F(SingletonTest, ASecondComponentIsRefusedButStillMovedUnderTheRoot) {
     ThreadManager* first = ThreadManager::Instance();
     GameObject* other = GameObject::Create("Other");
     other->AddComponent<ThreadManager>();
-    EXPECT_TRUE(expectedError("Already exist a instance of singleton type GameWork.ThreadManager, you should not create it again."));
+    EXPECT_TRUE(expectedError(
+        "Already exist a instance of singleton type GameWork.ThreadManager, you should not create it again."));
     EXPECT_EQ(ThreadManager::Instance(), first);
     EXPECT_EQ(other->transform()->parent()->gameObject()->name(), "_SingletonRoot");
 

@@ -53,9 +53,10 @@ TEST_F(StartupSequenceTest, InitFrameworkCreatesTheSixManagersUnderTheRootInOrde
     std::vector<std::string> names;
     for (Transform* child : root->transform()->children()) names.push_back(child->gameObject()->name());
     // The update screen's first frame created the resource updater before the others.
-    EXPECT_EQ(names, (std::vector<std::string>{"(Singleton)_GameWork.ResLoaderManager", "(Singleton)_GameWork.GameManager",
-                                               "(Singleton)_GameWork.ThreadManager", "(Singleton)_GameWork.NetworkManager",
-                                               "(Singleton)_GameWork.ResourceManager", "(Singleton)_GameWork.SoundManager"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"(Singleton)_GameWork.ResLoaderManager", "(Singleton)_GameWork.GameManager",
+                                        "(Singleton)_GameWork.ThreadManager", "(Singleton)_GameWork.NetworkManager",
+                                        "(Singleton)_GameWork.ResourceManager", "(Singleton)_GameWork.SoundManager"}));
     EXPECT_TRUE(root->survivesSceneLoad());
 }
 

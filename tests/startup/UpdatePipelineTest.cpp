@@ -35,10 +35,14 @@ using UpdatePipelineTest = PipelineTest;
 
 TEST_F(UpdatePipelineTest, FreshInstallExtractsThenUpdatesFromNginx) {
     ASSERT_TRUE(NginxServer::available());
-    writePackage(appDir(), 1, {{"HotFix_Project.dll", "old dll"}, {"same.txt", "unchanged"}, {"sub/a.txt", "a1"}, {"z.txt", "z"}});
+    writePackage(appDir(), 1,
+                 {{"HotFix_Project.dll", "old dll"}, {"same.txt", "unchanged"}, {"sub/a.txt", "a1"}, {"z.txt", "z"}});
     UpdateSite site;
-    const FileSet served = {{"HotFix_Project.dll", "new dll"}, {"same.txt", "unchanged"}, {"sub/a.txt", "a2"},
-                            {"sub/deep/new.bin", std::string(70000, 'n')}, {"z.txt", "z"}};
+    const FileSet served = {{"HotFix_Project.dll", "new dll"},
+                            {"same.txt", "unchanged"},
+                            {"sub/a.txt", "a2"},
+                            {"sub/deep/new.bin", std::string(70000, 'n')},
+                            {"z.txt", "z"}};
     const std::string list = site.publish(2, served);
     // A data folder left by an earlier installation is replaced.
     writeFile(dataDir() / "files.txt", "version|9|old");
@@ -84,7 +88,8 @@ TEST_F(UpdatePipelineTest, CorruptedAndCutOffDownloadsAreFetchedUntilTheyMatch) 
     expectDataEquals(served, list);
     // The corrupted file is discarded, the cut-off one resumed where it ended.
     for (const auto& [path, content] : served) {
-        EXPECT_EQ(server.requests("/" + path), (std::vector<std::string>{"200 corrupt", "200 truncate", "206 -"})) << path;
+        EXPECT_EQ(server.requests("/" + path), (std::vector<std::string>{"200 corrupt", "200 truncate", "206 -"}))
+            << path;
         EXPECT_EQ(server.ranges("/" + path),
                   (std::vector<std::string>{"-", "-", "bytes=" + std::to_string(content.size() / 2) + "-"}))
             << path;
@@ -225,7 +230,8 @@ TEST_F(UpdatePipelineTest, ListFailureWithoutNetworkEndsOnConnenctionFailed) {
     UpdateSite site;
     site.publish(2, {{"a.txt", "a"}});
     DevServerProcess server;
-    ASSERT_TRUE(server.start(site.root(), {"--delay-ms", "200", "--fault-first", "1", "--fault", "500", "--only", "files.txt"}));
+    ASSERT_TRUE(server.start(site.root(),
+                             {"--delay-ms", "200", "--fault-first", "1", "--fault", "500", "--only", "files.txt"}));
     boot(server.baseUrl());
     ASSERT_TRUE(runUntil([&] { return ResLoaderManager::Instance() && ResLoaderManager::Instance()->isLoading; }));
     engine().setReachability(engine::NetworkReachability::NotReachable);  // the list fails while the device is offline
@@ -380,7 +386,8 @@ TEST_F(UpdatePipelineTest, AFailedVersionDownloadRestartsTheCheckWithoutATip) {
         UpdateSite site;
         site.publish(1, {});
         DevServerProcess server;
-        ASSERT_TRUE(server.start(site.root(), {"--fault-first", "1", "--fault", c.fault, "--only", "unity-app-force-update"}));
+        ASSERT_TRUE(
+            server.start(site.root(), {"--fault-first", "1", "--fault", c.fault, "--only", "unity-app-force-update"}));
         boot(server.baseUrl());
         bool tipSeen = false;
         ASSERT_TRUE(runUntil([&] {
@@ -399,14 +406,16 @@ TEST_F(UpdatePipelineTest, AVersionFileRefusedForGoodIsAskedForAtAGrowingPace) {
     UpdateSite site;
     site.publish(1, {});
     DevServerProcess server;
-    ASSERT_TRUE(server.start(site.root(), {"--fault-first", "1000", "--fault", "404", "--only", "unity-app-force-update"}));
+    ASSERT_TRUE(
+        server.start(site.root(), {"--fault-first", "1000", "--fault", "404", "--only", "unity-app-force-update"}));
     boot(server.baseUrl());
     // 10 s of frames: at once, then after 1 s, 2 s and 4 s; the next one waits 8 s.
     std::vector<int> requestFrames;
     for (int frame = 0; frame < 100; ++frame) {
         frames(1);
         // Each request is answered before the next frame, as a real frame would wait.
-        for (int i = 0; i < 5000 && (DownloadThread::QueuedCount() > 0 || engine::HttpTransferPool::shared().inFlight() > 0); ++i)
+        for (int i = 0;
+             i < 5000 && (DownloadThread::QueuedCount() > 0 || engine::HttpTransferPool::shared().inFlight() > 0); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const int n = server.requestCount("unity-app-force-update");
         while (static_cast<int>(requestFrames.size()) < n) requestFrames.push_back(frame);
@@ -447,7 +456,8 @@ TEST_F(UpdatePipelineTest, WithAKeySetTheVersionFileMustBeSigned) {
         const FileSet before = readTree(dataDir());
         UpdateSite site;
         site.publish(1, {});
-        std::system((pack + " sign " + (site.resDir() / "files.txt").string() + " " + (dir_.path() / "key").string()).c_str());
+        std::system(
+            (pack + " sign " + (site.resDir() / "files.txt").string() + " " + (dir_.path() / "key").string()).c_str());
         const fs::path version = fs::path(site.root()) / "norhavn/hotfix/unity-app-force-update";
         if (c.sign) std::system((pack + " sign " + version.string() + " " + (dir_.path() / "key").string()).c_str());
         if (c.tamper) site.setVersionLine("a:20200712;b:https:evil.example/app;c:20200711;d:1|t;e:1");

@@ -16,7 +16,8 @@ constexpr const char* kEmptyMd5 = "d41d8cd98f00b204e9800998ecf8427e";
 
 class UtilTest : public testsupport::ShellTest {
 protected:
-    void on(RuntimePlatform platform, std::optional<NetworkReachability> reach = NetworkReachability::ReachableViaLocalAreaNetwork) {
+    void on(RuntimePlatform platform,
+            std::optional<NetworkReachability> reach = NetworkReachability::ReachableViaLocalAreaNetwork) {
         testsupport::EngineConfig config;
         config.platform = platform;
         config.reachability = reach;
@@ -59,7 +60,8 @@ TEST_F(UtilTest, ContentAndRelativePaths) {
     EXPECT_EQ(Util::AppContentPath(), app() + "/StreamingAssets/");
     EXPECT_EQ(Util::GetRelativePath(), "file://" + app() + "/StreamingAssets/");
     on(RuntimePlatform::OSXEditor);
-    EXPECT_EQ(Util::GetRelativePath(), "file://" + std::filesystem::current_path().string() + "/Assets/StreamingAssets/");
+    EXPECT_EQ(Util::GetRelativePath(),
+              "file://" + std::filesystem::current_path().string() + "/Assets/StreamingAssets/");
 }
 
 TEST_F(UtilTest, Md5OfTextsAndFiles) {
@@ -148,8 +150,12 @@ TEST_F(UtilTest, GetTimeIsUtcWhateverTheTimeZone) {
 }
 
 TEST_F(UtilTest, GetFileTextHonoursAByteOrderMark) {
-    testsupport::writeFile(dir_ / "utf8", "\xEF\xBB\xBF" "snow");
-    testsupport::writeFile(dir_ / "utf16", std::string("\xFF\xFE" "s\0n\0", 6));
+    testsupport::writeFile(dir_ / "utf8",
+                           "\xEF\xBB\xBF"
+                           "snow");
+    testsupport::writeFile(dir_ / "utf16", std::string("\xFF\xFE"
+                                                       "s\0n\0",
+                                                       6));
     EXPECT_EQ(Util::GetFileText((dir_ / "utf8").string()), "snow");
     EXPECT_EQ(Util::GetFileText((dir_ / "utf16").string()), "sn");
 }

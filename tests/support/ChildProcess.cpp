@@ -56,7 +56,8 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
             pending_.erase(0, nl + 1);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || out_ < 0) return std::nullopt;
         pollfd p{out_, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -104,7 +105,8 @@ int ChildProcess::reaped(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-FinishedRun runToEnd(const std::vector<std::string>& argv, const std::string& stderrFile, std::chrono::seconds timeout) {
+FinishedRun runToEnd(const std::vector<std::string>& argv, const std::string& stderrFile,
+                     std::chrono::seconds timeout) {
     ChildProcess child;
     FinishedRun run;
     if (!child.start(argv, stderrFile)) return run;

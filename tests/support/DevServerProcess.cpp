@@ -10,8 +10,15 @@ std::string devServerTool() { return binaryDir() + "/bin/norhaven-devserver"; }
 std::string playerBinary() { return binaryDir() + "/bin/norhaven"; }
 
 bool DevServerProcess::start(const std::string& root, const std::vector<std::string>& extra) {
-    std::vector<std::string> argv = {devServerTool(), "update", root, "--port", "0", "--request-log",
-                                     (dir_ / "requests.log").string(), "--bytes-log", (dir_ / "bytes.log").string()};
+    std::vector<std::string> argv = {devServerTool(),
+                                     "update",
+                                     root,
+                                     "--port",
+                                     "0",
+                                     "--request-log",
+                                     (dir_ / "requests.log").string(),
+                                     "--bytes-log",
+                                     (dir_ / "bytes.log").string()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     if (!process_.start(argv, (dir_ / "stderr.log").string())) return false;
     const auto line = process_.readLine(std::chrono::seconds(5));

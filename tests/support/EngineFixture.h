@@ -41,7 +41,7 @@ struct EngineConfig {
     engine::RuntimePlatform platform = engine::RuntimePlatform::LinuxPlayer;
     std::string scenesDir;  // default: the project's app/scenes
     std::optional<engine::NetworkReachability> reachability = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
-    engine::AudioOptions audio;  // headless mixing; set outFile to keep the mix
+    engine::AudioOptions audio;            // headless mixing; set outFile to keep the mix
     std::vector<std::string> commandLine;  // the player's arguments, program name first
 };
 

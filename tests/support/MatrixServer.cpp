@@ -8,7 +8,8 @@
 namespace testsupport {
 
 const std::vector<std::string>& MatrixServer::Names() {
-    static const std::vector<std::string> names = {"nginx", "lighttpd", "lighttpd_bare", "apache", "devserver", "python"};
+    static const std::vector<std::string> names = {"nginx",  "lighttpd",  "lighttpd_bare",
+                                                   "apache", "devserver", "python"};
     return names;
 }
 
@@ -70,7 +71,10 @@ std::string MatrixServer::baseUrl() const {
 }
 
 uint64_t MatrixServer::bytesServed(const std::string& fragment) const {
-    return nginx_ ? nginx_->bytesServed(fragment) : web_ ? web_->bytesServed(fragment) : dev_ ? dev_->bytesServed(fragment) : 0;
+    return nginx_ ? nginx_->bytesServed(fragment)
+           : web_ ? web_->bytesServed(fragment)
+           : dev_ ? dev_->bytesServed(fragment)
+                  : 0;
 }
 
 std::string MatrixServer::accessLog() const {

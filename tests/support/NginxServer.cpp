@@ -26,8 +26,10 @@ bool NginxServer::start(const std::string& root) {
     fs::create_directories(prefix_ / "logs");
     // Workers may run as an unprivileged user: the served tree must be readable to them.
     std::error_code ec;
-    fs::permissions(prefix_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                        fs::perms::others_read | fs::perms::others_exec, ec);
+    fs::permissions(prefix_.path(),
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    ec);
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = freeLoopbackPort();
         std::ostringstream conf;
@@ -52,10 +54,8 @@ bool NginxServer::start(const std::string& root) {
              << "  default_type application/octet-stream;\n"
              << "  server {\n"
              << "    listen 127.0.0.1:" << port_ << (tls_ ? " ssl" : "") << ";\n"
-             << tlsLines_
-             << "    root " << root << ";\n"
-             << (rate_.empty() ? "" : "    limit_rate " + rate_ + ";\n")
-             << (ignoreRanges_ ? "    max_ranges 0;\n" : "")
+             << tlsLines_ << "    root " << root << ";\n"
+             << (rate_.empty() ? "" : "    limit_rate " + rate_ + ";\n") << (ignoreRanges_ ? "    max_ranges 0;\n" : "")
              << "    location / { }\n"
              << "  }\n"
              << "}\n";

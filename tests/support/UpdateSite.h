@@ -21,7 +21,9 @@ public:
     std::string root() const { return root_.str(); }
     // The normal resource folder, toupdate/android/.
     std::filesystem::path resDir() const { return root_ / "norhavn/hotfix/toupdate/android"; }
-    std::filesystem::path folder(const std::string& name) const { return root_ / ("norhavn/hotfix/" + name + "/android"); }
+    std::filesystem::path folder(const std::string& name) const {
+        return root_ / ("norhavn/hotfix/" + name + "/android");
+    }
     // The same line for iOS, Android and everything else.
     void setVersionLine(const std::string& line);
     // Writes the files and their list into the resource folder; returns the list text.

@@ -33,7 +33,8 @@ std::string WebServerProcess::config(const std::string& root) const {
           << "mimetype.assign = (\"\" => \"application/octet-stream\")\n";
         if (rate_ > 0) c << "connection.kbytes-per-second = " << rate_ << "\n";
         if (ignoreRanges_) c << "server.range-requests = \"disable\"\n";
-        if (!validators_) c << "static-file.etags = \"disable\"\nsetenv.set-response-header = (\"Last-Modified\" => \"\")\n";
+        if (!validators_)
+            c << "static-file.etags = \"disable\"\nsetenv.set-response-header = (\"Last-Modified\" => \"\")\n";
         return c.str();
     }
     const std::string m = kApacheModules;
@@ -47,10 +48,10 @@ std::string WebServerProcess::config(const std::string& root) const {
       << "LoadModule authz_core_module " << m << "mod_authz_core.so\n"
       << "LoadModule env_module " << m << "mod_env.so\n"
       << "LoadModule ratelimit_module " << m << "mod_ratelimit.so\n"
-      << "LoadModule headers_module " << m << "mod_headers.so\n"
+      << "LoadModule headers_module " << m
+      << "mod_headers.so\n"
       // Started as root it would run its workers as this user; as anyone else it stays that user.
-      << (::geteuid() == 0 ? "User nobody\nGroup nogroup\n" : "")
-      << "DocumentRoot \"" << root << "\"\n"
+      << (::geteuid() == 0 ? "User nobody\nGroup nogroup\n" : "") << "DocumentRoot \"" << root << "\"\n"
       << "<Directory \"" << root << "\">\n  Require all granted\n</Directory>\n"
       << "LogFormat \"%U%q %>s %O %{Range}i\" plain\n"
       << "CustomLog " << p << "/access.log plain\n"
@@ -59,15 +60,18 @@ std::string WebServerProcess::config(const std::string& root) const {
       << "StartServers 1\nServerLimit 2\nThreadsPerChild 64\nMaxRequestWorkers 128\n";
     if (ignoreRanges_) c << "MaxRanges none\n";
     if (!validators_) c << "FileETag None\nHeader unset Last-Modified\n";
-    if (rate_ > 0) c << "<Location \"/\">\n  SetOutputFilter RATE_LIMIT\n  SetEnv rate-limit " << rate_ << "\n</Location>\n";
+    if (rate_ > 0)
+        c << "<Location \"/\">\n  SetOutputFilter RATE_LIMIT\n  SetEnv rate-limit " << rate_ << "\n</Location>\n";
     return c.str();
 }
 
 bool WebServerProcess::start(const std::string& root) {
     const std::string p = prefix_.str();
     std::error_code ec;
-    fs::permissions(prefix_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                        fs::perms::others_read | fs::perms::others_exec, ec);
+    fs::permissions(prefix_.path(),
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    ec);
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = freeLoopbackPort();
         writeFile(prefix_ / "server.conf", config(root));
@@ -81,7 +85,8 @@ bool WebServerProcess::start(const std::string& root) {
         if (waitForPort(port_, std::chrono::seconds(5))) return true;
         process_.stop();
     }
-    error_ = std::string(kind_ == Kind::Lighttpd ? kLighttpd : kApache) + " did not come up: " + readFile(prefix_ / "error.log") + readFile(prefix_ / "stderr.log");
+    error_ = std::string(kind_ == Kind::Lighttpd ? kLighttpd : kApache) +
+             " did not come up: " + readFile(prefix_ / "error.log") + readFile(prefix_ / "stderr.log");
     return false;
 }
 

@@ -85,7 +85,8 @@ protected:
         writeFile(src_ / "UI/Common/bg.png", png(4, 4, {0, 255, 0, 255}));
         writeFile(src_ / "UI/Icons/coin.png", png(8, 8, {255, 255, 0, 255}));
         writeFile(src_ / "UI/Icons/gem.png", png(12, 6, {0, 0, 255, 255}));
-        writeFile(src_ / "_main_spriteatlas_icons/Icons.spriteatlas.json", R"({"sprites": ["UI/Icons"], "padding": 1})");
+        writeFile(src_ / "_main_spriteatlas_icons/Icons.spriteatlas.json",
+                  R"({"sprites": ["UI/Icons"], "padding": 1})");
         writeFile(dir_ / "rules.json", R"({"compression": "zstd"})");
     }
     int pack(const std::string& args, std::string* output = nullptr) {
@@ -99,8 +100,10 @@ protected:
 
 TEST_F(BundleToolTest, BuildsBundlesTheEngineLoadsAndTheListTakes) {
     std::string output;
-    ASSERT_EQ(pack("bundle " + src_.string() + " " + out_.string() + " --rules " + (dir_ / "rules.json").string(),
-                   &output), 0) << output;
+    ASSERT_EQ(
+        pack("bundle " + src_.string() + " " + out_.string() + " --rules " + (dir_ / "rules.json").string(), &output),
+        0)
+        << output;
     for (const char* key : {"ui/main.unity3d", "ui/common.unity3d", "ui/icons.unity3d",
                             "_main_spriteatlas_icons.unity3d", "bundles.manifest"})
         EXPECT_TRUE(fs::exists(out_ / key)) << key;
@@ -206,7 +209,11 @@ TEST_F(BundleToolTest, RefusesSourcesItCannotPack) {
              writeFile(src_ / "UI/Main/noise.wav", noise);
          },
          "UI/Main/noise.wav: "},
-        {"cut PNG", [&] { auto b = png(64, 64, {9, 9, 9, 255}); writeFile(src_ / "UI/Common/cut.png", std::string(b.begin(), b.begin() + b.size() / 2)); },
+        {"cut PNG",
+         [&] {
+             auto b = png(64, 64, {9, 9, 9, 255});
+             writeFile(src_ / "UI/Common/cut.png", std::string(b.begin(), b.begin() + b.size() / 2));
+         },
          "UI/Common/cut.png"},
         {"broken template", [&] { writeFile(src_ / "UI/Main/Broken.json", R"({"name": "Broken", "children": [)"); },
          "UI/Main/Broken.json"},
@@ -221,7 +228,9 @@ TEST_F(BundleToolTest, RefusesSourcesItCannotPack) {
         c.spoil();
         std::string output;
         EXPECT_EQ(pack("bundle " + src_.string() + " " + out_.string() + " --rules " + (dir_ / "rules.json").string(),
-                       &output), 1) << c.what;
+                       &output),
+                  1)
+            << c.what;
         EXPECT_NE(output.find(c.message), std::string::npos) << c.what << ": " << output;
         fs::remove_all(src_);
         fs::remove_all(out_);

@@ -28,8 +28,8 @@ ToolRun runIn(const testsupport::TempDir& dir, const std::string& tool, const st
 }
 
 TEST(CommandLineTest, EveryExecutableAnswersHelpVersionAndABadOptionAlike) {
-    for (const std::string tool : {"norhaven", "norhaven-pack", "norhaven-devserver", "norhaven-tree",
-                                   "norhaven-cityart", "norhaven-sounds"}) {
+    for (const std::string tool :
+         {"norhaven", "norhaven-pack", "norhaven-devserver", "norhaven-tree", "norhaven-cityart", "norhaven-sounds"}) {
         SCOPED_TRACE(tool);
         testsupport::TempDir dir;
         ToolRun run = runIn(dir, tool, "--help");
@@ -68,7 +68,8 @@ TEST(CommandLineTest, SubcommandsHaveTheirOwnHelpAndErrors) {
         {"norhaven-devserver", "update --help", 0, "Usage: norhaven-devserver update [OPTIONS] DIR", ""},
         {"norhaven-devserver", "update " + dir.str() + " --help", 0, "--ignore-ranges", ""},
         {"norhaven-devserver", "game --help", 0, "--timeline", ""},
-        {"norhaven-devserver", "update", 2, "", "norhaven-devserver: DIR is required (see norhaven-devserver update --help)\n"},
+        {"norhaven-devserver", "update", 2, "",
+         "norhaven-devserver: DIR is required (see norhaven-devserver update --help)\n"},
         {"norhaven-devserver", "update . --port 70000", 2, "", "--port: Value 70000 not in range 0 to 65535"},
         {"norhaven-devserver", "game --script /nonexistent.json", 2, "",
          "norhaven-devserver: cannot read the script file /nonexistent.json (see norhaven-devserver game --help)\n"},

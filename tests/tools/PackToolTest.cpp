@@ -40,7 +40,8 @@ TEST(PackToolTest, ListsAFolderAndSignsTheList) {
     EXPECT_EQ(list,
               "version|7|v1.2\n"
               "HotFix_Project.dll|d41d8cd98f00b204e9800998ecf8427e|0.000\n"
-              "sub/b.txt|" + std::string("522ff7d44b99fdc6acbe799cb60d6737") + "|1.500");
+              "sub/b.txt|" +
+                  std::string("522ff7d44b99fdc6acbe799cb60d6737") + "|1.500");
     std::string error;
     const std::string pub = trimmed(readFile(dir / "key.pub"));
     const std::string sig = trimmed(readFile(res / "files.txt.sig"));
@@ -135,7 +136,8 @@ TEST(PackToolTest, DiffWritesPatchesForChangedFilesAndTheirList) {
     ASSERT_EQ(run(pack + " keygen " + (dir / "key").string()), 0);
     ASSERT_EQ(run(pack + " list " + res + " --version 4 --text v4"), 0);
     const std::string files = readFile(dir / "new/files.txt");
-    ASSERT_EQ(run(pack + " diff " + (dir / "old").string() + " " + res + " " + res + " --sign " + (dir / "key").string()), 0);
+    ASSERT_EQ(
+        run(pack + " diff " + (dir / "old").string() + " " + res + " " + res + " --sign " + (dir / "key").string()), 0);
 
     const std::string oldMd5 = GameWork::Util::md5(big), newMd5 = GameWork::Util::md5(bigNew);
     const auto patch = dir / "new" / GameWork::PatchList::PatchPath(oldMd5, newMd5);
@@ -144,7 +146,8 @@ TEST(PackToolTest, DiffWritesPatchesForChangedFilesAndTheirList) {
     EXPECT_LT(bytes.size(), 2000u);
     const std::string list = readFile(dir / "new/files.txt.patches");
     // small.txt's patch would be larger than the file itself; same.txt and added.txt have nothing to patch.
-    EXPECT_EQ(list, "version|4\nbig.bin|" + oldMd5 + "|" + GameWork::Util::md5(bytes) + "|" + std::to_string(bytes.size()));
+    EXPECT_EQ(list,
+              "version|4\nbig.bin|" + oldMd5 + "|" + GameWork::Util::md5(bytes) + "|" + std::to_string(bytes.size()));
     std::string error;
     EXPECT_TRUE(engine::ResourceSignature::verify(trimmed(readFile(dir / "key.pub")), list,
                                                   readFile(dir / "new/files.txt.patches.sig"), error))

@@ -33,8 +33,9 @@ struct ToolRun {
 
 ToolRun runTree(const testsupport::TempDir& dir, const std::string& input, const std::string& args = "") {
     writeFile(dir / "in.txt", input);
-    const std::string command = testsupport::binaryDir() + "/bin/norhaven-tree" + args + " < " + (dir / "in.txt").string() +
-                                " > " + (dir / "out.txt").string() + " 2> " + (dir / "err.txt").string();
+    const std::string command = testsupport::binaryDir() + "/bin/norhaven-tree" + args + " < " +
+                                (dir / "in.txt").string() + " > " + (dir / "out.txt").string() + " 2> " +
+                                (dir / "err.txt").string();
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "out.txt"), readFile(dir / "err.txt")};
 }

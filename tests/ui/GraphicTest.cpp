@@ -212,19 +212,33 @@ TEST_F(GraphicTest, DrawListAfterAChangeEqualsOneBuiltAfresh) {
         std::function<void(GameObject* parent, std::vector<UIImage*>& images)> apply;
     };
     const Row rows[] = {
-        {"colour", [](GameObject*, auto& im) { im[1]->setColor({1, 0, 0, 1}); }},
-        {"tint", [](GameObject*, auto& im) { im[1]->setTint({0.5f, 0.5f, 0.5f, 1}); }},
+        {"colour",
+         [](GameObject*, auto& im) {
+             im[1]->setColor({1, 0, 0, 1});
+         }},
+        {"tint",
+         [](GameObject*, auto& im) {
+             im[1]->setTint({0.5f, 0.5f, 0.5f, 1});
+         }},
         {"group alpha", [](GameObject* p, auto&) { p->GetComponent<CanvasGroup>()->alpha = 0.25f; }},
-        {"moved", [](GameObject*, auto& im) { im[1]->rectTransform()->setAnchoredPosition({7, 3}); }},
+        {"moved",
+         [](GameObject*, auto& im) {
+             im[1]->rectTransform()->setAnchoredPosition({7, 3});
+         }},
         {"turned", [](GameObject*, auto& im) { im[2]->transform()->setLocalRotation(Quaternion::euler(0, 0, 30)); }},
-        {"parent moved", [](GameObject* p, auto&) { p->GetComponent<RectTransform>()->setAnchoredPosition({-5, 0}); }},
+        {"parent moved",
+         [](GameObject* p, auto&) {
+             p->GetComponent<RectTransform>()->setAnchoredPosition({-5, 0});
+         }},
         {"first gone", [](GameObject*, auto& im) { DestroyImmediate(im[0]->gameObject()); }},
         {"first hidden", [](GameObject*, auto& im) { im[0]->gameObject()->SetActive(false); }},
-        {"first empty", [](GameObject*, auto& im) {
+        {"first empty",
+         [](GameObject*, auto& im) {
              im[0]->setType(UIImage::Type::Filled);
              im[0]->setFillAmount(0);
          }},
-        {"replaced", [](GameObject* p, auto& im) {
+        {"replaced",
+         [](GameObject* p, auto& im) {
              DestroyImmediate(im[1]->gameObject());
              auto* go = GameObject::Create("New");
              go->transform()->SetParent(p->transform(), false);

@@ -78,8 +78,9 @@ protected:
 };
 
 TEST_F(PointerEventsTest, MouseDownUpClickOnTheObjectUnderThePointer) {
-    feed("1 mouse move 10 10\n2 mouse down 0 300 600\n3 mouse up 0 306 606\n"
-         "5 mouse down 0 300 600\n6 mouse move 300 900\n7 mouse up 0 300 900\n");
+    feed(
+        "1 mouse move 10 10\n2 mouse down 0 300 600\n3 mouse up 0 306 606\n"
+        "5 mouse down 0 300 600\n6 mouse move 300 900\n7 mouse up 0 300 900\n");
     frames(1);
     EXPECT_EQ(events_, (List{"enter:Back"}));
     frames(2);
@@ -97,8 +98,9 @@ TEST_F(PointerEventsTest, MouseDownUpClickOnTheObjectUnderThePointer) {
 }
 
 TEST_F(PointerEventsTest, TouchDragBeginsPastTheThresholdAndEndsWithTheFinger) {
-    feed("2 touch 4 began 300 600\n3 touch 4 moved 305 600\n4 touch 4 moved 330 600\n5 touch 4 moved 360 620\n"
-         "6 touch 4 stationary 360 620\n7 touch 4 ended 360 620\n");
+    feed(
+        "2 touch 4 began 300 600\n3 touch 4 moved 305 600\n4 touch 4 moved 330 600\n5 touch 4 moved 360 620\n"
+        "6 touch 4 stationary 360 620\n7 touch 4 ended 360 620\n");
     frames(3);
     EXPECT_EQ(presses(), (List{"down:A"}));  // 5 px: still a press
     EXPECT_TRUE(EventSystem::current().IsPointerOverGameObject(4));

@@ -36,8 +36,8 @@ TEST_F(RectTransformTest, AnchorsPivotSizeAndPositionGiveTheRect) {
     canvas->collect();  // 720 x 1280
     struct Case {
         Vector2 anchorMin, anchorMax, pivot, sizeDelta, position;
-        Rect rect;          // own space
-        Vector2 local;      // local position under the canvas (pivot at its centre)
+        Rect rect;      // own space
+        Vector2 local;  // local position under the canvas (pivot at its centre)
     } cases[] = {
         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 40}, {0, 0}, {-50, -20, 100, 40}, {0, 0}},
         {{0, 0}, {0, 0}, {0, 0}, {100, 40}, {10, 5}, {0, 0, 100, 40}, {-350, -635}},
@@ -78,7 +78,8 @@ TEST_F(RectTransformTest, ScreenPointToLocalPointFollowsScaleAndRotation) {
 }
 
 TEST_F(RectTransformTest, SceneDataSetsVectorsAndRefusesBadOnes) {
-    nlohmann::json scene = nlohmann::json::parse(R"({"objects": [{"name": "C", "components": [{"type": "Engine.UI.Canvas"}],
+    nlohmann::json scene =
+        nlohmann::json::parse(R"({"objects": [{"name": "C", "components": [{"type": "Engine.UI.Canvas"}],
         "children": [{"name": "A", "components": [{"type": "Engine.UI.RectTransform",
             "fields": {"anchorMin": [0, 0], "anchorMax": [1, 0], "sizeDelta": [0, 50], "pivot": [0.5, 0], "anchoredPosition": [0, 12]}}]},
           {"name": "B", "components": [{"type": "Engine.UI.RectTransform", "fields": {"sizeDelta": [1, 2, 3], "pivot": "x"}}]}]}]})");

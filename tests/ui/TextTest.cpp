@@ -13,7 +13,8 @@ namespace {
 TEST(TextGeneratorTest, RichTextColourTagsNestAndUnknownTagsStay) {
     std::vector<Color32> colors;
     const Color base{0, 0, 0, 1};
-    std::u32string out = TextGenerator::parseRichText("a<color=#FF0000>b<color=blue>c</color>d</color>e<x>", true, base, colors);
+    std::u32string out =
+        TextGenerator::parseRichText("a<color=#FF0000>b<color=blue>c</color>d</color>e<x>", true, base, colors);
     EXPECT_EQ(out, U"abcde<x>");
     ASSERT_EQ(colors.size(), 8u);
     EXPECT_EQ(colors[0], (Color32{0, 0, 0, 255}));
@@ -101,7 +102,8 @@ TEST_F(TextTest, WritingTheFieldRebuildsAndScalesWithTheCanvas) {
     EXPECT_EQ(text->mainTexture(), Font::defaultFont()->atlas());
     // Glyphs are rasterised at 30 px for a 20-unit font on a 1.5 canvas: about 30 px tall digits on screen.
     float top = -1e9, bottom = 1e9;
-    for (auto& v : canvas->drawList().vertices) top = std::max(top, v.position.y), bottom = std::min(bottom, v.position.y);
+    for (auto& v : canvas->drawList().vertices)
+        top = std::max(top, v.position.y), bottom = std::min(bottom, v.position.y);
     EXPECT_NEAR(top - bottom, 22, 4);
     text->text = "";
     canvas->build();

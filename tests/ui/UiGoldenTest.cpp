@@ -82,7 +82,8 @@ TEST_F(UiGoldenTest, CanvasWithFillsTextsMaskAndHalfOpacityGroup) {
     clipped->wrap = false;
 
     // Stripes under a half-transparent group: the stripes show through.
-    for (int i = 0; i < 8; ++i) image(root, "Stripe", {70, 160}, {-245.0f + i * 70, -450}, i % 2 ? "#ffffff" : "#000000");
+    for (int i = 0; i < 8; ++i)
+        image(root, "Stripe", {70, 160}, {-245.0f + i * 70, -450}, i % 2 ? "#ffffff" : "#000000");
     GameObject* group = child(root, "Group", {560, 160}, {0, -450});
     group->AddComponent<CanvasGroup>()->alpha = 0.5f;
     image(group, "Box", {400, 100}, {}, "#3070ff");

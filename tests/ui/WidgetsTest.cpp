@@ -58,10 +58,11 @@ TEST_F(WidgetsTest, ButtonsAndTriggersWiredInSceneDataCallTheirMethodsByName) {
     auto* ok = GameObject::Find("Canvas/Ok")->GetComponent<Button>();
     int callbacks = 0;
     ok->onClick.AddListener([&] { ++callbacks; });
-    feed("2 touch 0 began 360 640\n3 touch 0 ended 360 640\n"
-         "5 touch 0 began 360 940\n6 touch 0 ended 360 940\n"
-         "8 touch 0 began 360 340\n9 touch 0 ended 360 340\n"
-         "11 touch 0 began 360 640\n12 touch 0 ended 360 640\n");
+    feed(
+        "2 touch 0 began 360 640\n3 touch 0 ended 360 640\n"
+        "5 touch 0 began 360 940\n6 touch 0 ended 360 940\n"
+        "8 touch 0 began 360 340\n9 touch 0 ended 360 340\n"
+        "11 touch 0 began 360 640\n12 touch 0 ended 360 640\n");
     frames(4);
     EXPECT_EQ(receiver->clicks, 1);
     EXPECT_EQ(callbacks, 1);
@@ -142,9 +143,10 @@ TEST_F(WidgetsTest, ToggleDropdownAndInputFieldByTouch) {
     field->characterLimit = 4;
 
     // Toggle twice; open the list, pick the third option (items are 40 high below the drop-down); focus the field.
-    feed("2 touch 0 began 160 1040\n3 touch 0 ended 160 1040\n4 touch 0 began 160 1040\n5 touch 0 ended 160 1040\n"
-         "7 touch 0 began 360 640\n8 touch 0 ended 360 640\n10 touch 0 began 360 510\n11 touch 0 ended 360 510\n"
-         "13 touch 0 began 360 240\n14 touch 0 ended 360 240\n");
+    feed(
+        "2 touch 0 began 160 1040\n3 touch 0 ended 160 1040\n4 touch 0 began 160 1040\n5 touch 0 ended 160 1040\n"
+        "7 touch 0 began 360 640\n8 touch 0 ended 360 640\n10 touch 0 began 360 510\n11 touch 0 ended 360 510\n"
+        "13 touch 0 began 360 240\n14 touch 0 ended 360 240\n");
     frames(4);
     EXPECT_FALSE(toggle->isOn());
     EXPECT_FALSE(check->GetComponent<UIImage>()->enabled());
@@ -197,12 +199,13 @@ TEST_F(WidgetsTest, ScrollViewDragsAndWheelsItsContentWithinBounds) {
     scroll->content = crt;
     scroll->horizontal = false;
     EXPECT_NEAR(scroll->normalizedPosition().y, 1, 1e-4);  // top of the content shows
-    feed("2 touch 0 began 360 600\n3 touch 0 moved 360 700\n4 touch 0 moved 390 900\n5 touch 0 ended 390 900\n"
-         "7 wheel 1\n8 mouse move 360 640\n9 wheel -2\n");
+    feed(
+        "2 touch 0 began 360 600\n3 touch 0 moved 360 700\n4 touch 0 moved 390 900\n5 touch 0 ended 390 900\n"
+        "7 wheel 1\n8 mouse move 360 640\n9 wheel -2\n");
     frames(3);
     EXPECT_TRUE(scroll->isDragging());
     EXPECT_NEAR(crt->anchoredPosition().y, 100, 1e-3);  // the content follows the finger from the press on
-    EXPECT_EQ(crt->anchoredPosition().x, 0);             // not horizontal
+    EXPECT_EQ(crt->anchoredPosition().x, 0);            // not horizontal
     frames(2);
     EXPECT_FALSE(scroll->isDragging());
     EXPECT_NEAR(crt->anchoredPosition().y, 300, 1e-3);

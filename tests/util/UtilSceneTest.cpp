@@ -122,7 +122,8 @@ TEST_F(UtilSceneTest, UpdateDropDownItemReplacesTheOptionsAndShowsTheFirst) {
 }
 
 TEST_F(UtilSceneTest, ResetShaderAndSetMaterialTexture) {
-    const std::string source = testsupport::readFile(testsupport::sourceDir() + "/engine/render/shaders/Unlit-Texture.shader");
+    const std::string source =
+        testsupport::readFile(testsupport::sourceDir() + "/engine/render/shaders/Unlit-Texture.shader");
     // Copies as a bundle brings them: same names, other objects.
     auto copyOf = [&](const std::string& name) {
         std::string text = source;
@@ -266,9 +267,10 @@ TEST_F(UtilSceneTest, MergeImageStacksTheImagesBottomUp) {
     EXPECT_TRUE(UtilInternals::MergeImage({}).empty());
     EXPECT_TRUE(UtilInternals::MergeImage({rendertest::solidTexture(4, 4, blue), nullptr}).empty());
     EXPECT_TRUE(expectedError("MergeImage: an image of the list is missing"));
-    EXPECT_TRUE(UtilInternals::MergeImage({rendertest::solidTexture(16000, 10, blue), rendertest::solidTexture(16000, 10, blue),
-                                           rendertest::solidTexture(10, 16000, blue)})
-                    .empty());
+    EXPECT_TRUE(
+        UtilInternals::MergeImage({rendertest::solidTexture(16000, 10, blue), rendertest::solidTexture(16000, 10, blue),
+                                   rendertest::solidTexture(10, 16000, blue)})
+            .empty());
     EXPECT_TRUE(expectedError("MergeImage: 16000x16020 is too large"));
 }
 

@@ -8,8 +8,8 @@
 #include "util/Util.h"
 #include "tests/support/EngineFixture.h"
 
-using GameWork::Util;
 using engine::Variant;
+using GameWork::Util;
 
 namespace {
 
@@ -133,10 +133,12 @@ TEST_F(UtilTest, Base64DecodeTakesWrappedTextAndGivesWellFormedUtf8) {
     const struct {
         std::string bytes, text;
     } cases[] = {
-        {"a\xFF" "b", "a" + fffd + "b"},
-        {"\xE7\x83", fffd},                              // a cut-off sequence
+        {"a\xFF"
+         "b",
+         "a" + fffd + "b"},
+        {"\xE7\x83", fffd},                                      // a cut-off sequence
         {"\xE7\x83\xAD\xC0\xAF", "\xE7\x83\xAD" + fffd + fffd},  // an over-long form
-        {"\xED\xA0\x80", fffd + fffd + fffd},              // a surrogate
+        {"\xED\xA0\x80", fffd + fffd + fffd},                    // a surrogate
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
     };
     for (const auto& c : cases) EXPECT_EQ(Util::Base64Decode(Util::Base64Encode(c.bytes)), c.text);

@@ -48,7 +48,8 @@ public:
     std::string firstRequestLine() const { return firstLine_; }
 
     static std::string ok(const std::string& body) {
-        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+               body;
     }
 
 private:
@@ -114,7 +115,8 @@ TEST_F(UtilWhiteListTest, GetIPAsksTheEchoPathAndGivesTheAddressOrNothing) {
     const Row rows[] = {
         {"an address with a line break", EchoServer::ok("203.0.113.7\n"), "203.0.113.7", ""},
         {"an IPv6 address", EchoServer::ok("2001:db8::5"), "2001:db8::5", ""},
-        {"an error status", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 2\r\n\r\nno", "", "GetIP: HTTP/1.1 500"},
+        {"an error status", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 2\r\n\r\nno", "",
+         "GetIP: HTTP/1.1 500"},
         {"a page instead of an address", EchoServer::ok("<html>203.0.113.7</html>"), "",
          "bytes that are not an address"},
         {"a reply longer than any address", EchoServer::ok(std::string(4000, '1')), "", "GetIP:"},
@@ -122,7 +124,8 @@ TEST_F(UtilWhiteListTest, GetIPAsksTheEchoPathAndGivesTheAddressOrNothing) {
         {"eight megabytes", EchoServer::ok(std::string(8 << 20, '7')), "", "GetIP:"},
         {"an address followed by binary", EchoServer::ok(std::string("203.0.113.7\0\x01\xff", 14)), "",
          "bytes that are not an address"},
-        {"binary", EchoServer::ok(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), "", "bytes that are not an address"},
+        {"binary", EchoServer::ok(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), "",
+         "bytes that are not an address"},
         {"an address with a port", EchoServer::ok("203.0.113.7:8080"), "", "bytes that are not an address"},
         {"an IPv6 address with a port", EchoServer::ok("[2001:db8::5]:443"), "", "bytes that are not an address"},
         {"a bracketed IPv6 address", EchoServer::ok("[2001:db8::5]"), "", "bytes that are not an address"},
@@ -176,11 +179,11 @@ TEST_F(UtilWhiteListTest, TheListAfterTheFirstColonIsMatchedEntryByEntry) {
         bool listed;
     };
     const Row rows[] = {
-        {"white:10.0.0.1, 10.0.0.2", true},   // entries are trimmed
-        {"10.0.0.2", false},                  // no list part
-        {"white:10.0.0.3:10.0.0.2", false},   // only the second piece is the list
+        {"white:10.0.0.1, 10.0.0.2", true},  // entries are trimmed
+        {"10.0.0.2", false},                 // no list part
+        {"white:10.0.0.3:10.0.0.2", false},  // only the second piece is the list
         {":10.0.0.2:", true},
-        {"white:10.0.0.20,10.0.0.", false},   // whole entries only
+        {"white:10.0.0.20,10.0.0.", false},  // whole entries only
     };
     int fetched = 0;
     for (const Row& r : rows) {

@@ -64,11 +64,11 @@ TEST_F(CircleImageTest, HitsOnlyInsideTheDrawnShape) {
         Vector2 point;
         bool hit;
     };
-    for (const Row& r : {Row{true, 1.0f, at(0, 0), true}, Row{true, 1.0f, at(45, 10), true},
-                         Row{true, 1.0f, at(48, 10), false}, Row{true, 0.5f, at(0, 0), false},
-                         Row{true, 0.5f, at(40, 90), true}, Row{true, 0.5f, at(40, 270), false},
-                         Row{false, 1.0f, at(42, 30), true}, Row{false, 1.0f, at(30, 30), false},
-                         Row{false, 1.0f, at(50, 30), false}}) {
+    for (const Row& r :
+         {Row{true, 1.0f, at(0, 0), true}, Row{true, 1.0f, at(45, 10), true}, Row{true, 1.0f, at(48, 10), false},
+          Row{true, 0.5f, at(0, 0), false}, Row{true, 0.5f, at(40, 90), true}, Row{true, 0.5f, at(40, 270), false},
+          Row{false, 1.0f, at(42, 30), true}, Row{false, 1.0f, at(30, 30), false},
+          Row{false, 1.0f, at(50, 30), false}}) {
         make();
         circle_->setOverrideSprite(widgettest::sprite(8, 8));
         circle_->fill = r.fill;
@@ -119,9 +119,9 @@ TEST_F(CircleImageTest, AMeshAfterOtherShapesEqualsANewCirclesMesh) {
         float percent;
     };
     CircleImage* kept = make();
-    for (const Shape& s : {Shape{20, true, 1}, Shape{20, true, 0.5f}, Shape{20, false, 0.5f}, Shape{20, false, 1},
-                           Shape{64, false, 1}, Shape{64, true, 1}, Shape{8, true, 2.5f}, Shape{8, false, 0.25f},
-                           Shape{20, true, 1}}) {
+    for (const Shape& s :
+         {Shape{20, true, 1}, Shape{20, true, 0.5f}, Shape{20, false, 0.5f}, Shape{20, false, 1}, Shape{64, false, 1},
+          Shape{64, true, 1}, Shape{8, true, 2.5f}, Shape{8, false, 0.25f}, Shape{20, true, 1}}) {
         CircleImage* fresh = make();
         for (CircleImage* c : {kept, fresh}) {
             c->segements = s.segments;
@@ -129,7 +129,8 @@ TEST_F(CircleImageTest, AMeshAfterOtherShapesEqualsANewCirclesMesh) {
             c->fillPercent = s.percent;
         }
         frames(1);
-        const std::string shape = std::to_string(s.segments) + (s.fill ? " disc " : " ring ") + std::to_string(s.percent);
+        const std::string shape =
+            std::to_string(s.segments) + (s.fill ? " disc " : " ring ") + std::to_string(s.percent);
         EXPECT_EQ(kept->mesh().vertices, fresh->mesh().vertices) << shape;
         EXPECT_EQ(kept->mesh().indices, fresh->mesh().indices) << shape;
         EXPECT_EQ(kept->outterVertices, fresh->outterVertices) << shape;

@@ -104,10 +104,18 @@ TEST_F(CurveEffectsTest, GradientCornerColours) {
         Color32 base;
     };
     const Color32 black{0, 0, 0, 255}, white{255, 255, 255, 255}, grey{128, 128, 128, 255};
-    for (const Row& r : {Row{::Gradient::DirType::Horizontal, ::Gradient::Blend::Multiply, 0, black, white, {}, {}, white},
-                         Row{::Gradient::DirType::Horizontal, ::Gradient::Blend::Multiply, 0.5f, black, grey, {}, {}, white},
-                         Row{::Gradient::DirType::Vertical, ::Gradient::Blend::Override, 0, {}, {}, black, white, {255, 0, 0, 255}},
-                         Row{::Gradient::DirType::Horizontal, ::Gradient::Blend::Add, 0, {255, 0, 0, 255}, white, {}, {}, {255, 0, 0, 255}}}) {
+    for (const Row& r :
+         {Row{::Gradient::DirType::Horizontal, ::Gradient::Blend::Multiply, 0, black, white, {}, {}, white},
+          Row{::Gradient::DirType::Horizontal, ::Gradient::Blend::Multiply, 0.5f, black, grey, {}, {}, white},
+          Row{::Gradient::DirType::Vertical, ::Gradient::Blend::Override, 0, {}, {}, black, white, {255, 0, 0, 255}},
+          Row{::Gradient::DirType::Horizontal,
+              ::Gradient::Blend::Add,
+              0,
+              {255, 0, 0, 255},
+              white,
+              {},
+              {},
+              {255, 0, 0, 255}}}) {
         GameObject* go = child(canvas_->gameObject(), "Quad", {100, 100});
         go->AddComponent<UIImage>()->setColor(r.base.toColor());
         auto* g = go->AddComponent<::Gradient>();
@@ -118,7 +126,9 @@ TEST_F(CurveEffectsTest, GradientCornerColours) {
         const UIMesh& m = go->GetComponent<UIImage>()->mesh();
         ASSERT_EQ(m.vertices.size(), 4u);
         // Vertices 0..3: bottom-left, top-left, top-right, bottom-right.
-        auto near = [](Color32 a, Color32 b) { return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1; };
+        auto near = [](Color32 a, Color32 b) {
+            return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
+        };
         if (r.dir == ::Gradient::DirType::Horizontal) {
             EXPECT_TRUE(near(m.vertices[0].color, r.left)) << int(m.vertices[0].color.r);
             EXPECT_TRUE(near(m.vertices[2].color, r.right)) << int(m.vertices[2].color.r);

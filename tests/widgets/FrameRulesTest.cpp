@@ -150,8 +150,7 @@ TEST_F(FrameRulesTest, AnimLoopPlayRestartsItsAnimatorsOnceTheTimePassesTheLoopT
         float timeScale;
         std::vector<int> expected;
     };
-    for (const Case& c : {Case{0.25, 1, {1, 6, 11, 16}}, Case{0.375, 1, {1, 4, 7, 10, 13, 16}},
-                          Case{0.25, 0, {1}}}) {
+    for (const Case& c : {Case{0.25, 1, {1, 6, 11, 16}}, Case{0.375, 1, {1, 4, 7, 10, 13, 16}}, Case{0.25, 0, {1}}}) {
         SCOPED_TRACE(testing::Message() << "step " << c.step << " time scale " << c.timeScale);
         at(c.step, c.timeScale);
         GameObject* root = GameObject::Create("Bells");
@@ -264,7 +263,8 @@ TEST_F(FrameRulesTest, FollowTransformTakesTheTargetsWorldPositionAfterTheFrameU
             onCanvas ? child(canvas_->gameObject(), "Follower", {20, 20}, {-200, 0}) : GameObject::Create("Follower");
         auto* follow = follower->AddComponent<FollowTransform>();
         // The target is private: scene data sets it.
-        ASSERT_TRUE(ClassDB::find("FollowTransform")->findField("target")->set(follow, Variant(static_cast<Object*>(target))));
+        ASSERT_TRUE(
+            ClassDB::find("FollowTransform")->findField("target")->set(follow, Variant(static_cast<Object*>(target))));
         for (int f = 1; f <= 3; ++f) {
             frames(1);
             const Vector3 p = follower->transform()->position();

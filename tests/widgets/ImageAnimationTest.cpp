@@ -44,13 +44,10 @@ TEST_F(ImageAnimationTest, StepsOnUnscaledTimeInBothDirections) {
         bool activeAtEnd;
     };
     // Frames 0.11 s apart: a rate of 10 is due every frame, 5 every other frame.
-    for (const Row& row : {Row{0, true, 0, {-1, -1, -1}, true},
-                           Row{10, true, 0, {1, 2, 3, 0, 1}, true},
-                           Row{-10, true, 0, {3, 2, 1, 0, 3}, true},
-                           Row{-10, false, 0, {3}, false},
-                           Row{10, false, 0, {1, 2, 3}, false},
-                           Row{5, true, 0, {1, 1, 2, 2, 3}, true},
-                           Row{10, true, 2.5f, {3}, true}}) {
+    for (const Row& row :
+         {Row{0, true, 0, {-1, -1, -1}, true}, Row{10, true, 0, {1, 2, 3, 0, 1}, true},
+          Row{-10, true, 0, {3, 2, 1, 0, 3}, true}, Row{-10, false, 0, {3}, false}, Row{10, false, 0, {1, 2, 3}, false},
+          Row{5, true, 0, {1, 1, 2, 2, 3}, true}, Row{10, true, 2.5f, {3}, true}}) {
         startEngine({.step = 0.11});
         screen(720, 1280);
         canvas_ = makeCanvas();
@@ -109,10 +106,9 @@ TEST_F(ImageAnimationTest, QuadTrimsMarginsAndKeepsTheAspect) {
         Vector4 padding;
         Vector4 expected;  // left, bottom, right, top
     };
-    for (const Row& r : {Row{false, {}, {-50, -50, 50, 50}},
-                         Row{true, {}, {-50, -25, 50, 25}},
-                         Row{false, {20, 10, 40, 0}, {-40, -40, 30, 50}},
-                         Row{true, {20, 10, 40, 0}, {-40, -20, 30, 25}}}) {
+    for (const Row& r :
+         {Row{false, {}, {-50, -50, 50, 50}}, Row{true, {}, {-50, -25, 50, 25}},
+          Row{false, {20, 10, 40, 0}, {-40, -40, 30, 50}}, Row{true, {20, 10, 40, 0}, {-40, -20, 30, 25}}}) {
         s->padding = r.padding;
         const Vector4 v = ImageAnimationAccess::dims(*anim_, r.preserve);
         EXPECT_EQ(v, r.expected) << "preserve " << r.preserve << " padding " << r.padding.x;
@@ -175,9 +171,10 @@ TEST_F(ImageAnimationTest, AlphaHitTestReadsTheCurrentFrame) {
         anim_->setSprite(Sprite::Create(widgettest::halfOpaque(8, 8, r.readable), {0, 0, 8, 8}));
         anim_->setEventAlphaThreshold(r.threshold);
         EXPECT_EQ(anim_->IsRaycastLocationValid({r.x, 640}, nullptr), r.hit) << r.threshold << " " << r.x;
-        EXPECT_EQ(log_.contains(LogLevel::Error,
-                                "Using clickAlphaThreshold lower than 1 on Image whose sprite texture cannot be read. "),
-                  r.logged);
+        EXPECT_EQ(
+            log_.contains(LogLevel::Error,
+                          "Using clickAlphaThreshold lower than 1 on Image whose sprite texture cannot be read. "),
+            r.logged);
         if (r.logged) EXPECT_TRUE(log_.contains(" Also make sure to disable sprite packing for this sprite."));
     }
 }

@@ -17,7 +17,8 @@ protected:
         WidgetTest::SetUp();
         go_ = child(canvas_->gameObject(), "Digits", {10, 10});
         text_ = go_->AddComponent<ImageText>();
-        for (char c : std::string("0123456789")) text_->mapList().push_back({char16_t(c), widgettest::sprite(4, 4, std::string(1, c))});
+        for (char c : std::string("0123456789"))
+            text_->mapList().push_back({char16_t(c), widgettest::sprite(4, 4, std::string(1, c))});
     }
     // Enabled slots and their sprite names.
     std::vector<std::string> glyphs() const {

@@ -77,8 +77,8 @@ TEST_F(SceneDataTest, EventCallsThatDoNotFitLeaveTheEventAsItWas) {
     ASSERT_EQ(btn->m_OnLongpress.persistent.size(), 1u);
     const FieldInfo* field = ClassDB::find("BtnScaleEffect")->findField("m_OnLongpress");
     for (const char* bad : {R"([{"target": {"ref": "Nowhere"}, "method": "Play"}])",  // names no object
-                            R"([{"target": {"ref": "Button"}}])",                      // no method
-                            R"([{"target": "Button", "method": "Play"}])",             // a path is not a reference
+                            R"([{"target": {"ref": "Button"}}])",                     // no method
+                            R"([{"target": "Button", "method": "Play"}])",            // a path is not a reference
                             R"({"oops")", "7"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(field->set(btn, Variant(std::string(bad))));

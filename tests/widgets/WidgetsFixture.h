@@ -17,7 +17,8 @@ inline TexturePtr halfOpaque(int w, int h, bool readable = true) {
     auto t = std::make_shared<Texture>(w, h);
     std::vector<Color32> px(size_t(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = x < w / 2 ? Color32{255, 255, 255, 255} : Color32{0, 0, 0, 0};
+        for (int x = 0; x < w; ++x)
+            px[size_t(y) * w + x] = x < w / 2 ? Color32{255, 255, 255, 255} : Color32{0, 0, 0, 0};
     t->raw() = px;
     t->filterMode = FilterMode::Point;
     t->Apply();

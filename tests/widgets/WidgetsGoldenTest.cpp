@@ -19,16 +19,17 @@ using namespace engine;
 namespace {
 
 // 3 x 5 pixel digits, rows top to bottom.
-const char* kDigits[10][5] = {
-    {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"},
-    {"###", "..#", "###", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
-    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", "..#", "..#", "..#"}, {"###", "#.#", "###", "#.#", "###"},
-    {"###", "#.#", "###", "..#", "###"}};
+const char* kDigits[10][5] = {{"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"},
+                              {"###", "..#", "###", "#..", "###"}, {"###", "..#", "###", "..#", "###"},
+                              {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+                              {"###", "#..", "###", "#.#", "###"}, {"###", "..#", "..#", "..#", "..#"},
+                              {"###", "#.#", "###", "#.#", "###"}, {"###", "#.#", "###", "..#", "###"}};
 
 SpritePtr digit(int d, Color32 ink) {
     auto t = std::make_shared<Texture>(3, 5);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 3; ++x) t->raw()[size_t(y) * 3 + x] = kDigits[d][4 - y][x] == '#' ? ink : Color32{0, 0, 0, 0};
+        for (int x = 0; x < 3; ++x)
+            t->raw()[size_t(y) * 3 + x] = kDigits[d][4 - y][x] == '#' ? ink : Color32{0, 0, 0, 0};
     t->filterMode = FilterMode::Point;
     t->Apply();
     return Sprite::Create(t, {0, 0, 3, 5});
@@ -38,7 +39,8 @@ SpritePtr digit(int d, Color32 ink) {
 SpritePtr bar(int i) {
     auto t = std::make_shared<Texture>(8, 8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) t->raw()[size_t(y) * 8 + x] = y <= i * 2 + 1 ? Color32{240, 160, 64, 255} : Color32{40, 60, 80, 255};
+        for (int x = 0; x < 8; ++x)
+            t->raw()[size_t(y) * 8 + x] = y <= i * 2 + 1 ? Color32{240, 160, 64, 255} : Color32{40, 60, 80, 255};
     t->filterMode = FilterMode::Point;
     t->Apply();
     auto s = Sprite::Create(t, {0, 0, 8, 8});
@@ -102,7 +104,8 @@ TEST_F(WidgetsGoldenTest, GradientOverASpriteImage) {
     auto t = std::make_shared<Texture>(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            t->raw()[size_t(y) * 8 + x] = (x / 2 + y / 2) % 2 ? Color32{255, 255, 255, 255} : Color32{110, 110, 110, 255};
+            t->raw()[size_t(y) * 8 + x] =
+                (x / 2 + y / 2) % 2 ? Color32{255, 255, 255, 255} : Color32{110, 110, 110, 255};
     t->filterMode = FilterMode::Point;
     t->Apply();
     const SpritePtr checker = Sprite::Create(t, {0, 0, 8, 8});
@@ -120,7 +123,8 @@ TEST_F(WidgetsGoldenTest, GradientOverASpriteImage) {
         g->setEffectGradient(ramp);
     }
     frames(1);
-    EXPECT_TRUE(rendertest::matchesGolden(Renderer::instance().ReadImage(nullptr), "widgets-gradient-sprite", {}, "widgets"));
+    EXPECT_TRUE(
+        rendertest::matchesGolden(Renderer::instance().ReadImage(nullptr), "widgets-gradient-sprite", {}, "widgets"));
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ namespace cityart {
 namespace {
 
 Color rgb(int r, int g, int b, float a = 1) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
-Color scaled(Color c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a}; }
+Color scaled(Color c, float k) {
+    return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a};
+}
 Vector2 lerp(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
 
 void line(Canvas& c, Vector2 a, Vector2 b, float width, Color col) {
@@ -42,7 +44,9 @@ void box(Canvas& cv, Vector2 c, const Box& b) {
     const Vector2 up{0, b.h};
     const float y0 = f.B.y;
     auto shaded = [&](Color col) {
-        return [col, y0, h = std::max(1.0f, b.h)](float, float y) { return scaled(col, 0.88f + 0.12f * std::clamp((y - y0) / h, 0.0f, 1.0f)); };
+        return [col, y0, h = std::max(1.0f, b.h)](float, float y) {
+            return scaled(col, 0.88f + 0.12f * std::clamp((y - y0) / h, 0.0f, 1.0f));
+        };
     };
     cv.polygon({f.A, f.B, f.B + up, f.A + up}, shaded(b.left));
     cv.polygon({f.B, f.C, f.C + up, f.B + up}, shaded(b.right));
@@ -60,11 +64,11 @@ enum class Layer { Body, Light, Snow };
 
 struct Building {
     std::string name;
-    float s;          // footprint in cells (square)
-    float wall;       // wall height, pixels
-    float roof;       // pyramid height; 0 for a flat roof
+    float s;     // footprint in cells (square)
+    float wall;  // wall height, pixels
+    float roof;  // pyramid height; 0 for a flat roof
     Color wallL, wallR, roofC;
-    int rows, cols;   // windows per face
+    int rows, cols;  // windows per face
     bool chimney;
 };
 
@@ -113,7 +117,8 @@ void drawBuilding(Canvas& cv, Vector2 c, const Building& b, Layer layer) {
     if (b.chimney && layer != Layer::Light) {
         const Vector2 base = lerp(top.D, top.C, 0.35f) + Vector2{0, b.roof * 0.35f};
         if (layer == Layer::Body) {
-            cv.polygon({base + Vector2{-8, 0}, base + Vector2{8, 0}, base + Vector2{8, 36}, base + Vector2{-8, 36}}, rgb(90, 70, 64));
+            cv.polygon({base + Vector2{-8, 0}, base + Vector2{8, 0}, base + Vector2{8, 36}, base + Vector2{-8, 36}},
+                       rgb(90, 70, 64));
             cv.ellipse(base + Vector2{0, 36}, 8, 4, rgb(40, 34, 32));
         } else {
             cv.ellipse(base + Vector2{0, 37}, 9, 4.5f, snow);
@@ -172,9 +177,15 @@ SpriteArt boilerSprite(Layer layer) {
             cv.polygon(onFace(f, false, 0, 1, wall * v, wall * v + 7), scaled(copper, 0.75f));
         }
         cv.polygon(onFace(f, false, 0.38f, 0.62f, 8, 48), rgb(30, 24, 22));
-        cv.polygon({stack + Vector2{-26, 0}, stack + Vector2{26, 0}, stack + Vector2{22, 200}, stack + Vector2{-22, 200}},
-                   [&](float x, float) { return scaled(rgb(96, 74, 66), 0.7f + 0.5f * std::clamp((stack.x + 26 - x) / 52, 0.0f, 1.0f)); });
-        for (float v : {60.0f, 130.0f}) cv.polygon({stack + Vector2{-25, v}, stack + Vector2{25, v}, stack + Vector2{25, v + 6}, stack + Vector2{-25, v + 6}}, copper);
+        cv.polygon(
+            {stack + Vector2{-26, 0}, stack + Vector2{26, 0}, stack + Vector2{22, 200}, stack + Vector2{-22, 200}},
+            [&](float x, float) {
+                return scaled(rgb(96, 74, 66), 0.7f + 0.5f * std::clamp((stack.x + 26 - x) / 52, 0.0f, 1.0f));
+            });
+        for (float v : {60.0f, 130.0f})
+            cv.polygon({stack + Vector2{-25, v}, stack + Vector2{25, v}, stack + Vector2{25, v + 6},
+                        stack + Vector2{-25, v + 6}},
+                       copper);
         cv.ellipse(stack + Vector2{0, 200}, 22, 9, rgb(28, 24, 24));
     } else if (layer == Layer::Light) {
         cv.glow(lerp(f.B, f.C, 0.5f) + Vector2{0, 28}, 60, rgb(255, 130, 40, 0.55f));
@@ -186,7 +197,10 @@ SpriteArt boilerSprite(Layer layer) {
         cv.ellipse(stack + Vector2{0, 202}, 24, 9, rgb(236, 242, 252));
         cv.ellipse(lerp(f.A, f.B, 0.3f) + Vector2{0, 4}, 30, 9, rgb(240, 245, 252));
     }
-    return {layer == Layer::Body ? "boiler" : layer == Layer::Light ? "boiler_light" : "boiler_snow", std::move(cv),
+    return {layer == Layer::Body    ? "boiler"
+            : layer == Layer::Light ? "boiler_light"
+                                    : "boiler_snow",
+            std::move(cv),
             {c.x / cv.width(), c.y / cv.height()}};
 }
 
@@ -218,7 +232,9 @@ SpriteArt tileSprite(const std::string& name, uint32_t seed) {
     if (name == "tile_ice")
         for (auto& [a, b] : cracks) line(cv, a, b, 1.2f, rgb(240, 250, 255, 0.8f));
     if (name == "tile_road")
-        for (int i = 0; i < 10; ++i) cv.ellipse({c.x + (rng.unit() - 0.5f) * 150, c.y + (rng.unit() - 0.5f) * 50}, 10, 4, rgb(236, 240, 248, 0.55f));
+        for (int i = 0; i < 10; ++i)
+            cv.ellipse({c.x + (rng.unit() - 0.5f) * 150, c.y + (rng.unit() - 0.5f) * 50}, 10, 4,
+                       rgb(236, 240, 248, 0.55f));
     return {name, std::move(cv), {0.5f, 0.5f}};
 }
 
@@ -236,7 +252,10 @@ SpriteArt vehicleSprite(const std::string& kind, int dir, bool turn) {
     box(cv, c, {sx, sy, 4, 14, body, scaled(body, 0.72f), scaled(body, 1.12f)});
     Vector2 front{0, 0};
     if (!turn) {
-        const Vector2 step = dir == 1 ? Vector2{52, 26} : dir == 2 ? Vector2{-52, 26} : dir == 3 ? Vector2{-52, -26} : Vector2{52, -26};
+        const Vector2 step = dir == 1   ? Vector2{52, 26}
+                             : dir == 2 ? Vector2{-52, 26}
+                             : dir == 3 ? Vector2{-52, -26}
+                                        : Vector2{52, -26};
         front = step * (len * 0.3f);
     }
     const float cs = turn ? 0.3f : 0.24f;
@@ -254,7 +273,8 @@ SpriteArt walkerSprite(int dir, bool turn) {
     cv.polygon({{17, 4}, {20, 4}, {20, 16}, {17, 16}}, rgb(40, 36, 40));
     const Color coat = dir % 2 ? rgb(70, 86, 120) : rgb(104, 70, 60);
     cv.polygon({{7, 14}, {23, 14}, {20, 34}, {10, 34}}, coat);
-    cv.polygon({{15 + side * 6, 20}, {15 + side * 9, 20}, {15 + side * 9, 32}, {15 + side * 6, 32}}, scaled(coat, 0.8f));
+    cv.polygon({{15 + side * 6, 20}, {15 + side * 9, 20}, {15 + side * 9, 32}, {15 + side * 6, 32}},
+               scaled(coat, 0.8f));
     cv.ellipse({15, 38}, 6, 6, facing ? rgb(232, 190, 160) : rgb(120, 86, 60));
     cv.ellipse({15, 43}, 7, 4, rgb(120, 86, 60));
     if (facing) cv.polygon({{12, 36}, {18, 36}, {18, 37.5f}, {12, 37.5f}}, rgb(180, 40, 40));  // scarf
@@ -374,7 +394,15 @@ SpriteArt drawHeatMarker() {
 std::vector<SpriteArt> drawUiSprites() {
     std::vector<SpriteArt> out;
     auto rounded = [](Canvas& cv, float x0, float y0, float x1, float y1, float r, Color col) {
-        cv.polygon({{x0 + r, y0}, {x1 - r, y0}, {x1, y0 + r}, {x1, y1 - r}, {x1 - r, y1}, {x0 + r, y1}, {x0, y1 - r}, {x0, y0 + r}}, col);
+        cv.polygon({{x0 + r, y0},
+                    {x1 - r, y0},
+                    {x1, y0 + r},
+                    {x1, y1 - r},
+                    {x1 - r, y1},
+                    {x0 + r, y1},
+                    {x0, y1 - r},
+                    {x0, y0 + r}},
+                   col);
     };
     {
         Canvas cv(128, 24);
@@ -384,8 +412,9 @@ std::vector<SpriteArt> drawUiSprites() {
     }
     {
         Canvas cv(96, 14);
-        cv.polygon({{0, 0}, {96, 0}, {96, 14}, {0, 14}},
-                   [](float, float y) { return y > 8 ? rgb(255, 232, 140) : y > 3 ? rgb(250, 186, 62) : rgb(214, 128, 36); });
+        cv.polygon({{0, 0}, {96, 0}, {96, 14}, {0, 14}}, [](float, float y) {
+            return y > 8 ? rgb(255, 232, 140) : y > 3 ? rgb(250, 186, 62) : rgb(214, 128, 36);
+        });
         out.push_back({"bar_fill", std::move(cv), {0.5f, 0.5f}});
     }
     {
@@ -431,8 +460,10 @@ std::vector<SpriteArt> drawUiSprites() {
             line(cv, a, a + d * 7, 0.7f, rgb(255, 255, 255, 0.55f));
             for (float t : {2.5f, 5.0f}) {
                 const Vector2 p = a + d * t;
-                line(cv, p, p + Vector2{d.x * 0.5f - d.y * 0.8f, d.y * 0.5f + d.x * 0.8f} * 2.5f, 0.6f, rgb(255, 255, 255, 0.45f));
-                line(cv, p, p + Vector2{d.x * 0.5f + d.y * 0.8f, d.y * 0.5f - d.x * 0.8f} * 2.5f, 0.6f, rgb(255, 255, 255, 0.45f));
+                line(cv, p, p + Vector2{d.x * 0.5f - d.y * 0.8f, d.y * 0.5f + d.x * 0.8f} * 2.5f, 0.6f,
+                     rgb(255, 255, 255, 0.45f));
+                line(cv, p, p + Vector2{d.x * 0.5f + d.y * 0.8f, d.y * 0.5f - d.x * 0.8f} * 2.5f, 0.6f,
+                     rgb(255, 255, 255, 0.45f));
             }
         }
         out.push_back({"frost", std::move(cv), {0.5f, 0.5f}});

@@ -48,7 +48,8 @@ void Canvas::ellipse(Vector2 c, float rx, float ry, const Shade& shade) {
             int hits = 0;
             for (int sy = 0; sy < kSamples; ++sy)
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const float dx = (x + (sx + 0.5f) / kSamples - c.x) / rx, dy = (y + (sy + 0.5f) / kSamples - c.y) / ry;
+                    const float dx = (x + (sx + 0.5f) / kSamples - c.x) / rx,
+                                dy = (y + (sy + 0.5f) / kSamples - c.y) / ry;
                     hits += dx * dx + dy * dy <= 1;
                 }
             if (hits) blend(x, y, shade(x + 0.5f, y + 0.5f), float(hits) / (kSamples * kSamples));

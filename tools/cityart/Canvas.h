@@ -23,9 +23,13 @@ public:
     int height() const { return h_; }
 
     void polygon(const std::vector<Vector2>& pts, const Shade& shade);
-    void polygon(const std::vector<Vector2>& pts, Color c) { polygon(pts, [c](float, float) { return c; }); }
+    void polygon(const std::vector<Vector2>& pts, Color c) {
+        polygon(pts, [c](float, float) { return c; });
+    }
     void ellipse(Vector2 c, float rx, float ry, const Shade& shade);
-    void ellipse(Vector2 c, float rx, float ry, Color col) { ellipse(c, rx, ry, [col](float, float) { return col; }); }
+    void ellipse(Vector2 c, float rx, float ry, Color col) {
+        ellipse(c, rx, ry, [col](float, float) { return col; });
+    }
     // A soft round glow: alpha falls off with the distance to the centre.
     void glow(Vector2 c, float r, Color col);
     void blend(int x, int y, Color c, float coverage);

@@ -38,14 +38,16 @@ json object(const std::string& name, json components = json::array(), json child
 
 json sprite(const std::string& name, const std::string& art, json position = json::array({0, 0, 0}),
             const std::string& color = "#ffffffff") {
-    json o = object(name, {component("Engine.SpriteRenderer", {{"color", color}}), component("CitySprite", {{"sprite", art}})});
+    json o = object(
+        name, {component("Engine.SpriteRenderer", {{"color", color}}), component("CitySprite", {{"sprite", art}})});
     o["position"] = std::move(position);
     return o;
 }
 
 bool isRoad(int x, int y) { return x % kBlock == 0 || y % kBlock == 0 || x == kSide - 1 || y == kSide - 1; }
 bool isBoilerBlock(int bx, int by) {
-    return (bx == 1 && by == 1) || (bx == 4 && by == 1) || (bx == 2 && by == 3) || (bx == 0 && by == 4) || (bx == 4 && by == 4);
+    return (bx == 1 && by == 1) || (bx == 4 && by == 1) || (bx == 2 && by == 3) || (bx == 0 && by == 4) ||
+           (bx == 4 && by == 4);
 }
 bool isPond(int bx, int by) { return bx == 3 && by == 0; }
 bool isPlaza(int bx, int by) { return bx == 1 && by == 3; }
@@ -68,33 +70,51 @@ std::string tiles() {
 // boiler's steam when it has them.
 json buildingObject(int id, int type, const std::string& kind, int x, int y, int size, bool site) {
     const float cx = size == 2 ? x + 1.0f : x + 0.5f, cy = size == 2 ? y + 1.0f : y + 0.5f;
-    json children = json::array({sprite("Body", "cityart:" + kind), sprite("Light", "cityart:" + kind + "_light", {0, 0, -0.004f}, "#ffffff00"),
+    json children = json::array({sprite("Body", "cityart:" + kind),
+                                 sprite("Light", "cityart:" + kind + "_light", {0, 0, -0.004f}, "#ffffff00"),
                                  sprite("Snow", "cityart:" + kind + "_snow", {0, 0, -0.008f}, "#ffffff00")});
     if (size == 2) {
-        json steam = object("Steam", {component("Engine.ParticleEmitter", {{"rate", 7}, {"lifetime", 4.5f}, {"speed", 0.7f},
-                                                                          {"size", 0.45f}, {"endSize", 1.8f}, {"spread", 18},
-                                                                          {"direction", {0.25f, 1, 0}}, {"gravity", {0.08f, 0.05f, 0}},
-                                                                          {"shapeSize", {0.3f, 0.1f}}, {"seed", 1000 + id},
-                                                                          {"startColor", "#eef0f6c8"}, {"endColor", "#dfe4ee00"},
-                                                                          {"maxParticles", 60}}),
+        json steam = object("Steam", {component("Engine.ParticleEmitter", {{"rate", 7},
+                                                                           {"lifetime", 4.5f},
+                                                                           {"speed", 0.7f},
+                                                                           {"size", 0.45f},
+                                                                           {"endSize", 1.8f},
+                                                                           {"spread", 18},
+                                                                           {"direction", {0.25f, 1, 0}},
+                                                                           {"gravity", {0.08f, 0.05f, 0}},
+                                                                           {"shapeSize", {0.3f, 0.1f}},
+                                                                           {"seed", 1000 + id},
+                                                                           {"startColor", "#eef0f6c8"},
+                                                                           {"endColor", "#dfe4ee00"},
+                                                                           {"maxParticles", 60}}),
                                       component("CitySprite", {{"sprite", "cityart:steam"}})});
         steam["position"] = {0, 4.4f, -0.02f};
         children.push_back(std::move(steam));
     }
     if (site) {
         const std::string root = "City/Buildings/B_" + std::to_string(id) + "/Site/Hook/";
-        json hook = object("Hook", {component("BuildEffect", {{"buildTime", 0.6f}, {"moveSpeed", 0.8f}, {"begPos", "0.35,3.02,-0.02"},
-                                                             {"endPos", "1.55,3.02,-0.02"}, {"state1", {{"ref", root + "Empty"}}},
-                                                             {"state2", {{"ref", root + "Loaded"}}}, {"state3", {{"ref", root + "Loaded2"}}}})},
-                           {sprite("Empty", "cityart:hook"), sprite("Loaded", "cityart:hook_load"), sprite("Loaded2", "cityart:hook_load")});
+        json hook = object("Hook",
+                           {component("BuildEffect", {{"buildTime", 0.6f},
+                                                      {"moveSpeed", 0.8f},
+                                                      {"begPos", "0.35,3.02,-0.02"},
+                                                      {"endPos", "1.55,3.02,-0.02"},
+                                                      {"state1", {{"ref", root + "Empty"}}},
+                                                      {"state2", {{"ref", root + "Loaded"}}},
+                                                      {"state3", {{"ref", root + "Loaded2"}}}})},
+                           {sprite("Empty", "cityart:hook"), sprite("Loaded", "cityart:hook_load"),
+                            sprite("Loaded2", "cityart:hook_load")});
         hook["position"] = {0.35f, 3.02f, -0.02f};
-        json s = object("Site", json::array(), {sprite("Ground", "cityart:site"), sprite("Crane", "cityart:crane", {-0.75f, 0.2f, 0.01f}), hook});
+        json s =
+            object("Site", json::array(),
+                   {sprite("Ground", "cityart:site"), sprite("Crane", "cityart:crane", {-0.75f, 0.2f, 0.01f}), hook});
         s["active"] = false;
         children.push_back(std::move(s));
     }
-    json o = object("B_" + std::to_string(id),
-                    {component("CityBuilding", {{"bID", id}, {"typeID", type}, {"pos_x", x}, {"pos_y", y}, {"size", size}, {"level", 1}})},
-                    std::move(children));
+    json o =
+        object("B_" + std::to_string(id),
+               {component("CityBuilding",
+                          {{"bID", id}, {"typeID", type}, {"pos_x", x}, {"pos_y", y}, {"size", size}, {"level", 1}})},
+               std::move(children));
     o["position"] = cellPoint(cx, cy);
     return o;
 }
@@ -139,7 +159,8 @@ json moverLooks(const std::string& art, bool anchors) {
     json looks = json::array();
     for (const char* prefix : {"D", "T"})
         for (int d = 1; d <= 4; ++d) {
-            json look = sprite(std::string(prefix) + std::to_string(d), art + (prefix[0] == 'T' ? "_t" : "_") + std::to_string(d));
+            json look = sprite(std::string(prefix) + std::to_string(d),
+                               art + (prefix[0] == 'T' ? "_t" : "_") + std::to_string(d));
             look["active"] = false;
             if (anchors) {
                 json anchor = object("effectOffect");
@@ -164,17 +185,20 @@ json movers() {
     // Vehicles drive round the blocks, some one way, some the other.
     for (int n = 0; n < 120; ++n) {
         const int bx = rng.below(kSide / kBlock), by = rng.below(kSide / kBlock);
-        const int x0 = bx * kBlock, y0 = by * kBlock, x1 = std::min(x0 + kBlock, kSide - 1), y1 = std::min(y0 + kBlock, kSide - 1);
+        const int x0 = bx * kBlock, y0 = by * kBlock, x1 = std::min(x0 + kBlock, kSide - 1),
+                  y1 = std::min(y0 + kBlock, kSide - 1);
         std::vector<std::pair<int, int>> ring = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
         if (n % 2) std::swap(ring[1], ring[3]);
         const int start = rng.below(4);
         std::vector<std::pair<int, int>> route;
         for (int k = 1; k <= 4; ++k) route.push_back(ring[size_t((start + k) % 4)]);
         const std::string kind = n % 3 == 0 ? "truck" : "car";
-        json car = object("Car_" + std::to_string(n + 1),
-                          {component("CarMoveCtrl", {{"moveSpeed", 1.1f}, {"rangeSpeedArea", 0.25f}, {"stateList", states}, {"turnList", turns}}),
-                           component("CityRoute", {{"route", routeText(route)}})},
-                          moverLooks("cityart:" + kind, false));
+        json car = object(
+            "Car_" + std::to_string(n + 1),
+            {component("CarMoveCtrl",
+                       {{"moveSpeed", 1.1f}, {"rangeSpeedArea", 0.25f}, {"stateList", states}, {"turnList", turns}}),
+             component("CityRoute", {{"route", routeText(route)}})},
+            moverLooks("cityart:" + kind, false));
         auto [sx, sy] = ring[size_t(start)];
         car["position"] = cellPoint(sx + 0.5f, sy + 0.5f);
         car["position"][2] = 0;
@@ -190,8 +214,11 @@ json movers() {
         json looks = moverLooks("cityart:walker", true);
         looks.push_back(sprite("Torch", "cityart:torch", {0, 0, -0.002f}));
         json walker = object(name,
-                             {component("NpcMoveCtrl", {{"moveSpeed", 0.45f}, {"rangeSpeedArea", 0.1f}, {"stateList", states},
-                                                        {"turnList", turns}, {"effectObj", {{"ref", "City/Movers/" + name + "/Torch"}}}}),
+                             {component("NpcMoveCtrl", {{"moveSpeed", 0.45f},
+                                                        {"rangeSpeedArea", 0.1f},
+                                                        {"stateList", states},
+                                                        {"turnList", turns},
+                                                        {"effectObj", {{"ref", "City/Movers/" + name + "/Torch"}}}}),
                               component("CityRoute", {{"route", routeText({b, a})}})},
                              looks);
         walker["position"] = cellPoint(a.first + 0.5f, a.second + 0.5f);
@@ -202,14 +229,24 @@ json movers() {
 }
 
 json fullRect() {
-    return component("Engine.UI.RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}, {"anchoredPosition", {0, 0}}});
+    return component(
+        "Engine.UI.RectTransform",
+        {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}, {"anchoredPosition", {0, 0}}});
 }
 
 json emitter(const std::string& name, float rate, float speed, float size, int max, int seed) {
-    json o = object(name, {component("Engine.ParticleEmitter", {{"rate", rate}, {"lifetime", 9}, {"speed", speed}, {"size", size},
-                                                               {"spread", 24}, {"direction", {-0.3f, -1, 0}}, {"gravity", {0, -0.15f, 0}},
-                                                               {"shapeSize", {40, 56}}, {"maxParticles", max}, {"seed", seed},
-                                                               {"startColor", "#ffffffee"}, {"endColor", "#f4f8ff60"}}),
+    json o = object(name, {component("Engine.ParticleEmitter", {{"rate", rate},
+                                                                {"lifetime", 9},
+                                                                {"speed", speed},
+                                                                {"size", size},
+                                                                {"spread", 24},
+                                                                {"direction", {-0.3f, -1, 0}},
+                                                                {"gravity", {0, -0.15f, 0}},
+                                                                {"shapeSize", {40, 56}},
+                                                                {"maxParticles", max},
+                                                                {"seed", seed},
+                                                                {"startColor", "#ffffffee"},
+                                                                {"endColor", "#f4f8ff60"}}),
                            component("CitySprite", {{"sprite", "cityart:flake"}})});
     o["position"] = {0, 6, 480};
     o["active"] = false;
@@ -222,63 +259,77 @@ json cityTemplate() {
     json heatBlocks = json::array();
     for (int y = 0; y < kSide; y += kBlock)
         for (int x = 0; x < kSide; x += kBlock) heatBlocks.push_back(std::to_string(x) + "," + std::to_string(y));
-    json camera = object("MainCamera",
-                         {component("Engine.Camera", {{"orthographic", true}, {"orthographicSize", 13}, {"backgroundColor", "#b8c6d8"}}),
-                          component("GameWork.MainCameraCtrl"),
-                          component("ScreenRain", {{"blend", 0.9f}, {"moreRainAmount", 1.2f}})},
-                         {emitter("SnowLittle", 70, 1.4f, 0.26f, 800, 11), emitter("SnowBig", 260, 2.4f, 0.34f, 2600, 12),
-                          [] {
-                              json shade = sprite("NightShade", "uiart:white", {0, 0, 490}, "#00000000");
-                              return shade;
-                          }()});
+    json camera = object(
+        "MainCamera",
+        {component("Engine.Camera", {{"orthographic", true}, {"orthographicSize", 13}, {"backgroundColor", "#b8c6d8"}}),
+         component("GameWork.MainCameraCtrl"), component("ScreenRain", {{"blend", 0.9f}, {"moreRainAmount", 1.2f}})},
+        {emitter("SnowLittle", 70, 1.4f, 0.26f, 800, 11), emitter("SnowBig", 260, 2.4f, 0.34f, 2600, 12), [] {
+             json shade = sprite("NightShade", "uiart:white", {0, 0, 490}, "#00000000");
+             return shade;
+         }()});
     camera["tag"] = "MainCamera";
     camera["position"] = {63.7f, 0, -500};
 
     json ground = object("Ground", {component("CityGround", {{"tiles", tiles()},
-                                                            {"tileSprites", {"cityart:tile_snow", "cityart:tile_road", "cityart:tile_ice", "cityart:tile_plaza"}}})});
+                                                             {"tileSprites",
+                                                              {"cityart:tile_snow", "cityart:tile_road",
+                                                               "cityart:tile_ice", "cityart:tile_plaza"}}})});
     ground["position"] = {0, 0, 50};
 
     json heatRoot = object("HeatPicRoot");
     heatRoot["position"] = {0, 0, 10};
-    json heat = object("HeatMap", {component("GameWork.HeatEnergyPicture",
-                                             {{"go_HeatPicRoot", {{"ref", "City/HeatMap/HeatPicRoot"}}},
-                                              {"NodeColors", {"#ff4a2ed0", "#ff9a3cc0", "#f6df7ab0", "#5f8fd8a0"}},
-                                              {"buildingColors", {"#ff8a70ff", "#ffc080ff", "#fff0b0ff", "#90b4ffff"}}})},
+    json heat = object("HeatMap",
+                       {component("GameWork.HeatEnergyPicture",
+                                  {{"go_HeatPicRoot", {{"ref", "City/HeatMap/HeatPicRoot"}}},
+                                   {"NodeColors", {"#ff4a2ed0", "#ff9a3cc0", "#f6df7ab0", "#5f8fd8a0"}},
+                                   {"buildingColors", {"#ff8a70ff", "#ffc080ff", "#fff0b0ff", "#90b4ffff"}}})},
                        {heatRoot});
 
-    json nightColors = {"#00000000", "#ffd0901a", "#00000000", "#ff905030", "#2a3a7070", "#0a1236c0", "#101a40b0", "#50507040"};
-    json weather = object("Weather", {component("WeatherState", {{"DayState", 1}, {"FogLevel", 0}, {"changeSpeed", 2},
-                                                                {"imageNight", {{"ref", "City/UI/Night"}}},
-                                                                {"ScreenEffect", {{"ref", "City/Weather"}}},
-                                                                {"imageNightColor", nightColors}}),
-                                      component("ScreenEffect", {{"iceImage", {{"ref", "City/UI/Ice"}}},
-                                                                 {"fogImage", {{"ref", "City/UI/Fog"}}},
-                                                                 {"snowBig", {{"ref", "City/MainCamera/SnowBig"}}},
-                                                                 {"snowLittle", {{"ref", "City/MainCamera/SnowLittle"}}},
-                                                                 {"iceChangeSpeed", 1.5f}, {"fogChangeSpeed", 1.2f}, {"fogLevel", 0},
-                                                                 {"IceLevelPrarms", {"0", "0", "0.4", "0.4", "0.7", "0.6", "1", "0.85"}},
-                                                                 {"FogLevelPrarms", {"0", "0.06", "0.16", "0.3"}}})});
+    json nightColors = {"#00000000", "#ffd0901a", "#00000000", "#ff905030",
+                        "#2a3a7070", "#0a1236c0", "#101a40b0", "#50507040"};
+    json weather = object(
+        "Weather", {component("WeatherState", {{"DayState", 1},
+                                               {"FogLevel", 0},
+                                               {"changeSpeed", 2},
+                                               {"imageNight", {{"ref", "City/UI/Night"}}},
+                                               {"ScreenEffect", {{"ref", "City/Weather"}}},
+                                               {"imageNightColor", nightColors}}),
+                    component("ScreenEffect", {{"iceImage", {{"ref", "City/UI/Ice"}}},
+                                               {"fogImage", {{"ref", "City/UI/Fog"}}},
+                                               {"snowBig", {{"ref", "City/MainCamera/SnowBig"}}},
+                                               {"snowLittle", {{"ref", "City/MainCamera/SnowLittle"}}},
+                                               {"iceChangeSpeed", 1.5f},
+                                               {"fogChangeSpeed", 1.2f},
+                                               {"fogLevel", 0},
+                                               {"IceLevelPrarms", {"0", "0", "0.4", "0.4", "0.7", "0.6", "1", "0.85"}},
+                                               {"FogLevelPrarms", {"0", "0.06", "0.16", "0.3"}}})});
 
-    json ui = object("UI", {component("Engine.UI.Canvas")},
-                     {object("Night", {fullRect(), component("Engine.UI.Image", {{"color", "#00000000"}, {"raycastTarget", false}})}),
-                      object("Fog", {fullRect(), component("Engine.UI.Image", {{"color", "#f2f6fa00"}, {"raycastTarget", false}})}),
-                      object("Ice", {fullRect(), component("Engine.UI.Image", {{"color", "#ffffffff"}, {"raycastTarget", false}}),
-                                     component("CitySprite", {{"sprite", "uiart:frost"}, {"shader", "Custom/ScreenIce"}})}),
-                      object("Progress", {fullRect(), component("BuildingTopProgressCtrl",
-                                                                 {{"prefeabProcess1", "cityprefab:TopProcess1"},
-                                                                  {"prefeabProcess2", "cityprefab:TopProcess2"},
-                                                                  {"resTypeSprites", {"uiart:icon_coal", "uiart:icon_wood", "uiart:icon_food"}}})})});
+    json ui = object(
+        "UI", {component("Engine.UI.Canvas")},
+        {object("Night",
+                {fullRect(), component("Engine.UI.Image", {{"color", "#00000000"}, {"raycastTarget", false}})}),
+         object("Fog", {fullRect(), component("Engine.UI.Image", {{"color", "#f2f6fa00"}, {"raycastTarget", false}})}),
+         object("Ice", {fullRect(), component("Engine.UI.Image", {{"color", "#ffffffff"}, {"raycastTarget", false}}),
+                        component("CitySprite", {{"sprite", "uiart:frost"}, {"shader", "Custom/ScreenIce"}})}),
+         object("Progress", {fullRect(), component("BuildingTopProgressCtrl",
+                                                   {{"prefeabProcess1", "cityprefab:TopProcess1"},
+                                                    {"prefeabProcess2", "cityprefab:TopProcess2"},
+                                                    {"resTypeSprites",
+                                                     {"uiart:icon_coal", "uiart:icon_wood", "uiart:icon_food"}}})})});
 
     json lights = object("Lights", {component("LightAndSnowEffectCtrl", {{"ChangeLightTime", 2}})});
-    return object("City", {component("CityMap", {{"heatBlocks", heatBlocks}})},
-                  {camera, ground, heat, object("Buildings", json::array(), buildings()), object("Lamps", json::array(), lamps()),
-                   object("Movers", json::array(), movers()), lights, weather, ui});
+    return object(
+        "City", {component("CityMap", {{"heatBlocks", heatBlocks}})},
+        {camera, ground, heat, object("Buildings", json::array(), buildings()), object("Lamps", json::array(), lamps()),
+         object("Movers", json::array(), movers()), lights, weather, ui});
 }
 
 json barTemplate(int bars) {
     auto rect = [](float x, float y, float w, float h) {
-        return component("Engine.UI.RectTransform", {{"anchorMin", {0.5f, 0.5f}}, {"anchorMax", {0.5f, 0.5f}},
-                                                     {"sizeDelta", {w, h}}, {"anchoredPosition", {x, y}}});
+        return component("Engine.UI.RectTransform", {{"anchorMin", {0.5f, 0.5f}},
+                                                     {"anchorMax", {0.5f, 0.5f}},
+                                                     {"sizeDelta", {w, h}},
+                                                     {"anchoredPosition", {x, y}}});
     };
     auto image = [](const std::string& art, json extra = json::object()) {
         extra["raycastTarget"] = false;
@@ -294,15 +345,19 @@ json barTemplate(int bars) {
             return comps;
         };
         children.push_back(object("Back" + n, with(image("uiart:bar_back"), rect(6, y, 84, 18))));
-        children.push_back(object("Fill" + n, with(image("uiart:bar_fill", {{"type", 3}, {"fillAmount", 0}}), rect(6, y, 72, 9))));
+        children.push_back(
+            object("Fill" + n, with(image("uiart:bar_fill", {{"type", 3}, {"fillAmount", 0}}), rect(6, y, 72, 9))));
         children.push_back(object("Icon" + n, with(image("uiart:icon_coal"), rect(-44, y, 22, 22))));
         icons.push_back("Icon" + n);
         values.push_back("Fill" + n);
     }
     const std::string name = bars == 1 ? "TopProcess1" : "TopProcess2";
     return object(name,
-                  {component("Engine.UI.RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0.5f, 0}},
-                                                         {"sizeDelta", {112, bars == 1 ? 24 : 46}}, {"anchoredPosition", {0, 0}}}),
+                  {component("Engine.UI.RectTransform", {{"anchorMin", {0, 0}},
+                                                         {"anchorMax", {0, 0}},
+                                                         {"pivot", {0.5f, 0}},
+                                                         {"sizeDelta", {112, bars == 1 ? 24 : 46}},
+                                                         {"anchoredPosition", {0, 0}}}),
                    component("TopProcess", {{"icons", icons}, {"values", values}})},
                   children);
 }

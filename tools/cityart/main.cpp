@@ -39,8 +39,11 @@ bool writeSheet(const fs::path& folder, const std::string& name, std::vector<Spr
     constexpr int kWidth = 2048, kPad = 2;
     std::vector<size_t> order(sprites.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sprites[a].canvas.height() > sprites[b].canvas.height(); });
-    struct Place { int x, y; };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return sprites[a].canvas.height() > sprites[b].canvas.height(); });
+    struct Place {
+        int x, y;
+    };
     std::vector<Place> place(sprites.size());
     int x = 0, y = 0, shelf = 0;
     for (size_t i : order) {
@@ -74,8 +77,9 @@ bool writeSheet(const fs::path& folder, const std::string& name, std::vector<Spr
 
 int main(int argc, char** argv) {
     CLI::App app("", "norhaven-cityart");
-    cli::setUp(app, "Draws the demo city's art and writes its bundle sources (OUT/src) and packing rules\n"
-                    "(OUT/rules.json) for norhaven-pack bundle.");
+    cli::setUp(app,
+               "Draws the demo city's art and writes its bundle sources (OUT/src) and packing rules\n"
+               "(OUT/rules.json) for norhaven-pack bundle.");
     std::string outDir;
     app.add_option("OUT", outDir, "output folder")->required();
     if (auto exit = cli::parse(app, argc, argv)) return *exit;
@@ -92,7 +96,8 @@ int main(int argc, char** argv) {
     ok = ok && writeJson(src / "cityprefab" / "City.json", cityTemplate()) &&
          writeJson(src / "cityprefab" / "TopProcess1.json", barTemplate(1)) &&
          writeJson(src / "cityprefab" / "TopProcess2.json", barTemplate(2));
-    ok = ok && writeJson(out / "rules.json", {{"compression", "lz4"},
-                                              {"dependencies", {{"cityprefab", {"cityart", "uiart", "_main_cityres_weilantexture"}}}}});
+    ok = ok && writeJson(out / "rules.json",
+                         {{"compression", "lz4"},
+                          {"dependencies", {{"cityprefab", {"cityart", "uiart", "_main_cityres_weilantexture"}}}}});
     return ok ? 0 : 1;
 }

@@ -62,7 +62,8 @@ const char* kFormats =
     "--timeline FILE: JSON array of city events, each sent LEAD before its time \"at\" (seconds on the\n"
     "gameplay's city clock, which the packet carries); one event a packet:\n"
     "  {\"at\": S, \"heat\": {\"BID\": LEVEL, ...}}         id 201\n"
-    "  {\"at\": S, \"weather\": W}                        id 202 (0 clear, 1 snow, 2 heavy snow, 3 rain, 4 rain and ice)\n"
+    "  {\"at\": S, \"weather\": W}                        id 202 (0 clear, 1 snow, 2 heavy snow, 3 rain, 4 rain and "
+    "ice)\n"
     "  {\"at\": S, \"day\": true|false}                   id 203\n"
     "  {\"at\": S, \"progress\": {\"building\": B, \"res\": R, \"value\": V, \"max\": M}}  id 204\n"
     "  {\"at\": S, \"construction\": {\"building\": B, \"on\": true|false}}  id 205\n"
@@ -85,7 +86,8 @@ Bytes fromHex(const std::string& hex) {
     std::string digits;
     for (char c : hex)
         if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < digits.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -138,7 +140,8 @@ std::pair<int, Bytes> timelinePacket(const nlohmann::json& e) {
         put32(body, static_cast<uint32_t>(integer(e, "day")));
     } else if (e.contains("progress")) {
         id = 204;
-        for (const char* key : {"building", "res", "value", "max"}) put32(body, static_cast<uint32_t>(integer(e["progress"], key)));
+        for (const char* key : {"building", "res", "value", "max"})
+            put32(body, static_cast<uint32_t>(integer(e["progress"], key)));
     } else if (e.contains("construction")) {
         id = 205;
         for (const char* key : {"building", "on"}) put32(body, static_cast<uint32_t>(integer(e["construction"], key)));
@@ -251,7 +254,8 @@ private:
         chunk.reserve(perChunk * one.size());
         for (size_t i = 0; i < perChunk; ++i) chunk.insert(chunk.end(), one.begin(), one.end());
         for (long sent = 0; o_.flood || sent < o_.push;) {
-            const size_t n = o_.flood ? perChunk : static_cast<size_t>(std::min<long>(o_.push - sent, static_cast<long>(perChunk)));
+            const size_t n =
+                o_.flood ? perChunk : static_cast<size_t>(std::min<long>(o_.push - sent, static_cast<long>(perChunk)));
             for (size_t k = 0; k < n; ++k) {
                 const auto index = static_cast<uint32_t>(sent + static_cast<long>(k));
                 uint8_t* p = chunk.data() + k * one.size();
@@ -394,7 +398,8 @@ CLI::App* addGameCommand(CLI::App& app) {
     c->add_option("--timeline", timelineFile, "JSON array of city events, each sent LEAD before its time (below)");
     c->add_option("--lead", leadSeconds, "seconds an event goes out before its time (default 1; large: all at once)")
         ->check(CLI::Range(0.0, 1e9));
-    c->add_flag("--no-echo{false}", o.echo, "do not echo messages (default: echo each message, code 0, same id and data)");
+    c->add_flag("--no-echo{false}", o.echo,
+                "do not echo messages (default: echo each message, code 0, same id and data)");
     c->add_option("--push", o.push, "push N packets (id 1, code 0, data = 4-byte index then filler) at full speed")
         ->check(CLI::NonNegativeNumber);
     c->add_flag("--flood", o.flood, "push such packets without end, as fast as the client reads");
@@ -402,11 +407,13 @@ CLI::App* addGameCommand(CLI::App& app) {
         ->check(CLI::Range(size_t{4}, size_t{32767 - 16}));
     c->add_flag("--split", o.split, "split every write at random byte boundaries (see --seed)");
     c->add_option("--garbage", o.garbage, "send N random bytes after the script");
-    c->add_option("--close-after", o.closeAfter, "reset the connection abruptly after N received messages (0: at once)");
+    c->add_option("--close-after", o.closeAfter,
+                  "reset the connection abruptly after N received messages (0: at once)");
     c->add_option("--record", o.recordFile, "append every received byte to FILE");
     c->add_option("--seed", o.seed, "random seed for --split and --garbage");
-    c->add_flag_callback("--exit-with-parent", [] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); },
-                         "stop when the process that started the server ends");
+    c->add_flag_callback(
+        "--exit-with-parent", [] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); },
+        "stop when the process that started the server ends");
     c->footer(kFormats);
     return c;
 }

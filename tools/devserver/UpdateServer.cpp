@@ -40,16 +40,26 @@ enum class Fault { None, Error500, NotFound404, Truncate, Corrupt, Drop, Stall, 
 
 const char* faultName(Fault f) {
     switch (f) {
-        case Fault::None: return "-";
-        case Fault::Error500: return "500";
-        case Fault::NotFound404: return "404";
-        case Fault::Truncate: return "truncate";
-        case Fault::Corrupt: return "corrupt";
-        case Fault::Drop: return "drop";
-        case Fault::Stall: return "stall";
-        case Fault::StallHeaders: return "stall-headers";
-        case Fault::StallBody: return "stall-body";
-        case Fault::Endless: return "endless";
+        case Fault::None:
+            return "-";
+        case Fault::Error500:
+            return "500";
+        case Fault::NotFound404:
+            return "404";
+        case Fault::Truncate:
+            return "truncate";
+        case Fault::Corrupt:
+            return "corrupt";
+        case Fault::Drop:
+            return "drop";
+        case Fault::Stall:
+            return "stall";
+        case Fault::StallHeaders:
+            return "stall-headers";
+        case Fault::StallBody:
+            return "stall-body";
+        case Fault::Endless:
+            return "endless";
     }
     return "-";
 }
@@ -92,8 +102,8 @@ bool parseRange(const std::string& value, uint64_t& first, uint64_t& last) {
     const size_t dash = spec.find('-');
     if (dash == std::string::npos || dash == 0 || spec.find(',') != std::string::npos) return false;
     const std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
-    if (a.find_first_not_of("0123456789") != std::string::npos || b.find_first_not_of("0123456789") != std::string::npos ||
-        a.size() > 18 || b.size() > 18)
+    if (a.find_first_not_of("0123456789") != std::string::npos ||
+        b.find_first_not_of("0123456789") != std::string::npos || a.size() > 18 || b.size() > 18)
         return false;
     first = std::stoull(a);
     last = b.empty() ? UINT64_MAX : std::stoull(b);
@@ -218,8 +228,7 @@ private:
     // Holds the connection open without sending until the client gives up.
     static bool stall(int fd) {
         char sink[4096];
-        while (::recv(fd, sink, sizeof sink, 0) > 0) {
-        }
+        while (::recv(fd, sink, sizeof sink, 0) > 0) {}
         return false;
     }
 
@@ -272,20 +281,29 @@ private:
             return sendSimple(fd, 404, "Not Found", keepAlive);
         }
         switch (fault) {
-            case Fault::Error500: record(method, path, 500, fault, range); return sendSimple(fd, 500, "Internal Server Error", keepAlive);
-            case Fault::NotFound404: record(method, path, 404, fault, range); return sendSimple(fd, 404, "Not Found", keepAlive);
-            case Fault::Drop: record(method, path, 0, fault, range); return false;
-            case Fault::Stall: record(method, path, 0, fault, range); return stall(fd);
+            case Fault::Error500:
+                record(method, path, 500, fault, range);
+                return sendSimple(fd, 500, "Internal Server Error", keepAlive);
+            case Fault::NotFound404:
+                record(method, path, 404, fault, range);
+                return sendSimple(fd, 404, "Not Found", keepAlive);
+            case Fault::Drop:
+                record(method, path, 0, fault, range);
+                return false;
+            case Fault::Stall:
+                record(method, path, 0, fault, range);
+                return stall(fd);
             case Fault::Endless: {
                 record(method, path, 200, fault, range);
-                const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\nversion|9|endless\n";
+                const std::string head =
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\nversion|9|endless\n";
                 if (!sendAll(fd, head.data(), head.size())) return false;
                 const std::string lines(64 * 1024, '\n');
-                while (sendAll(fd, lines.data(), lines.size())) {
-                }
+                while (sendAll(fd, lines.data(), lines.size())) {}
                 return false;
             }
-            default: break;
+            default:
+                break;
         }
         struct stat st {};
         if (::stat(file.c_str(), &st) != 0) {
@@ -302,9 +320,10 @@ private:
         uint64_t first = 0, last = 0;
         const bool ranged = !opt_.ignoreRanges && parseRange(range, first, last) &&
                             (ifRange.empty() || ifRange == etag || ifRange == lastModified);
-        const std::string common = "Content-Type: application/octet-stream\r\nAccept-Ranges: " +
-                                   std::string(opt_.ignoreRanges ? "none" : "bytes") + "\r\n" +
-                                   (opt_.noValidators ? "" : "ETag: " + etag + "\r\nLast-Modified: " + lastModified + "\r\n");
+        const std::string common =
+            "Content-Type: application/octet-stream\r\nAccept-Ranges: " +
+            std::string(opt_.ignoreRanges ? "none" : "bytes") + "\r\n" +
+            (opt_.noValidators ? "" : "ETag: " + etag + "\r\nLast-Modified: " + lastModified + "\r\n");
         const std::string closing = keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
         if (ranged && first >= size) {
             record(method, path, 416, fault, range);

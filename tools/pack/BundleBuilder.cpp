@@ -90,7 +90,8 @@ std::pair<Kind, std::string> classify(const std::string& fileName, const std::se
         return {Kind::Template, base};
     }
     if (ext == ".wav" || ext == ".ogg") return {Kind::Audio, base};
-    static const std::set<std::string> text = {".txt", ".bytes", ".csv", ".xml", ".lua", ".md", ".yaml", ".yml", ".html"};
+    static const std::set<std::string> text = {".txt", ".bytes", ".csv", ".xml", ".lua",
+                                               ".md",  ".yaml",  ".yml", ".html"};
     if (text.count(ext)) return {Kind::Text, base};
     return {Kind::Other, base};
 }
@@ -168,8 +169,8 @@ private:
         std::error_code ec;
         if (!fs::is_directory(o_.sourceDir, ec)) fail(o_.sourceDir.generic_string() + " is not a folder");
         std::vector<std::string> files;
-        for (auto it = fs::recursive_directory_iterator(o_.sourceDir, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(o_.sourceDir, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             const std::string rel = fs::relative(it->path(), o_.sourceDir).generic_string();
             if (it->is_symlink()) fail("refusing symbolic link " + rel);
             if (!it->is_regular_file()) continue;
@@ -188,14 +189,16 @@ private:
             const std::string folder = slash == std::string::npos ? "" : rel.substr(0, slash);
             auto [kind, name] = classify(rel.substr(slash + 1), byFolder[folder]);
             if (kind == Kind::Other) {
-                std::fprintf(stderr, "norhaven-pack: skipping %s: not a kind of source the packer knows\n", rel.c_str());
+                std::fprintf(stderr, "norhaven-pack: skipping %s: not a kind of source the packer knows\n",
+                             rel.c_str());
                 continue;
             }
             if (kind == Kind::ImageDescription) continue;  // read with its image
             const std::string key = bundleKeyOf(folder);
             if (key.empty())
-                fail(rel + " lies at the top of the source folder; put it in a folder or name its bundle in the rules "
-                           "(\"bundles\": {\"\": \"name\"})");
+                fail(rel +
+                     " lies at the top of the source folder; put it in a folder or name its bundle in the rules "
+                     "(\"bundles\": {\"\": \"name\"})");
             std::string why;
             if (!GameWork::ResourceList::IsSafeRelativePath(key, why) || key.find('|') != std::string::npos)
                 fail("bundle key \"" + key + "\" cannot be listed: " + (why.empty() ? "it holds \"|\"" : why));
@@ -273,7 +276,10 @@ private:
 
     void addTexture(const std::string& key, const std::string& name, const engine::Image& image, uint8_t flags,
                     const std::string& from) {
-        engine::bundle::TextureRecord t{.rawPixels = true, .flags = flags, .width = image.width, .height = image.height,
+        engine::bundle::TextureRecord t{.rawPixels = true,
+                                        .flags = flags,
+                                        .width = image.width,
+                                        .height = image.height,
                                         .data = {reinterpret_cast<const uint8_t*>(image.pixels.data()),
                                                  image.pixels.size() * sizeof(engine::Color32)}};
         add(key, {name, "Texture2D"}, engine::bundle::encodeTexture(t), from);
@@ -292,9 +298,11 @@ private:
         }
         addTexture(key, s.name, info.image, textureFlags(info.description), s.rel);
         if (!info.description.contains("sprites")) {
-            add(key, {s.name, "Sprite"},
-                engine::bundle::encodeSprite(
-                    [&] { auto r = spriteRecord(info.description, json::object(), whole, s.rel); r.texture = s.name; return r; }()),
+            add(key, {s.name, "Sprite"}, engine::bundle::encodeSprite([&] {
+                    auto r = spriteRecord(info.description, json::object(), whole, s.rel);
+                    r.texture = s.name;
+                    return r;
+                }()),
                 s.rel);
             return;
         }
@@ -372,7 +380,8 @@ private:
         const int pad = std::max(0, plan.padding);
         int side = 32;
         for (;; side *= 2) {
-            if (side > plan.maxSize) fail(s.rel + ": the sprites do not fit a " + std::to_string(plan.maxSize) + " page");
+            if (side > plan.maxSize)
+                fail(s.rel + ": the sprites do not fit a " + std::to_string(plan.maxSize) + " page");
             int x = 0, y = 0, shelf = 0;
             bool fits = true;
             for (Item* i : order) {
@@ -437,19 +446,27 @@ private:
         const std::string& key = sourceKey_[s.rel];
         std::string error;
         switch (s.kind) {
-            case Kind::Image: buildImage(s); break;
-            case Kind::Atlas: buildAtlas(s); break;
-            case Kind::Material: buildMaterial(s); break;
+            case Kind::Image:
+                buildImage(s);
+                break;
+            case Kind::Atlas:
+                buildAtlas(s);
+                break;
+            case Kind::Material:
+                buildMaterial(s);
+                break;
             case Kind::Shader: {
                 const auto bytes = readBytes(o_.sourceDir / s.rel);
-                if (!engine::ShaderDescription::Parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, error))
+                if (!engine::ShaderDescription::Parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                                                      error))
                     fail(s.rel + ": " + error);
                 add(key, {s.name, "Shader"}, bytes, s.rel);
                 break;
             }
             case Kind::Template: {
                 const auto bytes = readBytes(o_.sourceDir / s.rel);
-                auto t = engine::ObjectTemplate::Parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, error);
+                auto t =
+                    engine::ObjectTemplate::Parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, error);
                 if (!t) fail(s.rel + ": " + error);
                 const std::string out = t->data().dump();
                 add(key, {s.name, "GameObject"}, {out.begin(), out.end()}, s.rel);
@@ -466,8 +483,11 @@ private:
                 add(key, {s.name, "AudioClip"}, std::move(bytes), s.rel);
                 break;
             }
-            case Kind::Text: add(key, {s.name, "TextAsset"}, readBytes(o_.sourceDir / s.rel), s.rel); break;
-            default: break;
+            case Kind::Text:
+                add(key, {s.name, "TextAsset"}, readBytes(o_.sourceDir / s.rel), s.rel);
+                break;
+            default:
+                break;
         }
     }
 
@@ -573,8 +593,8 @@ bool inspectBundle(const fs::path& file) {
         std::fprintf(stderr, "norhaven-pack: %s is not a bundle: %s\n", file.generic_string().c_str(), error.c_str());
         return false;
     }
-    std::printf("bundle %.*s  format %u  %zu assets  %zu bytes\n", int(table->bundleName.size()), table->bundleName.data(),
-                table->version, table->entries.size(), bytes.size());
+    std::printf("bundle %.*s  format %u  %zu assets  %zu bytes\n", int(table->bundleName.size()),
+                table->bundleName.data(), table->version, table->entries.size(), bytes.size());
     std::printf("%-32s %-20s %-5s %10s %10s\n", "name", "type", "codec", "stored", "raw");
     bool ok = true;
     for (auto& e : table->entries) {

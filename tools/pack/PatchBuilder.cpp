@@ -80,7 +80,8 @@ bool buildPatches(const PatchOptions& options, fs::path& listPath) {
         if (!readFile(oldFile, oldBytes) || !readFile(options.newDir / name, newBytes))
             return fail("cannot read " + name);
         if (engine::Md5::ofText(newBytes) != newMd5)
-            return fail((options.newDir / name).string() + " differs from its files.txt entry (run norhaven-pack list again)");
+            return fail((options.newDir / name).string() +
+                        " differs from its files.txt entry (run norhaven-pack list again)");
         changedBytes += newBytes.size();
         if (!engine::ZstdPatch::Create(oldBytes, newBytes, patch, error)) {
             std::printf("%s: no patch (%s)\n", name.c_str(), error.c_str());

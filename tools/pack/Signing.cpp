@@ -111,9 +111,9 @@ int signFile(const std::string& file, const std::string& keyFile) {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     unsigned char sig[64];
     size_t len = sizeof sig;
-    const bool ok = EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
-                    EVP_DigestSign(ctx, sig, &len, reinterpret_cast<const unsigned char*>(message.data()),
-                                   message.size()) == 1;
+    const bool ok =
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
+        EVP_DigestSign(ctx, sig, &len, reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
     EVP_MD_CTX_free(ctx);
     EVP_PKEY_free(key);
     if (!ok) {
@@ -135,8 +135,10 @@ int generateKeyPair(const KeygenOptions& options) {
     // Both halves are checked first, so a refused run writes neither.
     for (const std::string& path : {out, pubPath})
         if (!options.force && exists(path)) {
-            std::fprintf(stderr, "norhaven-pack: %s exists; a new key pair would lock out every player that trusts "
-                                 "the old public key (give --force to replace it)\n", path.c_str());
+            std::fprintf(stderr,
+                         "norhaven-pack: %s exists; a new key pair would lock out every player that trusts "
+                         "the old public key (give --force to replace it)\n",
+                         path.c_str());
             return 1;
         }
     EVP_PKEY* key = nullptr;
@@ -170,10 +172,11 @@ int generateKeyPair(const KeygenOptions& options) {
         std::fprintf(stderr, "norhaven-pack: %s\n", error.c_str());
         return 1;
     }
-    std::printf("private key: %s (owner-only; keep it on the signing machine)\n"
-                "public key:  %s (the player's \"resource_public_key\")\n"
-                "%s\n",
-                out.c_str(), pubPath.c_str(), pubHex.c_str());
+    std::printf(
+        "private key: %s (owner-only; keep it on the signing machine)\n"
+        "public key:  %s (the player's \"resource_public_key\")\n"
+        "%s\n",
+        out.c_str(), pubPath.c_str(), pubHex.c_str());
     return 0;
 }
 

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     inspectCmd->add_option("FILE", inspectFile, "bundle file")->required();
 
     pack::KeygenOptions keygen;
-    CLI::App* keygenCmd = app.add_subcommand("keygen", "make an Ed25519 key pair: OUT (private, owner-only) and OUT.pub");
+    CLI::App* keygenCmd =
+        app.add_subcommand("keygen", "make an Ed25519 key pair: OUT (private, owner-only) and OUT.pub");
     keygenCmd->add_option("OUT", keygen.out, "private key file; the public key goes to OUT.pub")->required();
     keygenCmd->add_flag("--force", keygen.force, "replace an existing key pair");
 
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
     signCmd->add_option("KEYFILE", signKey, "private key")->required();
 
     pack::PatchOptions diff;
-    CLI::App* diffCmd = app.add_subcommand("diff", "write patches from OLD_DIR's files to NEW_DIR's and files.txt.patches into OUT_DIR");
+    CLI::App* diffCmd = app.add_subcommand(
+        "diff", "write patches from OLD_DIR's files to NEW_DIR's and files.txt.patches into OUT_DIR");
     diffCmd->add_option("OLD_DIR", diff.oldDir, "the release players hold")->required();
     diffCmd->add_option("NEW_DIR", diff.newDir, "the new release (with its files.txt)")->required();
     diffCmd->add_option("OUT_DIR", diff.outDir, "folder of the patches and the patch list")->required();

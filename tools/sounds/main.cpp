@@ -128,7 +128,8 @@ Stereo bell() {
     for (auto [ratio, level] : {std::pair{1.0, 0.5}, {2.76, 0.25}, {5.4, 0.12}, {8.93, 0.06}})
         for (size_t k = 0; k < s.size(); ++k) {
             const double t = double(k) / kRate;
-            s.add(k, level * std::min(1.0, t * 800) * std::exp(-t * (2 + ratio)) * std::sin(2 * kPi * 880 * ratio * t), 0.1);
+            s.add(k, level * std::min(1.0, t * 800) * std::exp(-t * (2 + ratio)) * std::sin(2 * kPi * 880 * ratio * t),
+                  0.1);
         }
     return s;
 }

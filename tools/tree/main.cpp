@@ -11,8 +11,9 @@
 
 int main(int argc, char** argv) {
     CLI::App app("", "norhaven-tree");
-    cli::setUp(app, "Reads a directory-tree listing on standard input and prints its drawing.\n"
-                    "Data sets are separated by '*', the listing ends with '#'.");
+    cli::setUp(app,
+               "Reads a directory-tree listing on standard input and prints its drawing.\n"
+               "Data sets are separated by '*', the listing ends with '#'.");
     if (auto exit = cli::parse(app, argc, argv)) return *exit;
     std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     TestZhuanhuan converter;

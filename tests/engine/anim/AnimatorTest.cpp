@@ -147,15 +147,14 @@ TEST_F(AnimatorTest, MissingNamesWarnAndReEnablingRebinds) {
 }
 
 TEST_F(AnimatorTest, BadControllerDataIsRefusedWithAReason) {
-    for (const char* bad : {R"({"states": [{"name": "A"}], "defaultState": "B"})",
-                            R"({"states": [{"name": "A"}, {"name": "A"}]})",
-                            R"({"parameters": [{"name": "p", "type": "Colour"}]})",
-                            R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "Z"}]})",
-                            R"({"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"parameter": "q"}]}]})",
-                            R"({"states": [{"name": "A", "clip": {"curves": [{"type": "Engine.Transform"}]}}]})",
-                            R"({"states": [{"name": 5}]})",
-                            R"({"states": [{"name": "A"}], "transitions": [{"to": "A", "hasExitTime": "yes"}]})",
-                            "[1, 2]"}) {
+    for (const char* bad :
+         {R"({"states": [{"name": "A"}], "defaultState": "B"})", R"({"states": [{"name": "A"}, {"name": "A"}]})",
+          R"({"parameters": [{"name": "p", "type": "Colour"}]})",
+          R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "Z"}]})",
+          R"({"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"parameter": "q"}]}]})",
+          R"({"states": [{"name": "A", "clip": {"curves": [{"type": "Engine.Transform"}]}}]})",
+          R"({"states": [{"name": 5}]})",
+          R"({"states": [{"name": "A"}], "transitions": [{"to": "A", "hasExitTime": "yes"}]})", "[1, 2]"}) {
         std::string error;
         EXPECT_FALSE(AnimatorController::fromJson(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

@@ -21,20 +21,15 @@ TEST(CurveTest, HermiteBetweenKeysAndClampedOutside) {
         const AnimationCurve* curve;
         float time, expected;
     };
-    for (const Row& r : {Row{&flat, 0.25f, 0.15625f},   // smoothstep 3s²-2s³
-                         Row{&flat, 0.5f, 0.5f},
-                         Row{&flat, 0.75f, 0.84375f},
-                         Row{&slopeOut, 0.5f, 0.75f},   // 0.125·2 + 0.5
-                         Row{&slopeOut, 0.25f, 0.15625f + 0.28125f},  // h01 + h10·2
-                         Row{&straight, 0.5f, 0.5f},
-                         Row{&straight, 1.5f, 1.5f},
-                         Row{&three, 0.5f, 2.0f},
-                         Row{&three, 2.0f, 1.5f + 0.25f},  // s=½, dt=2: ½·3 + ½·0 + 0.125·2·0 − 0.125·2·(−1)
-                         Row{&three, -4.0f, 1.0f},  // before the first key: its value
-                         Row{&three, 10.0f, 0.0f},  // after the last key: its value
-                         Row{&step, 0.99f, 1.0f},
-                         Row{&step, 1.0f, 5.0f},
-                         Row{&flat, NAN, 0.0f}}) {
+    for (const Row& r :
+         {Row{&flat, 0.25f, 0.15625f},                                                       // smoothstep 3s²-2s³
+          Row{&flat, 0.5f, 0.5f}, Row{&flat, 0.75f, 0.84375f}, Row{&slopeOut, 0.5f, 0.75f},  // 0.125·2 + 0.5
+          Row{&slopeOut, 0.25f, 0.15625f + 0.28125f},                                        // h01 + h10·2
+          Row{&straight, 0.5f, 0.5f}, Row{&straight, 1.5f, 1.5f}, Row{&three, 0.5f, 2.0f},
+          Row{&three, 2.0f, 1.5f + 0.25f},  // s=½, dt=2: ½·3 + ½·0 + 0.125·2·0 − 0.125·2·(−1)
+          Row{&three, -4.0f, 1.0f},         // before the first key: its value
+          Row{&three, 10.0f, 0.0f},         // after the last key: its value
+          Row{&step, 0.99f, 1.0f}, Row{&step, 1.0f, 5.0f}, Row{&flat, NAN, 0.0f}}) {
         EXPECT_NEAR(r.curve->Evaluate(r.time), r.expected, 1e-5f) << "t = " << r.time;
     }
     EXPECT_EQ(AnimationCurve().Evaluate(3), 0.0f);
@@ -92,12 +87,11 @@ TEST(GradientTest, DefaultsBlendAndFixedModes) {
         float t;
         Color expected;
     };
-    for (const Row& r : {Row{GradientMode::Blend, 0.1f, {1, 0, 0, 0.9f}},   // before the first colour key
+    for (const Row& r : {Row{GradientMode::Blend, 0.1f, {1, 0, 0, 0.9f}},  // before the first colour key
                          Row{GradientMode::Blend, 0.3f, {0.75f, 0, 0.25f, 0.7f}},
                          Row{GradientMode::Blend, 0.8f, {0, 0.5f, 0.5f, 0.2f}},
                          Row{GradientMode::Fixed, 0.3f, {0, 0, 1, 0}},  // the next key's values
-                         Row{GradientMode::Fixed, 0.6f, {0, 0, 1, 0}},
-                         Row{GradientMode::Fixed, 0.61f, {0, 1, 0, 0}},
+                         Row{GradientMode::Fixed, 0.6f, {0, 0, 1, 0}}, Row{GradientMode::Fixed, 0.61f, {0, 1, 0, 0}},
                          Row{GradientMode::Fixed, 0.0f, {1, 0, 0, 1}}}) {
         g.mode = r.mode;
         SCOPED_TRACE(r.t);

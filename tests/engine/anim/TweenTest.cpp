@@ -76,25 +76,20 @@ TEST_F(TweenTest, EasingsMatchTheirFormulas) {
         float at25, at50;
     };
     const float s = 1.70158f;
-    for (const Row& r : {Row{Ease::Linear, 0.25f, 0.5f},
-                         Row{Ease::InQuad, 0.0625f, 0.25f},
-                         Row{Ease::OutQuad, 0.4375f, 0.75f},
-                         Row{Ease::InOutQuad, 0.125f, 0.5f},
-                         Row{Ease::InCubic, 0.015625f, 0.125f},
-                         Row{Ease::OutCubic, 0.578125f, 0.875f},
-                         Row{Ease::InOutCubic, 0.0625f, 0.5f},
-                         Row{Ease::InSine, 1 - std::cos(float(M_PI) / 8), 1 - std::sqrt(0.5f)},
-                         Row{Ease::OutSine, std::sin(float(M_PI) / 8), std::sqrt(0.5f)},
-                         Row{Ease::InOutSine, (1 - std::sqrt(0.5f)) / 2, 0.5f},
-                         Row{Ease::InQuart, 0.00390625f, 0.0625f},
-                         Row{Ease::OutQuint, 1 - 0.2373046875f, 0.96875f},
-                         Row{Ease::InExpo, std::pow(2.0f, -7.5f), 1.0f / 32},
-                         Row{Ease::OutExpo, 1 - std::pow(2.0f, -2.5f), 1 - 1.0f / 32},
-                         Row{Ease::InCirc, 1 - std::sqrt(0.9375f), 1 - std::sqrt(0.75f)},
-                         Row{Ease::InBack, (s + 1) / 64 - s / 16, (s + 1) / 8 - s / 4},
-                         Row{Ease::OutBounce, 7.5625f * 0.0625f, 7.5625f * std::pow(0.5f - 1.5f / 2.75f, 2.0f) + 0.75f},
-                         Row{Ease::InBounce, 1 - (7.5625f * std::pow(0.75f - 2.25f / 2.75f, 2.0f) + 0.9375f),
-                             1 - (7.5625f * std::pow(0.5f - 1.5f / 2.75f, 2.0f) + 0.75f)}}) {
+    for (const Row& r :
+         {Row{Ease::Linear, 0.25f, 0.5f}, Row{Ease::InQuad, 0.0625f, 0.25f}, Row{Ease::OutQuad, 0.4375f, 0.75f},
+          Row{Ease::InOutQuad, 0.125f, 0.5f}, Row{Ease::InCubic, 0.015625f, 0.125f},
+          Row{Ease::OutCubic, 0.578125f, 0.875f}, Row{Ease::InOutCubic, 0.0625f, 0.5f},
+          Row{Ease::InSine, 1 - std::cos(float(M_PI) / 8), 1 - std::sqrt(0.5f)},
+          Row{Ease::OutSine, std::sin(float(M_PI) / 8), std::sqrt(0.5f)},
+          Row{Ease::InOutSine, (1 - std::sqrt(0.5f)) / 2, 0.5f}, Row{Ease::InQuart, 0.00390625f, 0.0625f},
+          Row{Ease::OutQuint, 1 - 0.2373046875f, 0.96875f}, Row{Ease::InExpo, std::pow(2.0f, -7.5f), 1.0f / 32},
+          Row{Ease::OutExpo, 1 - std::pow(2.0f, -2.5f), 1 - 1.0f / 32},
+          Row{Ease::InCirc, 1 - std::sqrt(0.9375f), 1 - std::sqrt(0.75f)},
+          Row{Ease::InBack, (s + 1) / 64 - s / 16, (s + 1) / 8 - s / 4},
+          Row{Ease::OutBounce, 7.5625f * 0.0625f, 7.5625f * std::pow(0.5f - 1.5f / 2.75f, 2.0f) + 0.75f},
+          Row{Ease::InBounce, 1 - (7.5625f * std::pow(0.75f - 2.25f / 2.75f, 2.0f) + 0.9375f),
+              1 - (7.5625f * std::pow(0.5f - 1.5f / 2.75f, 2.0f) + 0.75f)}}) {
         SCOPED_TRACE(EaseName(r.ease));
         EXPECT_NEAR(EaseValue(r.ease, 0.25f), r.at25, 1e-5f);
         EXPECT_NEAR(EaseValue(r.ease, 0.5f), r.at50, 1e-5f);

@@ -16,9 +16,9 @@ AssetBundleManifest& graph(std::vector<std::pair<std::string, Keys>> bundles) {
 TEST(AssetBundleManifestTest, AllDependenciesComeDeepestFirstInAStableOrder) {
     // main -> {widgets, common}; widgets -> {fonts, common}; common -> fonts
     const auto& m = graph({{"ui/main.unity3d", {"ui/widgets.unity3d", "ui/common.unity3d"}},
-                          {"ui/widgets.unity3d", {"ui/fonts.unity3d", "ui/common.unity3d", "not/listed.unity3d"}},
-                          {"ui/common.unity3d", {"ui/fonts.unity3d"}},
-                          {"ui/fonts.unity3d", {}}});
+                           {"ui/widgets.unity3d", {"ui/fonts.unity3d", "ui/common.unity3d", "not/listed.unity3d"}},
+                           {"ui/common.unity3d", {"ui/fonts.unity3d"}},
+                           {"ui/fonts.unity3d", {}}});
     EXPECT_EQ(m.GetAllAssetBundles(),
               (Keys{"ui/common.unity3d", "ui/fonts.unity3d", "ui/main.unity3d", "ui/widgets.unity3d"}));
     EXPECT_EQ(m.GetDirectDependencies("ui/main.unity3d"), (Keys{"ui/common.unity3d", "ui/widgets.unity3d"}));

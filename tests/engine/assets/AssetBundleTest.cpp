@@ -37,13 +37,21 @@ void add(BundleWriter& w, const AssetKey& key, std::vector<uint8_t> raw) {
 std::vector<uint8_t> sampleBundle(Codec codec, const std::string& name = "ui/main.unity3d") {
     BundleWriter w(name, codec);
     const auto px = checker(16, 8);
-    bundle::TextureRecord tex{.rawPixels = true, .flags = bundle::TextureRecord::Readable, .width = 16, .height = 8,
+    bundle::TextureRecord tex{.rawPixels = true,
+                              .flags = bundle::TextureRecord::Readable,
+                              .width = 16,
+                              .height = 8,
                               .data = {reinterpret_cast<const uint8_t*>(px.data()), px.size() * 4}};
     add(w, {"hero", "Texture2D"}, bundle::encodeTexture(tex));
     const auto png = ImageCodec::EncodePng(16, 8, px);
     add(w, {"hero_png", "Texture2D"}, bundle::encodeTexture({.flags = 0, .data = png}));
-    bundle::SpriteRecord sprite{.texture = "hero", .rect = {0, 0, 8, 8}, .textureRect = {1, 1, 6, 6},
-                                .padding = {1, 1, 1, 1}, .border = {2, 2, 2, 2}, .pivot = {4, 0}, .pixelsPerUnit = 32};
+    bundle::SpriteRecord sprite{.texture = "hero",
+                                .rect = {0, 0, 8, 8},
+                                .textureRect = {1, 1, 6, 6},
+                                .padding = {1, 1, 1, 1},
+                                .border = {2, 2, 2, 2},
+                                .pivot = {4, 0},
+                                .pixelsPerUnit = 32};
     add(w, {"hero", "Sprite"}, bundle::encodeSprite(sprite));
     sprite.rect = {8, 0, 8, 8};
     add(w, {"hero_b", "Sprite"}, bundle::encodeSprite(sprite));
@@ -260,10 +268,14 @@ TEST_F(AssetBundleLifetimeTest, BadPayloadsGiveNoneWithTheReason) {
     auto b = AssetBundle::LoadFromMemory(w.Finish());
     ASSERT_NE(b, nullptr);
     const std::pair<const char*, const char*> expected[] = {
-        {"cut (Texture2D)", "pixel bytes"},           {"png (Texture2D)", ""},
-        {"lost (Sprite)", "'nowhere' is not in the bundle"}, {"nan (Sprite)", "bad rectangle"},
-        {"atlas (SpriteAtlas)", "truncated"},         {"tpl (GameObject)", "not an object"},
-        {"mat (Material)", "names no shader"},        {"clip (AudioClip)", "not a WAV or Ogg Vorbis sound"},
+        {"cut (Texture2D)", "pixel bytes"},
+        {"png (Texture2D)", ""},
+        {"lost (Sprite)", "'nowhere' is not in the bundle"},
+        {"nan (Sprite)", "bad rectangle"},
+        {"atlas (SpriteAtlas)", "truncated"},
+        {"tpl (GameObject)", "not an object"},
+        {"mat (Material)", "names no shader"},
+        {"clip (AudioClip)", "not a WAV or Ogg Vorbis sound"},
         {"man (AssetBundleManifest)", "truncated"},
     };
     EXPECT_TRUE(b->LoadAllAssets().empty());

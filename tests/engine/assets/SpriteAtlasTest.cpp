@@ -19,7 +19,8 @@ protected:
         BundleWriter w("ui/main.unity3d");
         std::string e;
         for (const char* name : {"coin", "gem"})
-            w.Add({name, "Sprite"}, bundle::encodeSprite({.rect = {0, 0, 4, 4}, .pivot = {2, 2}, .atlasTag = "Icons"}), e);
+            w.Add({name, "Sprite"}, bundle::encodeSprite({.rect = {0, 0, 4, 4}, .pivot = {2, 2}, .atlasTag = "Icons"}),
+                  e);
         w.Add({"stray", "Sprite"}, bundle::encodeSprite({.rect = {0, 0, 4, 4}, .atlasTag = "Icons"}), e);
         return w.Finish();
     }
@@ -27,12 +28,16 @@ protected:
         BundleWriter w("_main_spriteatlas_icons.unity3d");
         std::string e;
         std::vector<uint8_t> px(8 * 4 * 4, 255);
-        w.Add({"Icons", "Texture2D"},
-              bundle::encodeTexture({.rawPixels = true, .width = 8, .height = 4, .data = px}), e);
-        w.Add({"coin", "Sprite"}, bundle::encodeSprite({.texture = "Icons", .rect = {0, 0, 4, 4},
-                                                        .textureRect = {0, 0, 4, 4}, .atlasTag = "Icons"}), e);
-        w.Add({"gem", "Sprite"}, bundle::encodeSprite({.texture = "Icons", .rect = {4, 0, 4, 4},
-                                                       .textureRect = {4, 0, 4, 4}, .atlasTag = "Icons"}), e);
+        w.Add({"Icons", "Texture2D"}, bundle::encodeTexture({.rawPixels = true, .width = 8, .height = 4, .data = px}),
+              e);
+        w.Add({"coin", "Sprite"},
+              bundle::encodeSprite(
+                  {.texture = "Icons", .rect = {0, 0, 4, 4}, .textureRect = {0, 0, 4, 4}, .atlasTag = "Icons"}),
+              e);
+        w.Add({"gem", "Sprite"},
+              bundle::encodeSprite(
+                  {.texture = "Icons", .rect = {4, 0, 4, 4}, .textureRect = {4, 0, 4, 4}, .atlasTag = "Icons"}),
+              e);
         w.Add({"Icons", "SpriteAtlas"}, bundle::encodeAtlas({"Icons", {"coin", "gem"}}), e);
         return w.Finish();
     }
@@ -41,11 +46,12 @@ protected:
 TEST_F(SpriteAtlasTest, ARequestAnsweredAtOnceBindsTheSprite) {
     std::shared_ptr<AssetBundle> atlasBundleOpen;
     std::vector<std::string> requests;
-    SpriteAtlasManager::AddAtlasRequestedListener([&](const std::string& tag, const SpriteAtlasManager::Deliver& deliver) {
-        requests.push_back(tag);
-        atlasBundleOpen = AssetBundle::LoadFromMemory(atlasBundle());
-        deliver(atlasBundleOpen->LoadAsset<SpriteAtlas>(tag));
-    });
+    SpriteAtlasManager::AddAtlasRequestedListener(
+        [&](const std::string& tag, const SpriteAtlasManager::Deliver& deliver) {
+            requests.push_back(tag);
+            atlasBundleOpen = AssetBundle::LoadFromMemory(atlasBundle());
+            deliver(atlasBundleOpen->LoadAsset<SpriteAtlas>(tag));
+        });
     auto ui = AssetBundle::LoadFromMemory(uiBundle());
     auto gem = ui->LoadAsset<Sprite>("gem");
     ASSERT_TRUE(gem && gem->texture);

@@ -66,13 +66,12 @@ TEST(AudioClipTest, RefusesBytesThatAreNotAPlayableClipWithAReason) {
         std::vector<uint8_t> bytes;
         const char* reason;
     };
-    for (const Case& c : {Case{"empty", {}, "no bytes"}, Case{"garbage", garbage, "not a WAV or Ogg Vorbis sound"},
-                          Case{"truncated header", truncatedHeader, "not a WAV or Ogg Vorbis sound"},
-                          Case{"six channels", sixChannels, "6 channels; only mono and stereo clips play"},
-                          Case{"no samples", headerOnly, "holds no samples"},
-                          Case{"AIFF", aiff, "not a WAV or Ogg Vorbis sound"},
-                          Case{"FLAC", flac, "not a WAV or Ogg Vorbis sound"},
-                          Case{"MP3", mp3, "not a WAV or Ogg Vorbis sound"}}) {
+    for (const Case& c :
+         {Case{"empty", {}, "no bytes"}, Case{"garbage", garbage, "not a WAV or Ogg Vorbis sound"},
+          Case{"truncated header", truncatedHeader, "not a WAV or Ogg Vorbis sound"},
+          Case{"six channels", sixChannels, "6 channels; only mono and stereo clips play"},
+          Case{"no samples", headerOnly, "holds no samples"}, Case{"AIFF", aiff, "not a WAV or Ogg Vorbis sound"},
+          Case{"FLAC", flac, "not a WAV or Ogg Vorbis sound"}, Case{"MP3", mp3, "not a WAV or Ogg Vorbis sound"}}) {
         SCOPED_TRACE(c.what);
         std::string error;
         EXPECT_EQ(AudioClip::Decode("bad", c.bytes, &error), nullptr);
@@ -92,7 +91,8 @@ TEST(AudioClipTest, BundlesDecodeTheirClipsThroughIt) {
     LogCapture log;
     BundleWriter w("sound", bundle::Codec::Zstd);
     std::string e;
-    ASSERT_TRUE(w.Add({"bgm", "AudioClip"}, audiotest::encode(ramp(800, 2), 2, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16), e));
+    ASSERT_TRUE(
+        w.Add({"bgm", "AudioClip"}, audiotest::encode(ramp(800, 2), 2, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_16), e));
     ASSERT_TRUE(w.Add({"broken", "AudioClip"}, std::vector<uint8_t>(64, 7), e));
     auto b = AssetBundle::LoadFromMemory(w.Finish());
     ASSERT_NE(b, nullptr);

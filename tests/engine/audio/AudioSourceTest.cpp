@@ -13,7 +13,7 @@ using audiotest::Mix;
 
 namespace {
 
-constexpr double Loud = 0.1;      // RMS of the 0.5-amplitude tone is about 0.25 after centre panning
+constexpr double Loud = 0.1;  // RMS of the 0.5-amplitude tone is about 0.25 after centre panning
 constexpr double Silent = 1e-4;
 
 class AudioSourceTest : public testsupport::EngineTest {

@@ -13,7 +13,8 @@
 
 namespace audiotest {
 
-inline engine::AudioClipPtr tone(float seconds, float hz = 440, float amplitude = 0.5f, int rate = 48000, int channels = 1) {
+inline engine::AudioClipPtr tone(float seconds, float hz = 440, float amplitude = 0.5f, int rate = 48000,
+                                 int channels = 1) {
     const int frames = static_cast<int>(std::lround(seconds * rate));
     auto clip = engine::AudioClip::Create("tone", frames, channels, rate);
     std::vector<float> data(size_t(frames) * channels);

@@ -65,8 +65,8 @@ TEST_F(PhysicsTest, LayerMaskSelectsColliders) {
         int mask;
         Collider* expected;
     };
-    for (const Case& c : {Case{Physics::DefaultRaycastLayers, front}, Case{1 << 9, back},
-                          Case{1 << 8 | 1 << 9, front}, Case{Physics::AllLayers, ignored}, Case{1 << 3, nullptr}}) {
+    for (const Case& c : {Case{Physics::DefaultRaycastLayers, front}, Case{1 << 9, back}, Case{1 << 8 | 1 << 9, front},
+                          Case{Physics::AllLayers, ignored}, Case{1 << 3, nullptr}}) {
         RaycastHit hit;
         const bool any = Physics::Raycast(ray, hit, 100, c.mask);
         EXPECT_EQ(any, c.expected != nullptr) << "mask " << c.mask;

@@ -102,7 +102,8 @@ TEST_F(HttpPolicyTest, ABodyOverItsLimitFailsTheRequest) {
         EXPECT_EQ(request->error().empty(), c.accepted) << request->error();
         EXPECT_EQ(request->tooLarge(), !c.accepted);
         if (!c.accepted) {
-            EXPECT_NE(request->error().find("larger than the limit of 1000 bytes"), std::string::npos) << request->error();
+            EXPECT_NE(request->error().find("larger than the limit of 1000 bytes"), std::string::npos)
+                << request->error();
             EXPECT_TRUE(request->bytes().empty());
         }
     }

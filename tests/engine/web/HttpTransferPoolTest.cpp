@@ -16,8 +16,8 @@
 
 using engine::HttpDownloadOptions;
 using engine::HttpTransferPool;
-using engine::PartialDownload;
 using engine::HttpTransferResult;
+using engine::PartialDownload;
 using testsupport::DevServerProcess;
 using testsupport::readFile;
 using testsupport::TempDir;
@@ -52,8 +52,8 @@ TEST_F(HttpTransferPoolTest, StreamsIntoTheTargetFileAndReportsOnce) {
     HttpTransferPool pool(2);
     Results results;
     for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(pool.download(url(server, "many/" + std::to_string(i) + "?v=1"), (out_ / std::to_string(i)).string(),
-                                  results.handler()));
+        ASSERT_TRUE(pool.download(url(server, "many/" + std::to_string(i) + "?v=1"),
+                                  (out_ / std::to_string(i)).string(), results.handler()));
     const auto big = (out_ / "a.bin").string();
     ASSERT_TRUE(pool.download(url(server, "a.bin"), big, results.handler()));
     pool.waitIdle();
@@ -74,7 +74,8 @@ TEST_F(HttpTransferPoolTest, ServerFaultsEndInAnError) {
     Results results;
     // One after the other, so that each request meets the next fault mode.
     for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(pool.download(url(server, "a.bin"), (out_ / ("f" + std::to_string(i))).string(), results.handler()));
+        ASSERT_TRUE(
+            pool.download(url(server, "a.bin"), (out_ / ("f" + std::to_string(i))).string(), results.handler()));
         pool.waitIdle();
     }
     ASSERT_TRUE(pool.download(url(server, "missing.bin"), (out_ / "m").string(), results.handler()));
@@ -133,7 +134,8 @@ TEST_F(HttpTransferPoolTest, ConnectionRefusedIsAnError) {
     HttpTransferPool pool(1);
     Results results;
     const int port = testsupport::freeLoopbackPort();
-    ASSERT_TRUE(pool.download("http://127.0.0.1:" + std::to_string(port) + "/x", (out_ / "x").string(), results.handler()));
+    ASSERT_TRUE(
+        pool.download("http://127.0.0.1:" + std::to_string(port) + "/x", (out_ / "x").string(), results.handler()));
     pool.waitIdle();
     ASSERT_EQ(results.byFile.size(), 1u);
     EXPECT_FALSE(results.byFile.begin()->second[0].ok);
@@ -203,7 +205,7 @@ TEST_F(HttpTransferPoolResumeTest, AWholeAnswerStartsThePartialOver) {
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(r.status, 200);
         EXPECT_EQ(r.resumedFrom, 0u);
-        EXPECT_EQ(readFile(target()), readFile(served_ / "a.bin"));  // nothing appended twice
+        EXPECT_EQ(readFile(target()), readFile(served_ / "a.bin"));      // nothing appended twice
         EXPECT_EQ(server.ranges("a.bin").at(0).rfind("bytes=", 0), 0u);  // a range was asked for
     }
 }
@@ -273,7 +275,8 @@ TEST(HttpTransferPoolPartialTest, NamesAndLinksUnderThePartialsName) {
     EXPECT_EQ(PartialDownload::PartPath("d/a.bin"), "d/a.bin.part");
     // name -> its target, "" when it is no partial's name
     const std::vector<std::pair<std::string, std::string>> names = {
-        {"a.bin.part", "a.bin"}, {"sub/a.bin.part.validator", "sub/a.bin"}, {"a.bin", ""}, {".part", ""},
+        {"a.bin.part", "a.bin"}, {"sub/a.bin.part.validator", "sub/a.bin"},
+        {"a.bin", ""},           {".part", ""},
         {"sub/.part", ""},       {"a.part.part", "a.part"},
     };
     for (const auto& [name, target] : names) {

@@ -42,8 +42,7 @@ void checkBatch(std::span<const uint8_t> bytes, const std::vector<Message>& mess
         check(e.hasKet && std::memcmp(&e.ket, &m.ket, sizeof e.ket) == 0);
         if (!m.decoded) continue;
         check(e.proto == m.event.proto && e.errocode == m.event.errocode && e.hasData == m.event.hasData);
-        check(e.data.size() == m.event.data.size() &&
-              std::equal(e.data.begin(), e.data.end(), m.event.data.begin()));
+        check(e.data.size() == m.event.data.size() && std::equal(e.data.begin(), e.data.end(), m.event.data.begin()));
     }
     check(batch.next == messages.size());
 }
