@@ -5,7 +5,6 @@
 #include "engine/hash/Md5.h"
 #include "engine/patch/ZstdPatch.h"
 #include "engine/web/PartialDownload.h"
-#include "engine/web/ResourceSignature.h"
 #include "util/AppConst.h"
 #include "startup/ResLoaderManager.h"
 #include "util/Util.h"
@@ -21,24 +20,16 @@ void PatchApplier::Reset(int attempt) {
 void PatchApplier::Accept(const std::string& listName, const SignedListFetch& fetched, const ResourceList& resources) {
     const std::string name = PatchList::ListName(listName);
     const engine::WebRequest& request = fetched.list();
-    const engine::WebRequest* sig = fetched.signature();
     if (!request.error().empty()) {
         Util::Log("no patch list " + name + " (" + request.error() + "): changed files come whole");
         return;
     }
     const std::string text = request.text();
-    std::string error;
-    if (fetched.signedLists()) {
-        if (!sig || !sig->error().empty()) {
-            Util::LogWarning("patch list ignored, changed files come whole: " + name + ".sig could not be fetched" +
-                             (sig ? ": " + sig->error() : ""));
-            return;
-        }
-        if (!engine::ResourceSignature::verify(AppConst::ResourcePublicKey, text, sig->text(), error)) {
-            Util::LogWarning("patch list ignored, changed files come whole: " + name + ": " + error);
-            return;
-        }
+    if (const std::string why = fetched.Distrust(name, text); !why.empty()) {
+        Util::LogWarning("patch list ignored, changed files come whole: " + why);
+        return;
     }
+    std::string error;
     if (!list_.Parse(text, resources.Version(), error)) {
         Util::LogWarning("patch list ignored, changed files come whole: " + error);
         return;

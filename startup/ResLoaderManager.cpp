@@ -13,7 +13,6 @@
 #include "engine/tasks/MainThread.h"
 #include "engine/web/PartialDownload.h"
 #include "engine/web/PartialIdentity.h"
-#include "engine/web/ResourceSignature.h"
 #include "engine/web/WebRequest.h"
 #include "util/AppConst.h"
 #include "startup/GameManager.h"
@@ -237,17 +236,9 @@ bool ResLoaderManager::Fetched(const engine::WebRequest& request) {
 bool ResLoaderManager::Trusted(const std::string& name, const SignedListFetch& fetched, std::string& text) {
     if (!Fetched(fetched.list())) return false;
     text = fetched.list().text();
-    if (!fetched.signedLists()) return true;
-    const engine::WebRequest& signature = *fetched.signature();
-    std::string why;
-    if (!signature.error().empty()) {
-        why = "签名校验失败: " + name + ".sig could not be fetched: " + signature.error();
-    } else if (std::string error;
-               !engine::ResourceSignature::verify(AppConst::ResourcePublicKey, text, signature.text(), error)) {
-        why = "签名校验失败: " + name + ": " + error;
-    }
+    const std::string why = fetched.Distrust(name, text);
     if (why.empty()) return true;
-    AttemptFailed(UpdateFailureKind::Untrusted, why);
+    AttemptFailed(UpdateFailureKind::Untrusted, "签名校验失败: " + why);
     return false;
 }
 

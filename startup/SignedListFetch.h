@@ -19,6 +19,10 @@ public:
     // None until the list came without an error (and never for unsigned lists).
     const engine::WebRequest* signature() const { return signature_.get(); }
     bool signedLists() const { return signedLists_; }
+    // For a list that came: "" when lists are not signed or its signature
+    // holds over text, else why not ("NAME.sig could not be fetched: ...",
+    // "NAME: ...").
+    std::string Distrust(const std::string& name, const std::string& text) const;
 
 private:
     std::string sigUrl_;
