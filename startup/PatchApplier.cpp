@@ -5,7 +5,6 @@
 #include "engine/hash/Md5.h"
 #include "engine/patch/ZstdPatch.h"
 #include "engine/web/PartialDownload.h"
-#include "util/AppConst.h"
 #include "startup/ResLoaderManager.h"
 #include "util/Util.h"
 
