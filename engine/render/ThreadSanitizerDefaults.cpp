@@ -1,0 +1,8 @@
+// ThreadSanitizer defaults for every program that draws (TSAN_OPTIONS'
+// suppressions= adds to them). Software GL's rasterizer threads signal their
+// fences in ways the sanitizer cannot follow in a driver built without it, so
+// it reports the driver freeing a fence that one of its own threads last
+// touched. What the driver's threads do among themselves is not ours to judge.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
+#endif
