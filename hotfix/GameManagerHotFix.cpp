@@ -127,6 +127,7 @@ bool GameManager::ReloadHotFix(const std::vector<uint8_t>& image, const std::vec
     fs = std::make_shared<std::vector<uint8_t>>(image);
     p = symbols ? std::make_shared<std::vector<uint8_t>>(*symbols) : nullptr;
     InitializeScriptDomain();
+    CancelInvoke("OnHotFixLoaded");  // a build that came during the start-up delay: this Init is the first
     OnHotFixLoaded();
     return true;
 }

@@ -154,6 +154,22 @@ TEST_F(HotReloadTest, ABuildThatDoesNotLoadKeepsTheRunningCode) {
     EXPECT_TRUE(log_.contains("ms from the file's close to Init"));
 }
 
+// A build that arrives while the first Init still waits out the start-up
+// delay is the one that starts: its Init runs once, and the delayed call
+// does not run it again.
+TEST_F(HotReloadTest, ABuildInTheStartUpDelayIsInitialisedOnce) {
+    GameManager* gm = start("ReloadA");
+    ASSERT_TRUE(runUntil([&] { return log_.contains("hot reload: watching"); }));  // loaded in the same frame
+    EXPECT_EQ(inits(), 0u);
+    std::ifstream in(build("ReloadB"), std::ios::binary);
+    const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_TRUE(gm->ReloadHotFix(image, nullptr));
+    EXPECT_EQ(inits(), 1u);
+    frames(5);  // past the delay
+    EXPECT_EQ(inits(), 1u);
+    EXPECT_EQ(counts(gm).substr(0, 1), "B");
+}
+
 // Without both development mode and --reload, a new build changes nothing.
 struct PlayerRun {
     bool debugMode;
