@@ -14,9 +14,7 @@ std::shared_ptr<DomainState> currentState() { return runtime::current(); }
 
 std::string str(MString s) { return runtime::text(reinterpret_cast<MonoString*>(s)); }
 
-MString str(const std::string& s) {
-    return reinterpret_cast<MString>(mono_string_new_len(mono_domain_get(), s.data(), s.size()));
-}
+MString str(const std::string& s) { return reinterpret_cast<MString>(runtime::newString(mono_domain_get(), s)); }
 
 Bytes bytes(MArray a) {
     auto* arr = reinterpret_cast<MonoArray*>(a);
@@ -43,8 +41,7 @@ engine::StringList strings(MArray a) {
 
 MArray strings(const engine::StringList& list) {
     MonoArray* a = mono_array_new(mono_domain_get(), mono_get_string_class(), list.size());
-    for (size_t i = 0; i < list.size(); ++i)
-        mono_array_setref(a, i, mono_string_new_len(mono_domain_get(), list[i].data(), list[i].size()));
+    for (size_t i = 0; i < list.size(); ++i) mono_array_setref(a, i, runtime::newString(mono_domain_get(), list[i]));
     return reinterpret_cast<MArray>(a);
 }
 

@@ -26,6 +26,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
 #include "engine/codec/Base64.h"
+#include "engine/codec/Utf8.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -111,46 +112,6 @@ std::string describeValue(const engine::Variant& o) {
         return buf;
     }
     return "a value of another kind";
-}
-
-// UTF-8 text as the runtime's decoder reads bytes: every maximal part of an
-// ill-formed sequence becomes U+FFFD, so the text always crosses into script
-// code (which takes well-formed UTF-8 only).
-std::string withReplacementCharacters(const std::string& bytes) {
-    static constexpr const char* kReplacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        // Lead byte: sequence length and the allowed range of the second byte.
-        size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c == 0xE0) len = 3, lo = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) len = 3;
-        else if (c == 0xED) len = 3, hi = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) len = 3;
-        else if (c == 0xF0) len = 4, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) len = 4;
-        else if (c == 0xF4) len = 4, hi = 0x8F;
-        size_t good = len ? 1 : 0;
-        while (good > 0 && good < len && i + good < n) {
-            const unsigned char t = p[i + good];
-            if (good == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF)) break;
-            ++good;
-        }
-        if (len && good == len) out.append(bytes, i, len);
-        else out += kReplacement;
-        i += good ? good : 1;
-    }
-    return out;
 }
 
 template <class I>
@@ -271,7 +232,7 @@ void Util::ClearChild(engine::GameObject* go) {
 std::string Util::Base64Encode(const std::string& str) { return engine::base64Encode(str); }
 
 std::string Util::Base64Decode(const std::string& str) {
-    if (auto decoded = engine::base64Decode(str)) return withReplacementCharacters(*decoded);
+    if (auto decoded = engine::base64Decode(str)) return engine::utf8ReplaceIllFormed(*decoded);
     engine::Log::error("数据解析错误");
     return "";
 }

@@ -49,4 +49,41 @@ std::string utf8Sanitize(std::string_view bytes) {
     return out;
 }
 
+std::string utf8ReplaceIllFormed(std::string_view bytes) {
+    static constexpr const char* kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        // Lead byte: sequence length and the allowed range of the second byte.
+        size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c == 0xE0) len = 3, lo = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC) len = 3;
+        else if (c == 0xED) len = 3, hi = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF) len = 3;
+        else if (c == 0xF0) len = 4, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) len = 4;
+        else if (c == 0xF4) len = 4, hi = 0x8F;
+        size_t good = len ? 1 : 0;
+        while (good > 0 && good < len && i + good < n) {
+            const unsigned char t = p[i + good];
+            if (good == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF)) break;
+            ++good;
+        }
+        if (len && good == len) out.append(bytes.substr(i, len));
+        else out += kReplacement;
+        i += good ? good : 1;
+    }
+    return out;
+}
+
 }  // namespace engine

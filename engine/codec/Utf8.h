@@ -22,5 +22,8 @@ Utf8Char utf8At(std::string_view text, size_t at);
 std::u32string utf8Decode(std::string_view text);
 // Valid UTF-8 kept as it is, each invalid byte replaced by U+FFFD's encoding.
 std::string utf8Sanitize(std::string_view bytes);
+// The text as the CLI runtime's decoder reads bytes: valid UTF-8 kept, each
+// maximal part of an ill-formed sequence replaced by one U+FFFD.
+std::string utf8ReplaceIllFormed(std::string_view bytes);
 
 }  // namespace engine

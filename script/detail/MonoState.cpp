@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/codec/Utf8.h"
 #include "script/ScriptDomain.h"
 #include "script/ScriptError.h"
 
@@ -13,6 +14,12 @@ std::string text(MonoString* s) {
     std::string out = utf8 ? utf8 : "";
     mono_free(utf8);
     return out;
+}
+
+MonoString* newString(MonoDomain* domain, std::string_view utf8) {
+    if (MonoString* s = mono_string_new_len(domain, utf8.data(), utf8.size())) return s;
+    const std::string readable = engine::utf8ReplaceIllFormed(utf8);
+    return mono_string_new_len(domain, readable.data(), readable.size());
 }
 
 MonoMethod* findMethod(MonoClass* klass, const std::string& name, int paramCount) {
@@ -69,7 +76,7 @@ MonoObject* box(DomainState& st, const Value& v) {
             else if constexpr (std::is_same_v<T, double>)
                 return mono_value_box(st.domain, mono_get_double_class(), const_cast<double*>(&x));
             else if constexpr (std::is_same_v<T, std::string>)
-                return reinterpret_cast<MonoObject*>(mono_string_new_len(st.domain, x.data(), x.size()));
+                return reinterpret_cast<MonoObject*>(newString(st.domain, x));
             else if constexpr (std::is_same_v<T, Bytes>) return reinterpret_cast<MonoObject*>(byteArray(st, x));
             else if constexpr (std::is_same_v<T, ScriptObject>) return static_cast<MonoObject*>(x.raw());
             else if constexpr (std::is_same_v<T, NativeRef>) return nativeWrapper(st, x.object);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -85,6 +86,10 @@ Value fromResult(const std::shared_ptr<DomainState>& state, MonoObject* result, 
 // Throws ScriptException for a managed exception.
 [[noreturn]] void rethrow(MonoObject* exception);
 std::string text(MonoString* s);
+// A managed string of UTF-8 text. The runtime refuses ill-formed UTF-8 (it
+// gives null), so such text crosses as the runtime's decoder would read it,
+// each ill-formed part one U+FFFD: outside input never turns into a null.
+MonoString* newString(MonoDomain* domain, std::string_view utf8);
 MonoMethod* findMethod(MonoClass* klass, const std::string& name, int paramCount);
 }  // namespace runtime
 

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "city/CityMover.h"
@@ -199,6 +202,15 @@ TEST_F(ShellApiTest, TheGeneralUtilitiesAreReachedByName) {
     EXPECT_EQ(engine::Handheld::vibrationCount(), 1);
     frames(1);
     EXPECT_EQ(root->transform()->childCount(), 0);
+}
+
+// Text the runtime would refuse (it gives null for ill-formed UTF-8) crosses
+// as its decoder reads bytes: each ill-formed part one U+FFFD.
+TEST_F(ShellApiTest, TextThatIsNotUtf8ReachesGameplayCodeAsText) {
+    std::filesystem::create_directories(Util::DataPath());
+    const std::string path = Util::DataPath() + "not-utf8.txt";
+    std::ofstream(path, std::ios::binary) << "bad \xC3\x28 \xE2\x82 end \xFF";
+    EXPECT_EQ(call("FileText", {script::Value(path)}), "14 bad \xEF\xBF\xBD( \xEF\xBF\xBD end \xEF\xBF\xBD");
 }
 
 TEST_F(ShellApiTest, RayCastsAndTextListsCrossInPieces) {

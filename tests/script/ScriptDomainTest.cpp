@@ -30,6 +30,9 @@ TEST_F(ScriptDomainTest, StaticCallsConvertArgumentsAndResults) {
     EXPECT_DOUBLE_EQ(std::get<double>(domain_->Invoke("Fixture.Calls", "Scale", {Value(2.5), Value(2.0f)})), 5.0);
     EXPECT_EQ(std::get<bool>(domain_->Invoke("Fixture.Calls", "Not", {Value(false)})), true);
     EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "Echo", {Value(std::string("雪"))})), "雪!");
+    // Bytes that are not UTF-8 arrive as the runtime's decoder reads them, never as null.
+    EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "Echo", {Value(std::string("雪\xE9\x9B"))})),
+              "雪\xEF\xBF\xBD!");
     EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "Describe", {Value(true)})),
               "System.Boolean:True");
     EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "Describe", {Value()})), "null");
