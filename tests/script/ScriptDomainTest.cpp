@@ -33,6 +33,11 @@ TEST_F(ScriptDomainTest, StaticCallsConvertArgumentsAndResults) {
     // Bytes that are not UTF-8 arrive as the runtime's decoder reads them, never as null.
     EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "Echo", {Value(std::string("雪\xE9\x9B"))})),
               "雪\xEF\xBF\xBD!");
+    // And back: a NUL stays, half a surrogate pair is one U+FFFD, a whole pair its character.
+    EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "Echo", {Value(std::string("a\0b", 3))})),
+              std::string("a\0b!", 4));
+    EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "Surrogates", {})),
+              "\xEF\xBF\xBDx \xF0\x9F\x8C\xA8 x\xEF\xBF\xBD");
     EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "Describe", {Value(true)})),
               "System.Boolean:True");
     EXPECT_EQ(std::get<std::string>(domain_->Invoke("Fixture.Calls", "Describe", {Value()})), "null");
