@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/codec/Utf8.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
@@ -151,11 +152,8 @@ void ImageText::bindMembers(ClassBinder<ImageText>& b) {
         [](ImageText* o) {
             StringList out;
             for (auto& item : o->MapList) {
-                const char16_t k = item.key;
                 std::string key;
-                if (k < 0x80) key = std::string(1, char(k));
-                else if (k < 0x800) key = {char(0xC0 | (k >> 6)), char(0x80 | (k & 0x3F))};
-                else key = {char(0xE0 | (k >> 12)), char(0x80 | ((k >> 6) & 0x3F)), char(0x80 | (k & 0x3F))};
+                engine::utf8Append(key, item.key);
                 out.push_back(key);
                 out.push_back(item.sprite ? item.sprite->name() : "");
             }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/codec/Utf8.h"
 #include "engine/hash/Md5.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
@@ -37,38 +38,13 @@ bool hasFilesDirectly(const fs::path& dir) {
 }
 
 // UTF-16 (either byte order) to UTF-8, for files that open with a UTF-16 byte-order mark.
-std::string utf16ToUtf8(const std::string& bytes, bool bigEndian) {
-    std::string out;
-    auto unit = [&](size_t i) -> uint32_t {
-        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-        return bigEndian ? (a << 8 | b) : (b << 8 | a);
-    };
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        uint32_t cp = unit(i);
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < bytes.size()) {
-            const uint32_t low = unit(i + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | cp >> 6);
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | cp >> 12);
-            out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | cp >> 18);
-            out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-            out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+std::string utf16BytesToUtf8(const std::string& bytes, bool bigEndian) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i) {
+        const auto a = static_cast<unsigned char>(bytes[2 * i]), b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        units[i] = static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
     }
-    return out;
+    return engine::utf16ToUtf8(units);
 }
 
 }  // namespace
@@ -162,8 +138,8 @@ std::string Util::GetFileText(const std::string& path) {
     s << in.rdbuf();
     std::string bytes = s.str();
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return bytes.substr(3);
-    if (bytes.rfind("\xFF\xFE", 0) == 0) return utf16ToUtf8(bytes.substr(2), false);
-    if (bytes.rfind("\xFE\xFF", 0) == 0) return utf16ToUtf8(bytes.substr(2), true);
+    if (bytes.rfind("\xFF\xFE", 0) == 0) return utf16BytesToUtf8(bytes.substr(2), false);
+    if (bytes.rfind("\xFE\xFF", 0) == 0) return utf16BytesToUtf8(bytes.substr(2), true);
     return bytes;
 }
 

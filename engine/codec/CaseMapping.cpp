@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/codec/Utf8.h"
+
 namespace engine {
 
 namespace {
@@ -30,24 +32,6 @@ size_t decode(std::string_view s, size_t i, char32_t& cp) {
     static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return len;
-}
-
-void encode(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 }  // namespace
@@ -77,7 +61,7 @@ void toLowerInvariant(std::string_view utf8, std::string& out) {
             continue;
         }
         if (locale != locale_t(0)) cp = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale));
-        encode(cp, out);
+        utf8Append(out, cp);
         i += len;
     }
 }

@@ -12,33 +12,9 @@ namespace script::runtime {
 // nothing at all for a string holding half a surrogate pair.
 std::string text(MonoString* s) {
     if (!s) return {};
-    const mono_unichar2* chars = mono_string_chars(s);
-    const size_t n = static_cast<size_t>(mono_string_length(s));
-    std::string out;
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        char32_t c = chars[i];
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            const bool pair = c <= 0xDBFF && i + 1 < n && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF;
-            c = pair ? 0x10000 + ((c - 0xD800) << 10) + (chars[++i] - 0xDC00) : engine::kReplacementCharacter;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
+    static_assert(sizeof(mono_unichar2) == sizeof(char16_t));
+    return engine::utf16ToUtf8(
+        {reinterpret_cast<const char16_t*>(mono_string_chars(s)), static_cast<size_t>(mono_string_length(s))});
 }
 
 MonoString* newString(MonoDomain* domain, std::string_view utf8) {

@@ -42,4 +42,29 @@ TEST(Utf8Test, ValidTextDecodesAndEveryBadByteReadsAsOneReplacement) {
     }
 }
 
+// UTF-16 units (a managed string's) and code points to UTF-8.
+TEST(Utf8Test, Utf16UnitsAndCodePointsEncodeWithHalfPairsAsOneReplacement) {
+    const std::string R = "\xEF\xBF\xBD";
+    const struct {
+        const char* what;
+        std::u16string units;
+        std::string utf8;
+    } rows[] = {
+        {"ascii, two and three bytes", u"a\u00E9\u96EA", "a\xC3\xA9\xE9\x9B\xAA"},
+        {"a pair", u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+        {"a NUL inside", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+        {"a high half at the end", u"a\xD83D", "a" + R},
+        {"a low half first",
+         u"\xDE00"
+         "a",
+         R + "a"},
+        {"two high halves, then a pair", u"\xD83D\xD83D\xDE00", R + "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(engine::utf16ToUtf8(row.units), row.utf8) << row.what;
+    std::string out;
+    for (char32_t cp : {U'\x7F', U'\x80', U'\xFFFF', U'\x10FFFF', char32_t(0xD800), char32_t(0x110000)})
+        engine::utf8Append(out, cp);
+    EXPECT_EQ(out, "\x7F\xC2\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF" + R + R);
+}
+
 }  // namespace
