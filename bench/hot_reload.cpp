@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/Player.h"
-#include "app/PlayerOptions.h"
 #include "bench/BenchReport.h"
 #include "bench/DemoCityFolder.h"
 #include "engine/platform/Application.h"
@@ -40,33 +39,9 @@ int main() {
         image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    const std::vector<std::string> args = {"norhaven",
-                                           "--app-dir",
-                                           (work / "app").string(),
-                                           "--data-root",
-                                           (work / "data").string(),
-                                           "--config",
-                                           (work / "config.json").string(),
-                                           "--log",
-                                           (work / "player.log").string(),
-                                           "--network",
-                                           "wifi",
-                                           "--fast",
-                                           "--fps",
-                                           "30",
-                                           "--screen",
-                                           "216x384",
-                                           "--reload",
-                                           "--timeout",
-                                           "120"};
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    auto parsed = player::parseCommandLine(int(argv.size()), argv.data());
-    std::string error;
-    if (!parsed.options || !player::loadConfig(*parsed.options, error)) {
-        if (!error.empty()) std::fprintf(stderr, "hot_reload: %s\n", error.c_str());
-        return 1;
-    }
+    auto options = benchfloor::demoCityRun(
+        work, {"--fast", "--fps", "30", "--screen", "216x384", "--reload", "--timeout", "120"}, "hot_reload");
+    if (!options) return 1;
 
     const auto started = Clock::now();
     Clock::time_point firstInit{}, closed{};
@@ -100,7 +75,7 @@ int main() {
         written = true;
     });
     engine::Log::setConsole(false);
-    player::Player(*parsed.options).run();
+    player::Player(std::move(*options)).run();
     engine::Log::setConsole(true);
     fs::remove_all(work);
 

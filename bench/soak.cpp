@@ -26,7 +26,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Player.h"
-#include "app/PlayerOptions.h"
 #include "bench/BenchReport.h"
 #include "bench/DemoCityFolder.h"
 #include "engine/platform/Log.h"
@@ -107,34 +106,11 @@ int main() {
     ::setenv("NORHAVEN_DEMO_GAME_PORT", listening->substr(listening->rfind(':') + 1).c_str(), 1);
 
     const std::string framesText = std::to_string(frames);
-    const std::vector<std::string> args = {"norhaven",
-                                           "--app-dir",
-                                           (work / "app").string(),
-                                           "--data-root",
-                                           (work / "data").string(),
-                                           "--config",
-                                           (work / "config.json").string(),
-                                           "--log",
-                                           (work / "player.log").string(),
-                                           "--network",
-                                           "wifi",
-                                           steady ? "--steady" : "--fast",
-                                           "--fps",
-                                           "30",
-                                           "--seed",
-                                           "1",
-                                           "--screen",
-                                           "216x384",
-                                           "--frames",
-                                           framesText};
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    auto parsed = player::parseCommandLine(int(argv.size()), argv.data());
-    std::string error;
-    if (!parsed.options || !player::loadConfig(*parsed.options, error)) {
-        if (!error.empty()) std::fprintf(stderr, "soak: %s\n", error.c_str());
-        return 1;
-    }
+    auto options = benchfloor::demoCityRun(
+        work,
+        {steady ? "--steady" : "--fast", "--fps", "30", "--seed", "1", "--screen", "216x384", "--frames", framesText},
+        "soak");
+    if (!options) return 1;
 
     long applied = 0;
     const engine::ScopedLogListener counter([&](const engine::LogEntry& e) {
@@ -153,7 +129,7 @@ int main() {
     });
     engine::Log::setConsole(false);
     const auto started = std::chrono::steady_clock::now();
-    const int code = player::Player(std::move(*parsed.options)).run();
+    const int code = player::Player(std::move(*options)).run();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     server.stop();
 

@@ -46,18 +46,7 @@ protected:
     // The player against dir_/app with the settings text and extra options.
     Run play(const std::string& settings, std::vector<std::string> extra) {
         writeFile(dir_ / "config.json", settings);
-        std::vector<std::string> args = {playerBinary(),
-                                         "--app-dir",
-                                         (dir_ / "app").string(),
-                                         "--data-root",
-                                         (dir_ / "data").string(),
-                                         "--config",
-                                         (dir_ / "config.json").string(),
-                                         "--network",
-                                         "wifi",
-                                         "--log",
-                                         (dir_ / "player.log").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
+        const std::vector<std::string> args = playerArgs(dir_.path(), extra);
         ChildProcess player;
         Run run;
         if (!player.start(args, (dir_ / "stderr.log").string())) return run;

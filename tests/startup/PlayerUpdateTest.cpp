@@ -24,11 +24,8 @@ TEST(PlayerUpdateTest, UpdatesAnEmptyDataFolderToExactlyTheServersResources) {
     writeFile(dir / "config.json", "{\"update_server\": \"" + nginx.baseUrl() + "\", \"UpdateMode\": true}");
 
     ChildProcess player;
-    ASSERT_TRUE(
-        player.start({playerBinary(), "--app-dir", (dir / "app").string(), "--data-root", (dir / "data").string(),
-                      "--config", (dir / "config.json").string(), "--network", "wifi", "--fast", "--until",
-                      "Initialize OK!!!", "--timeout", "60", "--log", (dir / "player.log").string()},
-                     (dir / "stderr.log").string()));
+    ASSERT_TRUE(player.start(playerArgs(dir.path(), {"--fast", "--until", "Initialize OK!!!", "--timeout", "60"}),
+                             (dir / "stderr.log").string()));
     // The served "dll" is no assembly: the update is complete, the load that follows stops the start-up.
     ASSERT_EQ(player.wait(std::chrono::seconds(90)), 4) << readFile(dir / "player.log");
 
@@ -60,10 +57,7 @@ TEST(PlayerUpdateTest, TheTimeOutEndsThePlayerWhileAListStalls) {
     writeFile(dir / "config.json", "{\"update_server\": \"" + server.baseUrl() + "\", \"UpdateMode\": true}");
     ChildProcess player;
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(player.start(
-        {playerBinary(), "--app-dir", (dir / "app").string(), "--data-root", (dir / "data").string(), "--config",
-         (dir / "config.json").string(), "--network", "wifi", "--timeout", "2", "--log", (dir / "player.log").string()},
-        (dir / "stderr.log").string()));
+    ASSERT_TRUE(player.start(playerArgs(dir.path(), {"--timeout", "2"}), (dir / "stderr.log").string()));
     EXPECT_EQ(player.wait(std::chrono::seconds(20)), 3) << readFile(dir / "player.log");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
     EXPECT_GE(server.requestCount("/files.txt"), 1);
@@ -81,9 +75,7 @@ TEST(PlayerUpdateTest, ARefusedListShowsItsReasonBesideTheTip) {
     ASSERT_TRUE(nginx.start(site.root())) << nginx.error();
     writeFile(dir / "config.json", "{\"update_server\": \"" + nginx.baseUrl() + "\", \"UpdateMode\": true}");
     ChildProcess player;
-    ASSERT_TRUE(player.start({playerBinary(), "--app-dir", (dir / "app").string(), "--data-root",
-                              (dir / "data").string(), "--config", (dir / "config.json").string(), "--network", "wifi",
-                              "--fast", "--until", "tip: ", "--timeout", "60", "--log", (dir / "player.log").string()},
+    ASSERT_TRUE(player.start(playerArgs(dir.path(), {"--fast", "--until", "tip: ", "--timeout", "60"}),
                              (dir / "stderr.log").string()));
     // The start-up stands on the tip: the status says so.
     ASSERT_EQ(player.wait(std::chrono::seconds(90)), 4) << readFile(dir / "player.log");

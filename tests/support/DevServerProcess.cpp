@@ -9,6 +9,22 @@ std::string packTool() { return binaryDir() + "/bin/norhaven-pack"; }
 std::string devServerTool() { return binaryDir() + "/bin/norhaven-devserver"; }
 std::string playerBinary() { return binaryDir() + "/bin/norhaven"; }
 
+std::vector<std::string> playerArgs(const std::filesystem::path& dir, const std::vector<std::string>& more) {
+    std::vector<std::string> args = {playerBinary(),
+                                     "--app-dir",
+                                     (dir / "app").string(),
+                                     "--data-root",
+                                     (dir / "data").string(),
+                                     "--config",
+                                     (dir / "config.json").string(),
+                                     "--network",
+                                     "wifi",
+                                     "--log",
+                                     (dir / "player.log").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
 bool DevServerProcess::start(const std::string& root, const std::vector<std::string>& extra) {
     std::vector<std::string> argv = {devServerTool(),
                                      "update",

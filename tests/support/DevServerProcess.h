@@ -2,6 +2,7 @@
 // port, with fault options, for the update pipeline's failure paths.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,8 @@ private:
 std::string packTool();
 std::string devServerTool();
 std::string playerBinary();
+// The player on dir's app/, data/, config.json and player.log, on wifi, with
+// more options after these.
+std::vector<std::string> playerArgs(const std::filesystem::path& dir, const std::vector<std::string>& more);
 
 }  // namespace testsupport
