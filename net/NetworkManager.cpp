@@ -255,7 +255,9 @@ int NetworkManager::Take(std::span<int32_t> fields, std::span<uint8_t> bodies) {
                 // The pass ends before it; alone, the sink needs a larger body array.
                 batch.seek(before);
                 if (!taken_.empty()) return endPass();
-                passEvents_ = 0;  // nothing to measure the next pass by
+                // The sink asks again with room for it: that pass is this one, taken
+                // even with no time left, so the event cannot wait at the head for good.
+                passLeft_.reset();
                 return -static_cast<int>(length);
             }
             f[0] = event.proto;

@@ -30,7 +30,7 @@ class ScriptMethod;
 namespace GameWork {
 
 // Names: the members are the design's, except the shell's own SetDeliveryHook,
-// SetScriptDomainSource, Untake, PassEvents, DeliverToScript, NextEvent and EndDelivery.
+// SetScriptDomainSource, Take, Untake, PassEvents, DeliverToScript, NextEvent and EndDelivery.
 class NetworkManager : public BaseManager<NetworkManager> {
 public:
     float pingTime = 50;

@@ -110,6 +110,14 @@ TEST_F(GameplayTest, AFrameDeliversWithinItsBudgetAndLeavesTheRestInOrder) {
     std::string expected;
     for (int i = 0; i < 40; ++i) expected += std::string(i ? "|" : "") + (i % 2 ? "e76" : "e78");
     EXPECT_EQ(seen(), expected + "|e79");
+
+    // A body larger than the sink's array at the head of a frame with no time
+    // left: the sink asks again with room for it, and it goes in that frame.
+    NetworkManager::AddEvent(78, 0, std::nullopt, std::nullopt);
+    NetworkManager::AddEvent(80, 0, Bytes(70000, 1), std::nullopt);
+    NetworkManager::AddEvent(76, 0, std::nullopt, std::nullopt);
+    frames(4);
+    EXPECT_EQ(seen(), expected + "|e79|e78|70000:" + std::to_string(70000L * 70001 / 2) + "|e76");
     engine::Engine::current().frameBudget().setSeconds(engine::FrameBudget::kDefaultSeconds);
 }
 
