@@ -142,7 +142,7 @@ void CityMover::Update() {
             pos = t->position();
         }
         const Vector3 left = targetV3 - next;
-        if (left.x * left.x + left.y * left.y + left.z * left.z < kArrivedBelow) {
+        if (left.sqrMagnitude() < kArrivedBelow) {
             ++moveIndex;
             // A path withdrawn while walking (BegMove without a list) ends
             // here, on arrival, with the callback.

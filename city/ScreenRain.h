@@ -2,8 +2,8 @@
 // the player's finger passes. Runs the six passes of "Custom/ScreenRain":
 // the camera image shrunk to a third and blurred, across then down, then the
 // full-size composite; the wiped area lives in two third-size canvases that
-// feed back frame to frame. A test shows these pictures match the chain as
-// first designed (quickChain off). Turns itself off when the shader is
+// feed back frame to frame. A test shows these pictures match the chain
+// without its shortcuts (quickChain off). Turns itself off when the shader is
 // missing or unsupported.
 #pragma once
 
@@ -18,9 +18,10 @@ public:
     bool wipe = true;
     float wipeSizeX = 0.8f;
     float wipeSizeY = 8.5f;
-    // Off: the chain as first designed: a plain copy to a third before the
-    // blur, wipe canvases of the camera image's size and every wipe pass every
-    // frame. Tests draw both and compare; not scene data.
+    // Off: the chain without its shortcuts: a plain copy to a third before
+    // the blur, wipe canvases of the camera image's size and every wipe pass
+    // every frame (the blur is the same two passes). Tests draw both and
+    // compare; not scene data.
     bool quickChain = true;
 
     void OnRenderImage(const engine::RenderTexturePtr& src, const engine::RenderTexturePtr& dest) override;

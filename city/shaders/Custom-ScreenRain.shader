@@ -56,6 +56,22 @@ float nhSpecks(vec2 uv, float amount) {
     vec2 c = vec2(nhHash(id + 1.3), nhHash(id + 2.9)) - 0.5;
     return n < 0.35 * amount ? smoothstep(0.2, 0.05, length(f - c * 0.5)) : 0.0;
 }
+// The blur passes' weighting along one axis (dir one texel across or down):
+// the 5 x 5 texels around this one weighed by (1, 1, 4, 1, 1) / 8 along each
+// axis, as nine taps 1.5 texels apart, each filtered between its texels,
+// would weigh them. A texel is one of the image at the target's size as a
+// plain filtered copy would make it: the source read at that texel's centre.
+// With a source of the target's size that is the texel itself, so the same
+// pass blurs the copy or reads the camera image straight, and both give the
+// same picture.
+vec3 nhTexel(sampler2D image, vec2 t) {
+    t = clamp(t, vec2(0.0), _ScreenParams.xy - 1.0);
+    return texture(image, (t + 0.5) / _ScreenParams.xy).rgb;
+}
+vec3 nhBlur5(sampler2D image, vec2 at, vec2 dir) {
+    return (nhTexel(image, at - dir * 2.0) + nhTexel(image, at - dir) + nhTexel(image, at + dir) +
+            nhTexel(image, at + dir * 2.0)) * 0.125 + nhTexel(image, at) * 0.5;
+}
 #pass blur
 #vertex
 uniform mat4 nh_MatrixVP;
@@ -69,22 +85,8 @@ void main() {
 #fragment
 uniform sampler2D _MainTex;
 out vec4 fragColor;
-// A texel of the image at the target's size as a plain filtered copy would
-// make it: the source read at that texel's centre. With a source of the
-// target's size that is the texel itself, so the same pass blurs the copy or
-// reads the camera image straight, and both give the same picture.
-vec3 texel(vec2 t) {
-    t = clamp(t, vec2(0.0), _ScreenParams.xy - 1.0);
-    return texture(_MainTex, (t + 0.5) / _ScreenParams.xy).rgb;
-}
-// Nine taps 1.5 texels apart over that image, each filtered between its
-// texels, weigh the 5 x 5 texels around this one by (1, 1, 4, 1, 1) / 8
-// along each axis: this pass weighs them across, pass 5 down.
 void main() {
-    vec2 at = floor(gl_FragCoord.xy);
-    vec3 c = (texel(at - vec2(2.0, 0.0)) + texel(at - vec2(1.0, 0.0)) + texel(at + vec2(1.0, 0.0)) +
-              texel(at + vec2(2.0, 0.0))) * 0.125 + texel(at) * 0.5;
-    fragColor = vec4(c, 1.0);
+    fragColor = vec4(nhBlur5(_MainTex, floor(gl_FragCoord.xy), vec2(1.0, 0.0)), 1.0);
 }
 #pass composite
 #vertex
@@ -197,13 +199,6 @@ void main() {
 #fragment
 uniform sampler2D _MainTex;
 out vec4 fragColor;
-vec3 texel(vec2 t) {
-    t = clamp(t, vec2(0.0), _ScreenParams.xy - 1.0);
-    return texture(_MainTex, (t + 0.5) / _ScreenParams.xy).rgb;
-}
 void main() {
-    vec2 at = floor(gl_FragCoord.xy);
-    vec3 c = (texel(at - vec2(0.0, 2.0)) + texel(at - vec2(0.0, 1.0)) + texel(at + vec2(0.0, 1.0)) +
-              texel(at + vec2(0.0, 2.0))) * 0.125 + texel(at) * 0.5;
-    fragColor = vec4(c, 1.0);
+    fragColor = vec4(nhBlur5(_MainTex, floor(gl_FragCoord.xy), vec2(0.0, 1.0)), 1.0);
 }

@@ -20,7 +20,8 @@ struct Vector3 {
     friend Vector3 operator*(Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
     friend Vector3 scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
     friend bool operator==(Vector3 a, Vector3 b) = default;
-    float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
+    float sqrMagnitude() const { return x * x + y * y + z * z; }
+    float magnitude() const { return std::sqrt(sqrMagnitude()); }
     static Vector3 one() { return {1, 1, 1}; }
 };
 
