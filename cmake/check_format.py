@@ -18,11 +18,13 @@ SUFFIXES = (".cpp", ".h")
 
 
 def sources(root):
+    # Every source git has or would add (a new file too), wherever it lies;
+    # without git, the source folders.
     if os.path.isdir(os.path.join(root, ".git")) or os.path.isfile(os.path.join(root, ".git")):
-        out = subprocess.run(["git", "-C", root, "ls-files", "--", *[f"*{s}" for s in SUFFIXES]],
-                             capture_output=True, text=True)
+        out = subprocess.run(["git", "-C", root, "ls-files", "--cached", "--others", "--exclude-standard", "--",
+                              *[f"*{s}" for s in SUFFIXES]], capture_output=True, text=True)
         if out.returncode == 0:
-            return sorted(f for f in out.stdout.splitlines() if f.split("/")[0] in FOLDERS)
+            return sorted(f for f in set(out.stdout.splitlines()) if os.path.isfile(os.path.join(root, f)))
     found = []
     for folder in FOLDERS:
         for dirpath, _, files in os.walk(os.path.join(root, folder)):
@@ -53,16 +55,19 @@ def main():
         print(f"check_format: the tree is formatted with clang-format 14, this is {major}: not checked")
         return 1 if fix else SKIP
     files = sources(root)
-    if fix:
-        for i in range(0, len(files), 100):
-            subprocess.run([path, "-i", "--style=file", *files[i:i + 100]], cwd=root, check=True)
-        print(f"check_format: {len(files)} files formatted")
-        return 0
     unformatted = []
     for i in range(0, len(files), 100):
         batch = files[i:i + 100]
-        run = subprocess.run([path, "--dry-run", "--style=file", *batch], cwd=root, capture_output=True, text=True)
+        mode = ["-i"] if fix else ["--dry-run"]
+        run = subprocess.run([path, *mode, "--style=file", *batch], cwd=root, capture_output=True, text=True)
+        # Unformatted files are warnings, not a failure of the tool; a failure says why on stderr.
+        if run.returncode != 0:
+            print("check_format: clang-format failed: " + run.stderr.strip())
+            return 1
         unformatted += sorted({m.group(1) for m in re.finditer(r"^(.+?):\d+:\d+: (?:warning|error)", run.stderr, re.M)})
+    if fix:
+        print(f"check_format: {len(files)} files formatted")
+        return 0
     if unformatted:
         print("check_format: not formatted (./dev format formats them):")
         for f in unformatted:
