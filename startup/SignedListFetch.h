@@ -16,9 +16,6 @@ public:
     SignedListFetch(const std::string& url, const std::string& stamp, bool signedLists, uint64_t maxBytes);
     bool isDone() const;
     const engine::WebRequest& list() const { return *list_; }
-    // None until the list came without an error (and never for unsigned lists).
-    const engine::WebRequest* signature() const { return signature_.get(); }
-    bool signedLists() const { return signedLists_; }
     // For a list that came: "" when lists are not signed or its signature
     // holds over text, else why not ("NAME.sig could not be fetched: ...",
     // "NAME: ...").
