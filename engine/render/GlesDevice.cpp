@@ -82,6 +82,19 @@ void readUniforms(GLuint prog, std::vector<RenderDevice::ProgramUniform>& unifor
     }
 }
 
+// The vertex attributes every program is linked with, at the locations the
+// vertex layout feeds. They are part of a linked binary, so of its key.
+constexpr struct {
+    GLuint location;
+    const char* name;
+} kAttributes[] = {{0, "nh_Position"}, {1, "nh_Color"}, {2, "nh_UV0"}};
+
+std::string attributeLayout() {
+    std::string layout;
+    for (const auto& a : kAttributes) layout += std::string("|") + a.name + "=" + std::to_string(a.location);
+    return layout;
+}
+
 // A stored binary the driver accepts, linked into a new program; 0 otherwise.
 GLuint loadProgram(const ProgramBinaryCache& cache, const std::string& key) {
     const auto binary = cache.find(key);
@@ -117,7 +130,7 @@ GlesDevice::GlesDevice(std::unique_ptr<GlContext> context, const std::string& pr
     : context_(std::move(context)) {
     if (auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) name_ = name;
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    driver_ = name_ + "|" + (version ? version : "");
+    driver_ = name_ + "|" + (version ? version : "") + attributeLayout();
     GLint binaryFormats = 0;
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
     if (binaryFormats > 0) programs_ = ProgramBinaryCache(programCache);
@@ -151,6 +164,9 @@ RenderDevice::ProgramError GlesDevice::createProgram(const std::string& vertex, 
     id = 0;
     const std::string key = programs_.enabled() ? ProgramBinaryCache::key(driver_, vertex, fragment) : "";
     if (!key.empty()) {
+        // Errors still pending are an earlier call's: reported as the frame's
+        // before the binary calls, whose own errors are read and cleared here.
+        reportErrors();
         if (GLuint prog = loadProgram(programs_, key)) {
             id = prog;
             readUniforms(prog, uniforms);
@@ -167,9 +183,7 @@ RenderDevice::ProgramError GlesDevice::createProgram(const std::string& vertex, 
     GLuint prog = glCreateProgram();
     glAttachShader(prog, vs);
     glAttachShader(prog, fs);
-    glBindAttribLocation(prog, 0, "nh_Position");
-    glBindAttribLocation(prog, 1, "nh_Color");
-    glBindAttribLocation(prog, 2, "nh_UV0");
+    for (const auto& a : kAttributes) glBindAttribLocation(prog, a.location, a.name);
     if (!key.empty()) glProgramParameteri(prog, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(prog);
     glDeleteShader(vs);

@@ -59,7 +59,7 @@ public:
 private:
     std::unique_ptr<GlContext> context_;
     std::string name_;
-    std::string driver_;  // renderer and version: what a program binary is valid for
+    std::string driver_;  // renderer, version and attribute layout: what a program binary is valid for
     ProgramBinaryCache programs_;
     uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
     int maxTextureSize_ = 2048;
