@@ -38,9 +38,11 @@ uint32_t getU32(const unsigned char* p) {
 ProgramBinaryCache::ProgramBinaryCache(std::string folder) : folder_(std::move(folder)) {}
 
 std::string ProgramBinaryCache::defaultFolder() {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && *xdg == '/') return std::string(xdg) + "/norhaven/gl-programs";
-    const char* home = std::getenv("HOME");
+    return defaultFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+}
+
+std::string ProgramBinaryCache::defaultFolder(const char* xdgCacheHome, const char* home) {
+    if (xdgCacheHome && *xdgCacheHome == '/') return std::string(xdgCacheHome) + "/norhaven/gl-programs";
     if (home && *home == '/') return std::string(home) + "/.cache/norhaven/gl-programs";
     return {};
 }
@@ -79,14 +81,12 @@ void ProgramBinaryCache::store(const std::string& key, const Binary& binary) con
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec) return;
-    std::vector<fs::path> kept;
-    size_t files = 0;
-    for (auto it = fs::directory_iterator(folder_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        ++files;
-        if (it->path().extension() == ".bin") kept.push_back(it->path());
-    }
-    if (files >= kMaxFiles)
-        for (const fs::path& old : kept) fs::remove(old, ec);
+    // Counted at each store, which comes only after a program was compiled.
+    std::vector<fs::path> files;
+    for (auto it = fs::directory_iterator(folder_, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        files.push_back(it->path());
+    if (files.size() >= kMaxFiles)  // binaries and what a run killed mid-write left
+        for (const fs::path& old : files) fs::remove(old, ec);
     std::string header(kMagic, sizeof kMagic);
     putU32(header, binary.format);
     putU32(header, static_cast<uint32_t>(binary.bytes.size()));

@@ -29,8 +29,9 @@ public:
     explicit ProgramBinaryCache(std::string folder = {});
 
     // $XDG_CACHE_HOME/norhaven/gl-programs, else ~/.cache/norhaven/gl-programs,
-    // else "" (neither is set).
+    // else "" (neither is set to an absolute path).
     static std::string defaultFolder();
+    static std::string defaultFolder(const char* xdgCacheHome, const char* home);
     // The key of a program: the driver's identity and both stages' sources.
     static std::string key(const std::string& driver, const std::string& vertex, const std::string& fragment);
 

@@ -76,7 +76,9 @@ TEST(ProgramBinaryCacheTest, AFullFolderIsEmptiedBeforeTheNextBinary) {
     testsupport::TempDir dir;
     const auto folder = dir.path() / "programs";
     std::filesystem::create_directories(folder);
-    for (int i = 0; i < 1024; ++i) testsupport::writeFile(folder / ("old" + std::to_string(i) + ".bin"), "x");
+    // Old binaries, and partials of runs killed while writing one.
+    for (int i = 0; i < 1024; ++i)
+        testsupport::writeFile(folder / ("old" + std::to_string(i) + (i % 2 ? ".bin" : ".bin.1-2.part")), "x");
     const ProgramBinaryCache cache(folder.string());
     const std::string key = ProgramBinaryCache::key("d", "v", "f");
     cache.store(key, {1, {1, 2, 3}});
@@ -89,16 +91,13 @@ TEST(ProgramBinaryCacheTest, AFullFolderIsEmptiedBeforeTheNextBinary) {
 }
 
 TEST(ProgramBinaryCacheTest, TheDefaultFolderIsTheMachinesCacheFolder) {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    const std::string saved = xdg ? xdg : "";
-    ::setenv("XDG_CACHE_HOME", "/var/tmp/nh-cache", 1);
-    EXPECT_EQ(ProgramBinaryCache::defaultFolder(), "/var/tmp/nh-cache/norhaven/gl-programs");
-    ::setenv("XDG_CACHE_HOME", "relative/is/ignored", 1);
-    const char* home = std::getenv("HOME");
-    if (home && *home == '/')
-        EXPECT_EQ(ProgramBinaryCache::defaultFolder(), std::string(home) + "/.cache/norhaven/gl-programs");
-    if (xdg) ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(ProgramBinaryCache::defaultFolder("/var/tmp/nh-cache", "/home/snow"),
+              "/var/tmp/nh-cache/norhaven/gl-programs");
+    EXPECT_EQ(ProgramBinaryCache::defaultFolder("relative/is/ignored", "/home/snow"),
+              "/home/snow/.cache/norhaven/gl-programs");
+    EXPECT_EQ(ProgramBinaryCache::defaultFolder(nullptr, "/home/snow"), "/home/snow/.cache/norhaven/gl-programs");
+    EXPECT_EQ(ProgramBinaryCache::defaultFolder("", "relative"), "");
+    EXPECT_EQ(ProgramBinaryCache::defaultFolder(nullptr, nullptr), "");
 }
 
 }  // namespace
