@@ -1,4 +1,4 @@
-// ThreadSanitizer defaults for every program that draws (TSAN_OPTIONS'
+// ThreadSanitizer defaults for every program with the engine (TSAN_OPTIONS'
 // suppressions= adds to them). Software GL's rasterizer threads signal their
 // fences in ways the sanitizer cannot follow in a driver built without it, so
 // it reports the driver freeing a fence that one of its own threads last
