@@ -13,76 +13,21 @@ using namespace engine;
 
 namespace {
 
-std::u16string toUtf16(const std::string& s) {
-    std::u16string out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp = 0xFFFD;
-        size_t len = 1;
-        if (c < 0x80) cp = c;
-        else if ((c >> 5) == 6) {
-            cp = c & 0x1F;
-            len = 2;
-        } else if ((c >> 4) == 14) {
-            cp = c & 0x0F;
-            len = 3;
-        } else if ((c >> 3) == 30) {
-            cp = c & 0x07;
-            len = 4;
-        }
-        if (len > 1) {
-            if (i + len > s.size()) {
-                cp = 0xFFFD;
-                len = 1;
-            } else
-                for (size_t k = 1; k < len; ++k) {
-                    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-                    if ((cc >> 6) != 2) {
-                        cp = 0xFFFD;
-                        len = k;
-                        break;
-                    }
-                    cp = cp << 6 | (cc & 0x3F);
-                }
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(char16_t(0xD800 + (cp >> 10)));
-            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(char16_t(cp));
-        }
-        i += len;
-    }
-    return out;
-}
-
-bool isSpace(char16_t c) {
+bool isSpace(char32_t c) {
     return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // Leading and trailing white space off a UTF-8 text (ASCII and the Unicode spaces above).
 std::string trim(const std::string& s) {
-    const std::u16string u = toUtf16(s);
-    size_t a = 0, b = u.size();
-    while (a < b && isSpace(u[a])) ++a;
-    while (b > a && isSpace(u[b - 1])) --b;
-    if (a == 0 && b == u.size()) return s;
-    // Map code-unit bounds back to byte offsets.
-    size_t unit = 0, begin = s.size(), end = s.size();
-    for (size_t i = 0; i <= s.size();) {
-        if (unit == a && begin == s.size()) begin = i;
-        if (unit == b) {
-            end = i;
-            break;
+    size_t begin = s.size(), end = 0;
+    for (size_t i = 0; i < s.size();) {
+        const Utf8Char c = utf8At(s, i);
+        if (!isSpace(c.codePoint)) {
+            if (begin == s.size()) begin = i;
+            end = i + c.length;
         }
-        if (i == s.size()) break;
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        len = std::min(len, s.size() - i);
-        unit += len == 4 ? 2 : 1;
-        i += len;
+        i += c.length;
     }
     return begin < end ? s.substr(begin, end - begin) : std::string();
 }
@@ -112,7 +57,7 @@ void ImageText::Refresh() {
     };
     collect(gameObject());
 
-    const std::u16string text = toUtf16(_text);
+    const std::u16string text = utf8ToUtf16(_text);
     const size_t n = text.size();
     for (size_t i = ImageList.size(); i < n; ++i) {
         GameObject* go = GameObject::Create("Image_" + std::to_string(i));
@@ -164,7 +109,7 @@ void ImageText::bindMembers(ClassBinder<ImageText>& b) {
             if (!list || list->size() % 2 != 0) return false;
             std::vector<MapItem> items;
             for (size_t i = 0; i < list->size(); i += 2) {
-                const std::u16string key = toUtf16((*list)[i]);
+                const std::u16string key = utf8ToUtf16((*list)[i]);
                 if (key.size() != 1) return false;
                 items.push_back({key[0], widgets::spriteFromName((*list)[i + 1])});
             }

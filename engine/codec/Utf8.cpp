@@ -36,6 +36,22 @@ std::u32string utf8Decode(std::string_view text) {
     return out;
 }
 
+std::u16string utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Char c = utf8At(text, i);
+        if (c.codePoint >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((c.codePoint - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((c.codePoint - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c.codePoint));
+        }
+        i += c.length;
+    }
+    return out;
+}
+
 std::string utf8Sanitize(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

@@ -28,6 +28,8 @@ void utf8Append(std::string& out, char32_t codePoint);
 // UTF-16 code units as UTF-8: a surrogate pair is its character, half of one
 // is U+FFFD, and every unit counts (a NUL included).
 std::string utf16ToUtf8(std::u16string_view units);
+// UTF-8 as UTF-16 code units, each invalid byte one U+FFFD (as utf8Decode).
+std::u16string utf8ToUtf16(std::string_view text);
 // The text as the CLI runtime's decoder reads bytes: valid UTF-8 kept, each
 // maximal part of an ill-formed sequence replaced by one U+FFFD.
 std::string utf8ReplaceIllFormed(std::string_view bytes);

@@ -61,6 +61,9 @@ TEST(Utf8Test, Utf16UnitsAndCodePointsEncodeWithHalfPairsAsOneReplacement) {
         {"two high halves, then a pair", u"\xD83D\xD83D\xDE00", R + "\xF0\x9F\x98\x80"},
     };
     for (const auto& row : rows) EXPECT_EQ(engine::utf16ToUtf8(row.units), row.utf8) << row.what;
+    // And the other way, as utf8Decode reads bytes.
+    EXPECT_EQ(engine::utf8ToUtf16("a\xC3\xA9\xF0\x9F\x98\x80"), u"a\u00E9\xD83D\xDE00");
+    EXPECT_EQ(engine::utf8ToUtf16("\xC0\xAF\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
     std::string out;
     for (char32_t cp : {U'\x7F', U'\x80', U'\xFFFF', U'\x10FFFF', char32_t(0xD800), char32_t(0x110000)})
         engine::utf8Append(out, cp);
